@@ -1,0 +1,68 @@
+#include "common/file_tests.h"
+
+#include "platform/directory_search.h"
+#include "platform/errors.h"
+#include "platform/file_operations.h"
+#include "platform/text_file.h"
+#include "platform/windows_api.h"
+
+namespace common {
+
+bool file_exists(std::string& path)
+{
+    if (!path.empty() && path.back() == '\0')
+        path.pop_back();
+
+    auto found = platform::search(path, platform::kHidden | platform::kSystem);
+    if (found.ok())
+        return !found->empty();
+    if (found.error().number != platform::kBadFileNameOrNumber)
+        return false;
+
+    // The search could not take the name; opening the file settles it. An
+    // open that fails for any reason other than a missing file or a name that
+    // can name no file (no access, in use) still means the file is there.
+    auto opened = platform::TextReader::open(path);
+    if (opened.ok()) {
+        opened->close();
+        return true;
+    }
+    int number = opened.error().number;
+    return number != platform::kFileNotFound && number != platform::kBadFileNameOrNumber
+        && number != platform::kPathNotFound;
+}
+
+bool folder_exists(std::string& path)
+{
+    while (!path.empty() && (path.back() == '\0' || path.back() == '\\' || path.back() == ' '))
+        path.pop_back();
+
+    // The search lists hidden folders with the folder attribute alone, as the
+    // folder walk does, so a backup finds the copies it made of them.
+    auto found = platform::search(path, platform::kDirectory);
+    return found.ok() && !found->empty();
+}
+
+bool drive_is_writable(std::string_view drive)
+{
+    if (drive.empty())
+        return false;
+    std::string probe = std::string(1, drive.front()) + ":\\zxcvb.jnk";
+
+    auto writer = platform::TextWriter::open(probe, platform::TextWriter::Mode::Create);
+    if (!writer.ok())
+        return false;
+    bool written = writer->write_line("zxcv").ok();
+    bool closed = writer->close().ok();
+    // The probe goes whether or not the write worked: a full disk must not
+    // keep a half-written probe at its root.
+    (void)platform::delete_file(probe);
+    return written && closed;
+}
+
+int drive_type_of(std::string_view drive)
+{
+    return platform::get_drive_type(drive);
+}
+
+} // namespace common

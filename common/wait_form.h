@@ -1,0 +1,24 @@
+#pragma once
+// The progress window: "Working", a line telling the current step, "Please Wait".
+
+#include "ui/form.h"
+#include "ui/text_controls.h"
+
+namespace common {
+
+class WaitForm final : public ui::Form {
+public:
+    // The viewer shows "Working" in 24 points, the uninstaller in 18.
+    explicit WaitForm(double working_points = 24);
+
+    ui::Label& label1() { return m_working; }
+    ui::Label& doing_what() { return m_doing_what; }
+    ui::Label& label2() { return m_please_wait; }
+
+private:
+    ui::Label& m_working;
+    ui::Label& m_doing_what;
+    ui::Label& m_please_wait;
+};
+
+} // namespace common

@@ -1,0 +1,42 @@
+#pragma once
+// Programs of the machine as host processes, for the machine tool: started
+// with the machine's prefix in their environment, remembered by process id in
+// PREFIX/run/, and sent close requests as signals.
+
+#include "common/result.h"
+#include "platform/host_signals.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct RunningProgram {
+    std::string name;   // "ORNREC"
+    int pid = 0;
+};
+
+// Starts a program of the machine in the background; its output goes to
+// PREFIX/logs/NAME.log. The process is remembered under NAME.
+[[nodiscard]] korvane::Result<RunningProgram> start_program(std::filesystem::path const& host_program,
+                                                            std::string const& name);
+// Runs a program in the foreground with the given arguments; returns its exit status.
+[[nodiscard]] korvane::Result<int> run_program(std::filesystem::path const& host_program,
+                                               std::vector<std::string> const& arguments = {});
+// The remembered programs that are still running.
+std::vector<RunningProgram> running_programs();
+[[nodiscard]] korvane::Result<void> send_close_request(RunningProgram const&, HostCloseRequest);
+// Waits until the program has ended; false when it still runs after the timeout.
+bool wait_for_end(RunningProgram const&, int timeout_milliseconds);
+
+} // namespace platform
+
+namespace platform {
+
+// Waits until the program has ended or sits idle (asleep, using no processor
+// time for a moment), as a user waits for the disk light after log-in; false
+// on timeout.
+bool wait_until_idle(RunningProgram const&, int timeout_milliseconds);
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#include "platform/host_signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The handler only writes one byte naming the request into a pipe; the pipe
+// keeps the requests in order and lets a waiter block on it with poll.
+int g_pipe[2] = { -1, -1 };
+
+void on_signal(int number)
+{
+    int saved = errno;
+    char code = number == SIGINT ? 'I' : 'E';
+    if (g_pipe[1] >= 0)
+        (void)!write(g_pipe[1], &code, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void watch_host_close_requests()
+{
+    if (g_pipe[0] >= 0)
+        return;
+    if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+std::optional<HostCloseRequest> take_host_close_request()
+{
+    if (g_pipe[0] < 0)
+        return std::nullopt;
+    char code = 0;
+    while (true) {
+        ssize_t got = read(g_pipe[0], &code, 1);
+        if (got == 1)
+            return code == 'I' ? HostCloseRequest::TaskList : HostCloseRequest::WindowsEnding;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return std::nullopt;
+    }
+}
+
+void wait_for_host_signal(int milliseconds)
+{
+    if (g_pipe[0] < 0) {
+        if (milliseconds > 0)
+            usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        return;
+    }
+    pollfd waiting { g_pipe[0], POLLIN, 0 };
+    while (poll(&waiting, 1, milliseconds) < 0 && errno == EINTR) {
+        // A signal woke the wait; its byte is in the pipe now.
+        break;
+    }
+}
+
+} // namespace platform

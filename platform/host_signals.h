@@ -1,0 +1,18 @@
+#pragma once
+// Close requests from the host: SIGTERM and SIGHUP (the session ends) are
+// "Windows ending", SIGINT is "task list". A signal only sets a flag; the
+// event pump takes it on the program's one thread.
+
+#include <optional>
+
+namespace platform {
+
+enum class HostCloseRequest { WindowsEnding, TaskList };
+
+void watch_host_close_requests();
+// The oldest request not yet taken, if any.
+std::optional<HostCloseRequest> take_host_close_request();
+// Blocks at most `milliseconds` or until a signal arrives.
+void wait_for_host_signal(int milliseconds);
+
+} // namespace platform

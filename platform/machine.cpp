@@ -1,0 +1,327 @@
+#include "platform/machine.h"
+
+#include "platform/text.h"
+#include "platform/windows_api.h"
+#include "platform/windows_path.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A comment starts a line with ';' or '#', or follows a value after a blank,
+// so that "windows = C:\WINDOWS   ; note" reads "C:\WINDOWS".
+std::string_view strip_comment(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((line[i] == ';' || line[i] == '#') && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+std::optional<bool> parse_flag(std::string_view value)
+{
+    auto v = to_lower_ascii(value);
+    if (v == "yes" || v == "true" || v == "on" || v == "1")
+        return true;
+    if (v == "no" || v == "false" || v == "off" || v == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<DriveType> parse_type(std::string_view value)
+{
+    auto v = to_lower_ascii(value);
+    if (v == "fixed")
+        return DriveType::Fixed;
+    if (v == "removable")
+        return DriveType::Removable;
+    if (v == "cdrom" || v == "cd-rom")
+        return DriveType::CdRom;
+    if (v == "remote")
+        return DriveType::Remote;
+    if (v == "ramdisk")
+        return DriveType::RamDisk;
+    return std::nullopt;
+}
+
+bool has_control_character(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
+// The Windows directory must name a folder of a drive ("C:\WINDOWS"); anything
+// else keeps the default.
+std::optional<std::string> parse_windows_directory(std::string_view value)
+{
+    if (value.size() < 2 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0])))
+        return std::nullopt;
+    if (has_control_character(value))
+        return std::nullopt;
+    std::string out(value);
+    while (out.size() > 2 && (out.back() == '\\' || out.back() == '/'))
+        out.pop_back();
+    return out;
+}
+
+struct DriveSettings {
+    std::optional<DriveType> type;
+    std::optional<bool> read_only;
+    std::optional<std::string> label;
+};
+
+struct IniSettings {
+    std::optional<std::string> windows;
+    std::optional<std::string> printer;
+    DriveSettings drives[26];
+};
+
+IniSettings parse_ini(std::string_view text)
+{
+    IniSettings settings;
+    enum class Section { None, Machine, Drive } section = Section::None;
+    int drive_index = -1;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        auto raw = text.substr(start, end - start);
+        start = end + 1;
+        if (end >= text.size() && raw.empty())
+            break;
+        auto line = trim(strip_comment(trim(raw)));
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            section = Section::None;
+            if (line.back() != ']')
+                continue;
+            auto name = to_lower_ascii(trim(line.substr(1, line.size() - 2)));
+            if (name == "machine") {
+                section = Section::Machine;
+            } else if (name.rfind("drive", 0) == 0) {
+                auto letter = trim(std::string_view(name).substr(5));
+                if (name.size() > 5 && (name[5] == ' ' || name[5] == '\t') && letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z') {
+                    section = Section::Drive;
+                    drive_index = letter[0] - 'a';
+                }
+            }
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        auto key = to_lower_ascii(trim(line.substr(0, equals)));
+        auto value = trim(line.substr(equals + 1));
+        if (section == Section::Machine) {
+            if (key == "windows") {
+                if (auto dir = parse_windows_directory(value))
+                    settings.windows = *dir;
+            } else if (key == "printer") {
+                auto lower = to_lower_ascii(value);
+                if (lower == "default" || lower == "none")
+                    settings.printer = lower;
+                else if (lower.rfind("file:", 0) == 0 && value.size() > 5 && !has_control_character(value))
+                    settings.printer = "file:" + std::string(value.substr(5));
+            }
+        } else if (section == Section::Drive) {
+            auto& drive = settings.drives[drive_index];
+            if (key == "type") {
+                if (auto type = parse_type(value))
+                    drive.type = *type;
+            } else if (key == "readonly" || key == "read-only" || key == "read_only") {
+                if (auto flag = parse_flag(value))
+                    drive.read_only = *flag;
+            } else if (key == "label") {
+                std::string label;
+                for (char c : value) {
+                    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                        label += c;
+                }
+                drive.label = label;
+            }
+        }
+    }
+    return settings;
+}
+
+fs::path drive_root_of(fs::path const& entry)
+{
+    std::error_code error;
+    fs::path target = entry;
+    if (fs::is_symlink(fs::symlink_status(entry, error))) {
+        auto link = fs::read_symlink(entry, error);
+        if (error)
+            return {};
+        target = link.is_absolute() ? link : entry.parent_path() / link;
+    }
+    auto canonical = fs::weakly_canonical(target, error);
+    return error ? target.lexically_normal() : canonical;
+}
+
+std::vector<Drive> scan_drives(fs::path const& prefix)
+{
+    std::vector<Drive> drives;
+    auto dosdevices = prefix / "dosdevices";
+    std::error_code error;
+    bool have_c = false;
+    if (fs::is_directory(dosdevices, error)) {
+        for (auto it = fs::directory_iterator(dosdevices, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            auto name = it->path().filename().string();
+            if (name.size() != 2 || name[1] != ':')
+                continue;
+            char letter = fold_ascii(name[0]);
+            if (letter < 'a' || letter > 'z')
+                continue;
+            std::error_code kind_error;
+            auto status = fs::symlink_status(it->path(), kind_error);
+            if (kind_error || !(fs::is_symlink(status) || fs::is_directory(status)))
+                continue;
+            if (std::any_of(drives.begin(), drives.end(), [&](Drive const& d) { return d.letter == letter; }))
+                continue;
+            auto root = drive_root_of(it->path());
+            if (root.empty())
+                continue;
+            Drive drive;
+            drive.letter = letter;
+            drive.root = root;
+            drives.push_back(drive);
+            if (letter == 'c')
+                have_c = true;
+        }
+    }
+    if (!have_c) {
+        Drive drive;
+        drive.letter = 'c';
+        drive.root = drive_root_of(prefix / "drive_c");
+        drives.push_back(drive);
+    }
+    std::sort(drives.begin(), drives.end(), [](Drive const& a, Drive const& b) { return a.letter < b.letter; });
+    return drives;
+}
+
+std::string read_text_file(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    // machine.ini is a handful of lines; a huge file is not a settings file.
+    std::string text;
+    char buffer[4096];
+    while (in && text.size() < (1u << 20)) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return text;
+}
+
+std::optional<Machine>& process_machine()
+{
+    static std::optional<Machine> machine;
+    return machine;
+}
+
+} // namespace
+
+fs::path Machine::default_prefix()
+{
+    if (char const* prefix = std::getenv("KORVANE_PREFIX"); prefix && *prefix)
+        return fs::path(prefix);
+    if (char const* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "korvane";
+    std::string home;
+    if (char const* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (passwd const* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+        home = entry->pw_dir;
+    } else {
+        home = "/";
+    }
+    return fs::path(home) / ".local" / "share" / "korvane";
+}
+
+Machine Machine::load(fs::path prefix)
+{
+    auto text = read_text_file(prefix / "machine.ini");
+    return from_ini_text(std::move(prefix), text);
+}
+
+Machine Machine::from_ini_text(fs::path prefix, std::string_view ini_text)
+{
+    Machine machine;
+    std::error_code error;
+    auto absolute = fs::absolute(prefix, error);
+    machine.m_prefix = error ? prefix : absolute.lexically_normal();
+    machine.m_drives = scan_drives(machine.m_prefix);
+    auto settings = parse_ini(ini_text);
+    if (settings.windows)
+        machine.m_windows_directory = *settings.windows;
+    if (settings.printer)
+        machine.m_printer = *settings.printer;
+    for (auto& drive : machine.m_drives) {
+        auto const& configured = settings.drives[drive.letter - 'a'];
+        if (configured.type) {
+            drive.type = *configured.type;
+            drive.type_configured = true;
+        } else {
+            drive.type = detect_drive_type(drive.root);
+        }
+        if (configured.read_only)
+            drive.read_only = *configured.read_only;
+        if (drive.type == DriveType::CdRom)
+            drive.read_only = true;
+        if (configured.label)
+            drive.label = *configured.label;
+    }
+    return machine;
+}
+
+std::optional<Drive> Machine::drive(char letter) const
+{
+    char lower = fold_ascii(letter);
+    for (auto const& drive : m_drives) {
+        if (drive.letter == lower)
+            return drive;
+    }
+    return std::nullopt;
+}
+
+Machine const& machine()
+{
+    auto& current = process_machine();
+    if (!current)
+        current = Machine::load(Machine::default_prefix());
+    return *current;
+}
+
+void set_machine(Machine replacement)
+{
+    process_machine() = std::move(replacement);
+    reset_current_folder();
+}
+
+} // namespace platform

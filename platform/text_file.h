@@ -1,0 +1,73 @@
+#pragma once
+// Sequential text files. Lines are written ending in CR LF; when reading, a
+// line ends at CR LF, LF or a lone CR, and a last line without an ending is
+// still a line. Bytes pass through unchanged.
+
+#include "common/result.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Splits a buffer into lines by the reading rule above.
+std::vector<std::string> split_lines(std::string_view bytes);
+
+class TextReader {
+public:
+    [[nodiscard]] static korvane::Result<TextReader> open(std::string_view windows_path);
+    // For readers that are given bytes rather than a file (tests, fuzzing).
+    static TextReader from_bytes(std::string bytes);
+
+    TextReader(TextReader&&) noexcept;
+    TextReader& operator=(TextReader&&) noexcept;
+    ~TextReader();
+
+    // The next line, or nothing at the end of the file.
+    std::optional<std::string> read_line();
+    bool at_end();
+    // Lines read so far.
+    std::size_t line_number() const;
+    // A place in the file to come back to (the line after the one just read).
+    std::uint64_t position() const;
+    [[nodiscard]] korvane::Result<void> seek(std::uint64_t position);
+    // The read failure that ended the file early (57 for a device error), if any.
+    std::optional<korvane::Error> read_error() const;
+    void close();
+
+private:
+    struct State;
+    explicit TextReader(std::unique_ptr<State>);
+    std::unique_ptr<State> m_state;
+};
+
+class TextWriter {
+public:
+    enum class Mode { Create, Append };
+    // New files are readable and writable by their owner only.
+    [[nodiscard]] static korvane::Result<TextWriter> open(std::string_view windows_path, Mode);
+
+    TextWriter(TextWriter&&) noexcept;
+    TextWriter& operator=(TextWriter&&) noexcept;
+    ~TextWriter(); // closes without reporting; call close() to learn of failures
+
+    // Writes the line and CR LF. A failure (disk full: 61) is kept and returned
+    // by every later call and by close().
+    [[nodiscard]] korvane::Result<void> write_line(std::string_view line);
+    // Flushes to disk (fsync) and closes.
+    [[nodiscard]] korvane::Result<void> close();
+    bool is_open() const;
+
+private:
+    struct State;
+    explicit TextWriter(std::unique_ptr<State>);
+    std::unique_ptr<State> m_state;
+};
+
+// Whole file as bytes (settings, markers, small files).
+[[nodiscard]] korvane::Result<std::string> read_whole_file(std::string_view windows_path);
+
+} // namespace platform

@@ -1,0 +1,297 @@
+#include "platform/windows_path.h"
+
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::optional<std::string>& stored_current_folder()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+// A Windows path taken apart: its drive letter and its components, with the
+// current folder already applied.
+struct ParsedPath {
+    char drive = 'c';
+    std::vector<std::string> components;
+};
+
+std::vector<std::string> split_components(std::string_view text)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !is_separator(text[end]))
+            ++end;
+        if (end > start)
+            components.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+korvane::Result<ParsedPath> parse(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return make_error(kBadFileNameOrNumber, std::string(text));
+    ParsedPath parsed;
+    std::string rest;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        parsed.drive = fold_ascii(text[0]);
+        auto after = text.substr(2);
+        if (after.empty() || is_separator(after[0])) {
+            rest = std::string(after);
+        } else {
+            // "D:name" is relative to the current folder when that is on D, else to D's root.
+            auto current = current_folder();
+            if (fold_ascii(current[0]) == parsed.drive)
+                rest = current.substr(2) + "\\" + std::string(after);
+            else
+                rest = "\\" + std::string(after);
+        }
+    } else if (!text.empty() && is_separator(text[0])) {
+        // A network name (\\server\share) leaves the machine's drives.
+        if (text.size() >= 2 && is_separator(text[1]))
+            return make_error(kBadFileNameOrNumber, std::string(text));
+        auto current = current_folder();
+        parsed.drive = fold_ascii(current[0]);
+        rest = std::string(text);
+    } else {
+        auto current = current_folder();
+        parsed.drive = fold_ascii(current[0]);
+        rest = current.substr(2) + "\\" + std::string(text);
+    }
+    parsed.components = split_components(rest);
+    for (auto const& component : parsed.components) {
+        if (!is_windows_visible_name(component))
+            return make_error(kBadFileNameOrNumber, std::string(text));
+    }
+    return parsed;
+}
+
+enum class Kind { Missing, Folder, File };
+
+Kind kind_of(struct stat const& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    if (S_ISREG(st.st_mode))
+        return Kind::File;
+    return Kind::Missing;
+}
+
+Kind kind_at(int dir_fd, char const* name)
+{
+    struct stat st {};
+    if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::Missing;
+    return kind_of(st);
+}
+
+// Scans `folder` for an entry matching `name` without regard to case. When
+// several match, the first in listing order wins, so the answer is the same
+// every time.
+std::optional<std::pair<std::string, Kind>> scan_for(fs::path const& folder, std::string_view name)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return std::nullopt;
+    }
+    std::optional<std::pair<std::string, Kind>> best;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view candidate(entry->d_name);
+        if (!equals_ignoring_case(candidate, name) || !is_windows_visible_name(candidate))
+            continue;
+        if (best && !less_ignoring_case(candidate, best->first))
+            continue;
+        Kind kind = kind_at(dirfd(dir), entry->d_name);
+        if (kind != Kind::Missing)
+            best = std::make_pair(std::string(candidate), kind);
+    }
+    closedir(dir);
+    return best;
+}
+
+bool root_is_ready(fs::path const& root)
+{
+    struct stat st {};
+    return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+bool is_windows_visible_name(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return false;
+        switch (c) {
+        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+korvane::Result<HostPath> resolve(std::string_view windows_path)
+{
+    auto parsed = parse(windows_path);
+    if (!parsed)
+        return parsed.error();
+    auto drive = machine().drive(parsed->drive);
+    if (!drive)
+        return make_error(kPathNotFound, std::string(windows_path));
+    if (!root_is_ready(drive->root))
+        return make_error(kDiskNotReady, std::string(windows_path));
+
+    HostPath result;
+    result.drive = drive->letter;
+    result.path = drive->root;
+    auto const& components = parsed->components;
+    std::size_t found_count = 0;
+    Kind kind = Kind::Folder;
+    for (auto const& component : components) {
+        if (kind != Kind::Folder)
+            break;
+        auto candidate = result.path / component;
+        Kind exact = kind_at(AT_FDCWD, candidate.c_str());
+        if (exact != Kind::Missing) {
+            result.path = candidate;
+            kind = exact;
+        } else if (auto match = scan_for(result.path, component)) {
+            result.path /= match->first;
+            kind = match->second;
+        } else {
+            break;
+        }
+        ++found_count;
+    }
+    // Components that were not found are kept as written, so a file can be
+    // created under the name the program gave.
+    for (std::size_t i = found_count; i < components.size(); ++i)
+        result.path /= components[i];
+    std::size_t n = components.size();
+    result.exists = found_count == n;
+    result.is_folder = result.exists && kind == Kind::Folder;
+    result.parent_exists = n == 0 || found_count == n || (found_count + 1 == n && kind == Kind::Folder);
+    return result;
+}
+
+korvane::Error missing_error(HostPath const& host, std::string windows_path)
+{
+    return make_error(host.parent_exists ? kFileNotFound : kPathNotFound, std::move(windows_path));
+}
+
+std::optional<std::string> to_windows_path(fs::path const& host)
+{
+    std::error_code error;
+    auto absolute = fs::weakly_canonical(fs::absolute(host, error), error);
+    if (error)
+        return std::nullopt;
+    Drive const* best = nullptr;
+    std::size_t best_depth = 0;
+    for (auto const& drive : machine().drives()) {
+        auto root = drive.root.lexically_normal();
+        auto mismatch = std::mismatch(root.begin(), root.end(), absolute.begin(), absolute.end());
+        // A trailing separator of the root shows as an empty last element.
+        bool inside = mismatch.first == root.end() || (std::next(mismatch.first) == root.end() && mismatch.first->empty());
+        if (!inside)
+            continue;
+        auto depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));
+        if (!best || depth > best_depth) {
+            best = &drive;
+            best_depth = depth;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    std::string out;
+    out += static_cast<char>(std::toupper(static_cast<unsigned char>(best->letter)));
+    out += ":\\";
+    auto relative = absolute.lexically_relative(best->root.lexically_normal());
+    bool first = true;
+    for (auto const& part : relative) {
+        auto name = part.string();
+        if (name.empty() || name == ".")
+            continue;
+        if (!is_windows_visible_name(name))
+            return std::nullopt;
+        if (!first)
+            out += '\\';
+        out += name;
+        first = false;
+    }
+    return out;
+}
+
+std::string current_folder()
+{
+    auto& stored = stored_current_folder();
+    if (!stored) {
+        stored = "C:\\";
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer)) {
+            if (auto windows = to_windows_path(buffer))
+                stored = *windows;
+        }
+    }
+    return *stored;
+}
+
+korvane::Result<void> set_current_folder(std::string_view windows_folder)
+{
+    auto parsed = parse(windows_folder);
+    if (!parsed)
+        return parsed.error();
+    auto host = resolve(windows_folder);
+    if (!host)
+        return host.error();
+    if (!host->is_folder)
+        return make_error(kPathNotFound, std::string(windows_folder));
+    std::string text;
+    text += static_cast<char>(std::toupper(static_cast<unsigned char>(parsed->drive)));
+    text += ":\\";
+    for (std::size_t i = 0; i < parsed->components.size(); ++i) {
+        if (i > 0)
+            text += '\\';
+        text += parsed->components[i];
+    }
+    stored_current_folder() = text;
+    return {};
+}
+
+void reset_current_folder()
+{
+    stored_current_folder().reset();
+}
+
+} // namespace platform

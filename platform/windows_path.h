@@ -1,0 +1,51 @@
+#pragma once
+// Windows paths on the host. A Windows path (C:\ORNEX\Report.dat, either
+// separator) names a host path inside one drive's root; names match without
+// regard to ASCII letter case; `.`/`..` components, NUL bytes and names a
+// Windows program could not see make a bad file name (52), so no text can
+// reach outside its drive.
+
+#include "common/result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct HostPath {
+    std::filesystem::path path; // host path; components that do not exist are kept as written
+    char drive = 'c';           // lower-case drive letter
+    bool exists = false;        // every component was found (as a folder or a regular file)
+    bool is_folder = false;     // exists, and the last component is a folder (or it is the root)
+    bool parent_exists = false; // the folder that holds the last component exists
+};
+
+// Resolves a Windows path. Each component is looked up exactly first, then by a
+// case-insensitive scan of its folder. Symbolic links, FIFOs, sockets and
+// devices count as missing. Fails with 52 for a bad name, 76 when the drive has
+// no entry.
+[[nodiscard]] korvane::Result<HostPath> resolve(std::string_view windows_path);
+
+// The Windows path of a host path inside a drive ("C:\ORNEX\ORNEX.exe"), or
+// nothing when it lies in no drive.
+std::optional<std::string> to_windows_path(std::filesystem::path const& host);
+
+// The error for a path that resolved but does not exist: 53 when its folder
+// exists, else 76.
+korvane::Error missing_error(HostPath const&, std::string windows_path);
+
+// The platform's current folder, against which a path without a drive or
+// without a leading backslash is taken ("C:\ORNEX", "C:\" for a root). It
+// starts as the process's current directory when that lies in a drive, else C:\.
+std::string current_folder();
+// Fails with 76 when the folder does not exist.
+[[nodiscard]] korvane::Result<void> set_current_folder(std::string_view windows_folder);
+// Forgets the current folder so that it starts afresh (a new machine).
+void reset_current_folder();
+
+// False for names holding \ / : * ? " < > |, a control character or 0x7F, and for . and ..
+bool is_windows_visible_name(std::string_view name);
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// The file classification tests of the recorder and the viewer's live report.
+// Every comparison ignores letter case.
+
+#include <string_view>
+
+namespace recorder {
+
+// The path contains "temporary internet file".
+bool is_internet_file(std::string_view path);
+// With ignore_temp_files: "\temp\" or "\history\history.ie" from the third
+// character on, or a path ending in ".tmp". Always false without it.
+bool is_ignored_temp(std::string_view path, bool ignore_temp_files);
+// Ends in ".swp", or is windows_folder + "SYSTEM.DAT" or + "USER.DAT"
+// (windows_folder ends in a backslash).
+bool is_swap_or_registry_file(std::string_view path, std::string_view windows_folder);
+
+} // namespace recorder

@@ -1,0 +1,703 @@
+#include "recorder/detect_changes.h"
+
+#include "common/file_tests.h"
+#include "common/markers.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/file_operations.h"
+#include "platform/text.h"
+#include "platform/windows_path.h"
+#include "recorder/classification.h"
+#include "recorder/config_compare.h"
+#include "recorder/error_log.h"
+#include "recorder/folder_listings.h"
+#include "recorder/snapshot_file.h"
+#include "recorder/take_snapshot.h"
+#include "ui/application.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace recorder {
+
+namespace {
+
+constexpr std::string_view kReportFile = "Report.dat";
+constexpr std::string_view kReportBackup = "Report.tmp";
+constexpr std::string_view kReportMarker = "cr.txt";
+// The "E" and "F" records of a run wait here while the "D" records, which
+// come before them in the block, are still being found.
+constexpr std::string_view kRecordsWorkFile = "Records.tmp";
+
+// The guard closed the files and put the backups back: stop at once.
+struct Abandoned { };
+// Reading went past the end of the snapshot: the block ends as it stands.
+struct SnapshotEnded { };
+
+// A size as a "G" line writes it: a blank before a number that is not negative.
+std::string signed_size(std::int64_t size)
+{
+    return size < 0 ? std::to_string(size) : " " + std::to_string(size);
+}
+
+using FoldedSet = std::unordered_set<std::string>;
+
+// An entry of the snapshot's folder sections.
+struct OldFile {
+    std::string path;
+    std::string size;
+    std::string date;
+};
+
+// What is known now of a file that the snapshot lists.
+struct CurrentFile {
+    bool exists = false;
+    bool listed = false;     // size and date come from the folder's listing
+    std::int64_t size = -1;
+    std::string date;
+};
+
+class ChangeDetection {
+public:
+    explicit ChangeDetection(RecorderState& state)
+        : m_state(state)
+        , m_settings(state.settings)
+        , m_listings(state.path_of(kListingWorkFile))
+    {
+    }
+
+    void run()
+    {
+        try {
+            walk();
+            if (!open_previous_snapshot()) {
+                take_snapshot(m_state, m_listings);
+                return;
+            }
+            try {
+                compare();
+            } catch (SnapshotEnded const&) {
+                // The records found so far stay; the files are closed below.
+                m_records.clear();
+                drop_records_work_file();
+            }
+            finish();
+        } catch (Abandoned const&) {
+            drop_records_work_file();
+        }
+    }
+
+private:
+    // ---- Steps 1 and 2: the walk, and whether there is a snapshot.
+
+    void walk()
+    {
+        auto stop = [this] { return m_state.abandoned; };
+        auto keep = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+            m_listings.keep(folder, files);
+        };
+        m_state.current_folders = list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, stop, keep);
+        if (m_state.abandoned)
+            throw Abandoned {};
+        m_listings.finish_keeping();
+    }
+
+    // A file without its "***" line is not taken for a snapshot (a file that
+    // holds only a turn-off line, or one cut short inside its folder list):
+    // the run is then a first run. The folder list is read here, before any
+    // marker is written, and kept for the folder comparison.
+    bool open_previous_snapshot()
+    {
+        auto path = m_state.path_of(kSnapshotFileName);
+        if (!common::file_exists(path))
+            return false;
+        auto opened = platform::TextReader::open(path);
+        if (!opened) {
+            log(opened.error());
+            return false;
+        }
+        m_state.snapshot_in = std::move(opened.value());
+        SnapshotReader snapshot(*m_state.snapshot_in);
+        auto stamp = snapshot.read_stamp();
+        if (!stamp || !read_old_folders()) {
+            m_state.close_all_files();
+            m_old_folders = FolderList();
+            return false;
+        }
+        m_stamp = std::move(*stamp);
+        return true;
+    }
+
+    // A valid snapshot never lists more folders than a walk can find; lines
+    // beyond that are read past, not kept.
+    bool read_old_folders()
+    {
+        while (auto line = m_state.snapshot_in->read_line()) {
+            if (platform::equals_ignoring_case(*line, kFolderListEnd))
+                return true;
+            if (m_old_folders.size() < kFolderLimit)
+                m_old_folders.push_back(std::move(*line));
+        }
+        return false;
+    }
+
+    // ---- Steps 3 to 12.
+
+    void compare()
+    {
+        log_if_failed(common::write_marker(m_state.path_of(kReportMarker)));
+        open_report();
+        if (m_report_failed)
+            return;
+        write_report("*" + m_stamp);
+
+        bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed
+            || m_settings.report_files_added || m_settings.report_internet_activity;
+        m_new_files_step = m_settings.report_files_added || m_settings.report_internet_activity;
+        m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
+            || m_settings.report_date_changes || m_settings.report_internet_activity;
+
+        if (folder_step)
+            compare_folders();
+        m_old_folders = FolderList();
+        pump();
+        if (m_new_files_step)
+            new_files_in_new_folders();
+        pump();
+        if (m_new_files_step || m_changes_step)
+            compare_files();
+        else
+            expect(snapshot().skip_to_files_end());
+        pump();
+        compare_config_files();
+        pump();
+        while (auto line = snapshot().next_turn_off_line())
+            write_report(*line);
+    }
+
+    // Step 5: the backup copy first, then the report opened for appending.
+    void open_report()
+    {
+        auto report = m_state.path_of(kReportFile);
+        auto backup = m_state.path_of(kReportBackup);
+        if (common::file_exists(backup))
+            log_if_failed(platform::delete_file(backup));
+        m_had_report = common::file_exists(report);
+        if (m_had_report) {
+            auto copied = platform::copy_file(report, backup);
+            if (!copied) {
+                // Without a backup a failing write could not be undone: the
+                // block is not begun (see finish()).
+                log(copied.error());
+                m_report_failed = true;
+                return;
+            }
+        }
+        auto out = platform::TextWriter::open(report, platform::TextWriter::Mode::Append);
+        if (!out) {
+            log(out.error());
+            m_report_failed = true;
+            return;
+        }
+        m_state.report_out = std::move(out.value());
+    }
+
+    // ---- Step 6: folders added and removed.
+
+    void compare_folders()
+    {
+        auto const& current = m_state.current_folders;
+        auto const& old = m_old_folders;
+        std::size_t n = std::min(current.size(), old.size());
+        // Positions count from 1; 0 means the lists are taken as equal.
+        std::size_t first_difference = current.size() != old.size() ? n : 0;
+        for (std::size_t x = 1; x <= n; ++x) {
+            pump();
+            if (!platform::equals_ignoring_case(old[x - 1], current[x - 1])) {
+                first_difference = x;
+                break;
+            }
+        }
+        if (first_difference == 0)
+            return;
+
+        FoldedSet old_tail;
+        for (std::size_t x = first_difference; x <= old.size(); ++x)
+            old_tail.insert(platform::to_lower_ascii(old[x - 1]));
+        FoldedSet current_tail;
+        for (std::size_t x = first_difference; x <= current.size(); ++x) {
+            pump();
+            auto folded = platform::to_lower_ascii(current[x - 1]);
+            if (!old_tail.count(folded)) {
+                m_new_folders.push_back(current[x - 1]);
+                if (m_settings.report_dirs_added && !ignored_temp(current[x - 1]))
+                    write_report("A" + current[x - 1]);
+            }
+            current_tail.insert(std::move(folded));
+        }
+        if (!m_settings.report_dirs_removed)
+            return;
+        for (std::size_t x = first_difference; x <= old.size(); ++x) {
+            pump();
+            auto const& folder = old[x - 1];
+            // A folder that this walk found exists; only the others are tested on disk.
+            if (current_tail.count(platform::to_lower_ascii(folder)))
+                continue;
+            if (!folder_is_gone(folder) || ignored_temp(folder))
+                continue;
+            write_report("B" + folder);
+        }
+    }
+
+    // A folder whose existence cannot be tested (a drive that is not ready,
+    // a name that no folder can have) is logged and not taken as removed.
+    bool folder_is_gone(std::string const& folder)
+    {
+        if (common::folder_exists(folder))
+            return false;
+        auto host = platform::resolve(folder);
+        if (host)
+            return !host->exists;
+        if (host.error().number == platform::kPathNotFound)
+            return true;
+        log(host.error());
+        return false;
+    }
+
+    // ---- Steps 7a and 8, new folders: every file is new.
+
+    void new_files_in_new_folders()
+    {
+        for (auto const& folder : m_new_folders) {
+            bool all_files = m_settings.report_files_added;
+            if (all_files && ignored_temp(folder))
+                continue;
+            auto files = m_listings.files_of(folder);
+            if (!files)
+                continue;
+            for (auto const& file : *files) {
+                auto path = folder + file.name;
+                if (!all_files && !is_internet_file(path))
+                    continue;
+                pump();
+                write_report("C" + path);
+            }
+        }
+        m_new_folders = FolderList();
+    }
+
+    // ---- Steps 7b, 8 and 10 in one pass over the snapshot's folder sections.
+    // The new files of each old folder ("D") and its removed and changed files
+    // ("E", "F") come from the same listing; the "E" and "F" records wait in a
+    // work file, since every "D" record of the run comes before them.
+
+    void compare_files()
+    {
+        if (m_new_files_step && m_changes_step)
+            open_records_work_file();
+        SnapshotItem item;
+        std::string folder;
+        bool has_header = false;
+        std::vector<OldFile> files;
+        while (true) {
+            expect(snapshot().next_item(item));
+            pump();
+            if (item.kind == SnapshotItem::Kind::File) {
+                files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
+                continue;
+            }
+            old_folder_done(folder, has_header, files);
+            if (item.kind == SnapshotItem::Kind::End)
+                break;
+            folder = std::move(item.path);
+            has_header = true;
+            files.clear();
+        }
+        append_waiting_records();
+    }
+
+    void old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
+    {
+        std::optional<korvane::Result<FileListing>> listing;
+        auto listing_of_folder = [&]() -> korvane::Result<FileListing> const& {
+            if (!listing)
+                listing = m_listings.files_of(folder);
+            return *listing;
+        };
+        if (m_new_files_step && has_header)
+            new_files_in_old_folder(folder, files, listing_of_folder);
+        if (m_changes_step && !files.empty())
+            removed_and_changed_files(folder, has_header, files, listing_of_folder);
+    }
+
+    template<typename Listing>
+    void new_files_in_old_folder(std::string const& folder, std::vector<OldFile> const& old_files, Listing const& listing_of_folder)
+    {
+        bool all_files = m_settings.report_files_added;
+        if (all_files && ignored_temp(folder))
+            return;
+        auto const& listing = listing_of_folder();
+        // A folder that cannot be listed has no current files; nothing is logged.
+        if (!listing || listing->empty())
+            return;
+        FoldedSet old_names;
+        old_names.reserve(old_files.size());
+        for (auto const& file : old_files) {
+            std::string_view path(file.path);
+            auto cut = path.rfind('\\');
+            old_names.insert(platform::to_lower_ascii(cut == std::string_view::npos ? path : path.substr(cut + 1)));
+        }
+        for (auto const& file : *listing) {
+            if (old_names.count(platform::to_lower_ascii(file.name)))
+                continue;
+            auto path = folder + file.name;
+            if (all_files) {
+                // The temporary test looks at the name alone here.
+                if (ignored_temp(file.name) || is_swap_or_registry_file(path, m_state.windows_folder))
+                    continue;
+            } else if (!is_internet_file(path)) {
+                continue;
+            }
+            pump();
+            write_report("D" + path);
+        }
+    }
+
+    template<typename Listing>
+    void removed_and_changed_files(std::string const& folder, bool has_header, std::vector<OldFile> const& old_files,
+                                   Listing const& listing_of_folder)
+    {
+        // The folder's listing answers for the files directly in it; a path
+        // that is not folder + name, or a folder that could not be listed for
+        // another reason than its absence, is asked about file by file.
+        FileListing const* listing = nullptr;
+        bool folder_gone = false;
+        std::unordered_map<std::string, std::size_t> by_name;
+        if (has_header) {
+            auto const& listed = listing_of_folder();
+            if (listed) {
+                listing = &*listed;
+                by_name.reserve(listing->size());
+                for (std::size_t i = 0; i < listing->size(); ++i)
+                    by_name.emplace(platform::to_lower_ascii((*listing)[i].name), i);
+            } else {
+                folder_gone = listed.error().number == platform::kPathNotFound;
+            }
+        }
+        for (auto const& old : old_files) {
+            CurrentFile current;
+            std::string_view name;
+            bool in_folder = has_header && old.path.size() > folder.size() && old.path.compare(0, folder.size(), folder) == 0
+                && old.path.find('\\', folder.size()) == std::string::npos;
+            if (in_folder)
+                name = std::string_view(old.path).substr(folder.size());
+            if (in_folder && listing) {
+                current = from_listing(*listing, by_name, name);
+            } else if (in_folder && folder_gone) {
+                current.exists = false;
+            } else {
+                current.exists = common::file_exists(old.path);
+            }
+            compare_file(old, current);
+        }
+    }
+
+    static CurrentFile from_listing(FileListing const& listing, std::unordered_map<std::string, std::size_t> const& by_name,
+                                    std::string_view name)
+    {
+        CurrentFile current;
+        auto it = by_name.find(platform::to_lower_ascii(name));
+        if (it == by_name.end())
+            return current;
+        // Names that differ only in letter case stand together in the listing;
+        // the one spelt exactly as asked wins, as when the path is opened.
+        std::size_t found = it->second;
+        for (std::size_t i = found; i < listing.size() && platform::equals_ignoring_case(listing[i].name, name); ++i) {
+            if (listing[i].name == name) {
+                found = i;
+                break;
+            }
+        }
+        auto const& file = listing[found];
+        current.exists = true;
+        current.listed = file.size >= 0 && file.date != "-1";
+        current.size = file.size;
+        current.date = file.date;
+        return current;
+    }
+
+    // A size or date that cannot be read is logged and leaves 0 or empty text.
+    std::int64_t new_size(CurrentFile const& current, std::string const& path)
+    {
+        if (current.listed)
+            return current.size;
+        auto size = platform::file_size(path);
+        if (!size) {
+            log(size.error());
+            return 0;
+        }
+        return *size;
+    }
+
+    std::string new_date(CurrentFile const& current, std::string const& path)
+    {
+        if (current.listed)
+            return current.date;
+        auto mtime = platform::file_mtime(path);
+        if (!mtime) {
+            log(mtime.error());
+            return std::string();
+        }
+        return platform::file_date_text(*mtime);
+    }
+
+    // Step 10 for one entry.
+    void compare_file(OldFile const& old, CurrentFile const& current)
+    {
+        auto const& path = old.path;
+        auto const& windows = m_state.windows_folder;
+        if (!current.exists) {
+            if (m_settings.report_files_removed && !is_internet_file(path) && !ignored_temp(path)
+                && !is_swap_or_registry_file(path, windows))
+                write_record("E" + path);
+            return;
+        }
+        std::int64_t old_size = parse_snapshot_size(old.size);
+        bool old_date_known = !platform::equals_ignoring_case(old.date, "-1");
+        if (m_settings.report_date_changes) {
+            // Only a changed date counts; Internet files are like any other here.
+            if (!old_date_known)
+                return;
+            auto date = new_date(current, path);
+            if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path) || is_swap_or_registry_file(path, windows))
+                return;
+            write_changed(path, old_size, new_size(current, path), old.date, date);
+            return;
+        }
+        std::optional<std::int64_t> size;
+        if (m_settings.report_size_changes && old_size != -1) {
+            size = new_size(current, path);
+            if (*size != old_size && !ignored_temp(path) && !is_swap_or_registry_file(path, windows)) {
+                write_changed(path, old_size, *size, old.date, new_date(current, path));
+                return;
+            }
+        }
+        // Internet files are reported for a change of size or date, with no
+        // temporary or swap test.
+        if (m_settings.report_internet_activity && is_internet_file(path) && old_size != -1 && old_date_known) {
+            if (!size || *size == 0)
+                size = new_size(current, path);
+            auto date = new_date(current, path);
+            if (*size != old_size || !platform::equals_ignoring_case(date, old.date))
+                write_changed(path, old_size, *size, old.date, date);
+        }
+    }
+
+    void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
+                       std::string const& date)
+    {
+        write_record("F" + path);
+        write_record("GSize:" + signed_size(old_size) + " =>" + signed_size(size) + "      Date: " + old_date + " => " + date);
+    }
+
+    // ---- The records that wait for the end of the file pass.
+
+    void open_records_work_file()
+    {
+        m_records_path = m_state.path_of(kRecordsWorkFile);
+        auto out = platform::TextWriter::open(m_records_path, platform::TextWriter::Mode::Create);
+        if (out) {
+            m_records_out = std::move(out.value());
+            m_records_work_file_opened = true;
+        }
+        // Without the work file the records wait in memory.
+        m_records_waiting = true;
+    }
+
+    void write_record(std::string const& line)
+    {
+        if (!m_records_waiting) {
+            write_report(line);
+            return;
+        }
+        if (m_records_work_file_opened) {
+            if (!m_records_out || m_report_failed)
+                return;
+            if (auto written = m_records_out->write_line(line); !written) {
+                // What the work file holds is lost with it: the block cannot be whole.
+                log(written.error());
+                m_report_failed = true;
+            }
+            return;
+        }
+        m_records.push_back(line);
+    }
+
+    void append_waiting_records()
+    {
+        if (!m_records_waiting)
+            return;
+        m_records_waiting = false;
+        if (m_records_out && !m_report_failed) {
+            auto closed = m_records_out->close();
+            m_records_out.reset();
+            auto in = closed ? platform::TextReader::open(m_records_path) : korvane::Result<platform::TextReader>(closed.error());
+            if (!in) {
+                log(in.error());
+                m_report_failed = true;
+            } else {
+                while (auto line = in->read_line())
+                    write_report(*line);
+            }
+        }
+        for (auto const& line : m_records)
+            write_report(line);
+        m_records.clear();
+        drop_records_work_file();
+    }
+
+    void drop_records_work_file()
+    {
+        if (m_records_out) {
+            (void)m_records_out->close();
+            m_records_out.reset();
+        }
+        if (!m_records_path.empty()) {
+            (void)platform::delete_file(m_records_path);
+            m_records_path.clear();
+        }
+        m_records_waiting = false;
+    }
+
+    // ---- Step 11: the configuration files, each stored copy one unit.
+
+    void compare_config_files()
+    {
+        auto const files = config_files(m_state.windows_folder);
+        if (!m_settings.report_config_changes) {
+            expect(snapshot().skip_config_copies());
+            return;
+        }
+        ReportBlockOutput output;
+        output.write_line = [this](std::string_view line) {
+            if (!m_state.abandoned)
+                write_report(std::string(line));
+        };
+        // The comparison lets events run on its own; it is not interrupted, but
+        // nothing it does after the guard acted reaches a file.
+        output.pump = [] { ui::do_events(); };
+        for (auto const& file : files) {
+            auto diff = compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
+            if (m_state.abandoned)
+                throw Abandoned {};
+            if (!diff) {
+                if (is_end_of_snapshot(diff.error()))
+                    throw SnapshotEnded {};
+                log(diff.error());
+            }
+        }
+    }
+
+    // ---- Steps 13 to 15.
+
+    void finish()
+    {
+        if (m_state.report_out) {
+            auto closed = m_state.report_out->close();
+            m_state.report_out.reset();
+            if (!closed) {
+                log(closed.error());
+                m_report_failed = true;
+            }
+        }
+        m_state.close_all_files();
+        auto marker = m_state.path_of(kReportMarker);
+        auto backup = m_state.path_of(kReportBackup);
+        if (m_report_failed) {
+            // The block could not be written whole. The report is put back as it
+            // was before this run and the previous snapshot is kept, so that the
+            // next run finds the same changes again under the same header.
+            auto report = m_state.path_of(kReportFile);
+            korvane::Result<void> restored;
+            if (m_had_report)
+                restored = common::file_exists(backup) ? platform::rename_file(backup, report) : korvane::Result<void>();
+            else if (common::file_exists(report))
+                restored = platform::delete_file(report);
+            if (!restored) {
+                // The marker and the backup stay for the next start to put back.
+                log(restored.error());
+                return;
+            }
+            if (common::file_exists(marker))
+                log_if_failed(platform::delete_file(marker));
+            return;
+        }
+        if (common::file_exists(marker))
+            log_if_failed(platform::delete_file(marker));
+        if (common::file_exists(backup))
+            log_if_failed(platform::delete_file(backup));
+        take_snapshot(m_state, m_listings);
+    }
+
+    // ---- Helpers.
+
+    SnapshotReader snapshot() { return SnapshotReader(*m_state.snapshot_in); }
+
+    void expect(korvane::Result<void> const& result)
+    {
+        if (result)
+            return;
+        if (is_end_of_snapshot(result.error()))
+            throw SnapshotEnded {};
+        log(result.error());
+    }
+
+    void pump()
+    {
+        ui::do_events();
+        if (m_state.abandoned)
+            throw Abandoned {};
+    }
+
+    bool ignored_temp(std::string_view path) const { return is_ignored_temp(path, m_settings.ignore_temp_files); }
+
+    void log(korvane::Error const& error) { append_error_log(m_state, error); }
+    void log_if_failed(korvane::Result<void> const& result)
+    {
+        if (!result)
+            log(result.error());
+    }
+
+    // A failing write is kept by the writer and reported when it is closed.
+    void write_report(std::string const& line)
+    {
+        if (m_state.report_out)
+            (void)m_state.report_out->write_line(line);
+    }
+
+    RecorderState& m_state;
+    common::Settings const& m_settings;
+    FolderListings m_listings;
+    std::string m_stamp;
+    FolderList m_old_folders;
+    FolderList m_new_folders;
+    bool m_new_files_step = false;
+    bool m_changes_step = false;
+    bool m_had_report = false;
+    bool m_report_failed = false;
+
+    std::string m_records_path;
+    std::optional<platform::TextWriter> m_records_out;
+    std::vector<std::string> m_records;
+    bool m_records_waiting = false;
+    bool m_records_work_file_opened = false;
+};
+
+} // namespace
+
+void detect_changes(RecorderState& state)
+{
+    ChangeDetection(state).run();
+}
+
+} // namespace recorder

@@ -1,0 +1,18 @@
+#pragma once
+// The comparison at the heart of every recorder run: walks the monitored
+// drives, compares them and the four start-up configuration files with the
+// previous SnapshotFile, appends the run's block to the ReportFile (announced
+// by "cr.txt", protected by "Report.tmp") and writes the new snapshot. On the
+// first run, when there is no snapshot yet, it only writes the snapshot.
+
+#include "recorder/recorder_state.h"
+
+namespace recorder {
+
+// Errors go to "Error.log" and the run goes on. An incomplete snapshot ends
+// the comparison where it ends: the block keeps what was found and a complete
+// snapshot is written. When the guard abandons the run (state.abandoned after
+// an event pump) it returns at once.
+void detect_changes(RecorderState&);
+
+} // namespace recorder

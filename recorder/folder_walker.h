@@ -1,0 +1,43 @@
+#pragma once
+// The breadth-first list of every folder of a set of drives. Entries are full
+// Windows paths ending in a backslash ("C:\", "C:\WINDOWS\"), subfolders in
+// ascending order without regard to letter case. The install folder (and all
+// below it) is never listed.
+
+#include "platform/directory_search.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recorder {
+
+using FolderList = std::vector<std::string>;
+
+inline constexpr std::size_t kFolderLimit = 32767;
+
+enum class WalkEnd { Done, FolderUnreadable, LimitReached, Stopped };
+
+// Asked after every event pump; true ends the walk at once (WalkEnd::Stopped),
+// keeping what was appended. The recorder stops when its guard abandoned the run.
+using StopRequest = std::function<bool()>;
+
+// Given, for every folder the walk lists, the folder's entry in the list and
+// the files of the same listing ("*.*", normal, read-only, archive, hidden and
+// system files), so that the recorder lists each folder only once per run.
+using FilesSeen = std::function<void(std::string const& folder, std::vector<platform::DirectoryEntry> const& files)>;
+
+// Appends root (ending in a backslash) and every folder below it to `list`.
+// A folder that cannot be opened ends the walk of this root, keeping what was
+// appended; at kFolderLimit entries the next append fails and ends the walk.
+// Lets window events run before each folder after the root.
+WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
+                      StopRequest const& stop = {}, FilesSeen const& files_seen = {});
+
+// Walks every drive letter of `monitored_drives` in order; a drive that
+// cannot be opened adds nothing, silently. Lets window events run once first.
+FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
+                                  StopRequest const& stop = {}, FilesSeen const& files_seen = {});
+
+} // namespace recorder

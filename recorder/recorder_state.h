@@ -1,0 +1,38 @@
+#pragma once
+// What one recorder run holds for its whole life. The shutdown guard reaches
+// the open files through it, to close them all when the user lets Windows end.
+
+#include "common/settings.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+#include "recorder/folder_walker.h"
+
+#include <optional>
+#include <string>
+
+namespace recorder {
+
+struct RecorderState {
+    std::string install_folder;  // ends in a backslash
+    std::string windows_folder;  // ends in a backslash
+    common::Settings settings;
+    bool debug = false;          // "Debug.txt" exists
+    bool safe_now = false;       // the SafeNow window is shown
+    FolderList current_folders;
+
+    // The files the run has open.
+    std::optional<platform::TextReader> snapshot_in;
+    std::optional<platform::TextWriter> report_out;
+    std::optional<platform::TextWriter> snapshot_out;
+
+    // Set when the guard closed the files because Windows may end now: the
+    // interrupted work must not go on.
+    bool abandoned = false;
+
+    void close_all_files();
+    std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
+};
+
+RecorderState& recorder_state();
+
+} // namespace recorder

@@ -1,0 +1,149 @@
+#include "recorder/shutdown_guard.h"
+
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/clock.h"
+#include "platform/file_operations.h"
+#include "platform/text_file.h"
+#include "recorder/safe_now_form.h"
+#include "ui/application.h"
+
+#include <memory>
+#include <string>
+
+namespace recorder {
+
+namespace {
+
+std::unique_ptr<SafeNowForm>& safe_now_window()
+{
+    static std::unique_ptr<SafeNowForm> window;
+    return window;
+}
+
+// Set while the recorder closes its own form at the end of the work.
+bool& closing_at_end()
+{
+    static bool closing = false;
+    return closing;
+}
+
+struct BusyFile {
+    char const* marker;
+    char const* backup;
+    char const* file;
+    char const* title;
+    char const* what;         // "report file"
+    char const* consequence;  // what an early end does to the reports
+};
+
+constexpr BusyFile kReportBusy {
+    common::kReportBusyMarker, common::kReportBackupName, common::kReportFileName, "Report File Not Ready!",
+    "report file", "changes that have occurred today may be reported as occurring during the previous computer run",
+};
+constexpr BusyFile kSnapshotBusy {
+    common::kSnapshotBusyMarker, common::kSnapshotBackupName, common::kSnapshotFileName, "Snapshot File Not Ready!",
+    "snapshot file", "changes that have occurred during this computer run may be reported as occurring twice",
+};
+
+std::string question(BusyFile const& busy, ui::CloseReason reason)
+{
+    std::string const product = common::kProductName;
+    std::string const what = busy.what;
+    std::string const leaving = reason == ui::CloseReason::Windows ? std::string("Windows") : product;
+    return product + " is currently creating the " + what + ".  If you exit " + leaving + " before the " + what
+        + " is finished, " + busy.consequence + ", resulting in slightly inaccurate reports. Do you wish exit Windows anyway?";
+}
+
+// Asks whether Windows may end while `busy` is written; true refuses.
+bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseReason reason)
+{
+    auto answer = ui::message_box(question(busy, reason), ui::Buttons::YesNo, ui::Icon::Question, busy.title);
+    if (answer != ui::Answer::Yes) {
+        auto& window = safe_now_window();
+        if (!window)
+            window = std::make_unique<SafeNowForm>();
+        window->show();
+        state.safe_now = true;
+        return true;
+    }
+
+    // The half-written file gives way to its backup. The marker goes only
+    // once the backup is back in place, so that a failed restore is still
+    // repaired at the next start.
+    state.close_all_files();
+    state.abandoned = true;
+    auto backup = state.path_of(busy.backup);
+    bool restored = true;
+    if (common::file_exists(backup))
+        restored = platform::rename_file(backup, state.path_of(busy.file)).ok();
+    auto marker = state.path_of(busy.marker);
+    if (restored && common::file_exists(marker))
+        (void)platform::delete_file(marker);
+    return false;
+}
+
+// Appends a turn-off line to the SnapshotFile. File names match without
+// regard to case; a file made here (no snapshot yet) gets the usual name.
+void note_turn_off(RecorderState const& state, std::string_view suffix)
+{
+    auto line = "~" + platform::run_stamp(platform::clock().now()) + std::string(suffix);
+    auto snapshot = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
+    if (!snapshot)
+        return;
+    (void)snapshot->write_line(line);
+    (void)snapshot->close();
+}
+
+} // namespace
+
+bool shutdown_guard_refuses(RecorderState& state, ui::CloseReason reason)
+{
+    bool const windows = reason == ui::CloseReason::Windows;
+    bool const task_list = reason == ui::CloseReason::TaskList;
+    if (windows || task_list) {
+        if (common::file_exists(state.path_of(common::kReportBusyMarker)))
+            return ask_about_busy_file(state, kReportBusy, reason);
+        if (common::file_exists(state.path_of(common::kSnapshotBusyMarker)))
+            return ask_about_busy_file(state, kSnapshotBusy, reason);
+    }
+    if (!state.settings.record_turn_off_times)
+        return false;
+    if (windows) {
+        note_turn_off(state, "");
+        state.close_all_files();
+        return false;
+    }
+    if (task_list) {
+        note_turn_off(state, " - Closed illegally.");
+        state.close_all_files();
+        return true;
+    }
+    return false;
+}
+
+void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
+{
+    form.on_close_request = [&state](ui::CloseReason reason) { return shutdown_guard_refuses(state, reason); };
+    form.on_closed = [] {
+        if (!closing_at_end())
+            ui::end_program(0);
+    };
+    ui::set_host_close_target(&form);
+}
+
+void close_direct_search_form(common::DirectSearchForm& form)
+{
+    closing_at_end() = true;
+    (void)form.request_close(ui::CloseReason::Program);
+    closing_at_end() = false;
+    ui::set_host_close_target(nullptr);
+}
+
+void close_safe_now_window(RecorderState& state)
+{
+    safe_now_window().reset();
+    state.safe_now = false;
+}
+
+} // namespace recorder

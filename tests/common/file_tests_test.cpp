@@ -1,0 +1,116 @@
+#include "common/file_tests.h"
+
+#include "tests/common/fake_backend.h"
+#include "tests/support/machine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing_support::FakeBackend;
+using testing_support::MachineFixture;
+
+namespace {
+
+class FileTests : public ::testing::Test {
+protected:
+    FileTests()
+    {
+        machine.write("ORNEX/Report.dat", "x\r\n");
+        machine.write("ORNEX/.hidden", "x\r\n");
+        machine.write("ORNEX/Locked.txt", "x\r\n");
+        std::filesystem::permissions(machine.host("ORNEX/Locked.txt"), std::filesystem::perms::owner_read);
+        machine.make_folder("Program Files/.config");
+    }
+    MachineFixture machine;
+    FakeBackend& backend = FakeBackend::install();
+};
+
+} // namespace
+
+TEST_F(FileTests, FileExists)
+{
+    struct Case {
+        std::string path;
+        bool exists;
+        std::string path_after;
+    };
+    using namespace std::string_literals;
+    Case cases[] = {
+        { "C:\\ORNEX\\Report.dat", true, "C:\\ORNEX\\Report.dat" },
+        { "c:\\ornex\\REPORT.DAT", true, "c:\\ornex\\REPORT.DAT" },
+        { "C:\\ORNEX\\.hidden", true, "C:\\ORNEX\\.hidden" },
+        { "C:\\ORNEX\\Locked.txt", true, "C:\\ORNEX\\Locked.txt" },
+        { "C:\\ORNEX\\Report.dat\0"s, true, "C:\\ORNEX\\Report.dat" },
+        // Only one NUL goes; the next makes a name that no file has.
+        { "C:\\ORNEX\\Report.dat\0\0"s, false, "C:\\ORNEX\\Report.dat\0"s },
+        { "C:\\ORNEX\\Snapshot.dat", false, "C:\\ORNEX\\Snapshot.dat" },
+        { "C:\\ORNEX", false, "C:\\ORNEX" },              // a folder is no file
+        { "C:\\NOWHERE\\Report.dat", false, "C:\\NOWHERE\\Report.dat" },
+        { "Q:\\ORNEX\\Report.dat", false, "Q:\\ORNEX\\Report.dat" }, // no such drive
+        { "C:\\ORNEX\\..\\ORNEX\\Report.dat", false, "C:\\ORNEX\\..\\ORNEX\\Report.dat" }, // bad name
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string path = c.path;
+        EXPECT_EQ(common::file_exists(path), c.exists);
+        EXPECT_EQ(path, c.path_after);
+    }
+    EXPECT_TRUE(backend.boxes.empty());
+}
+
+TEST_F(FileTests, FolderExists)
+{
+    struct Case {
+        std::string path;
+        bool exists;
+        std::string path_after;
+    };
+    using namespace std::string_literals;
+    Case cases[] = {
+        { "C:\\ORNEX", true, "C:\\ORNEX" },
+        { "C:\\ORNEX\\ ", true, "C:\\ORNEX" },            // a blank and a backslash dropped
+        { "C:\\ORNEX \\\0"s, true, "C:\\ORNEX" },
+        { "c:\\program files\\", true, "c:\\program files" },
+        { "C:\\Program Files\\.config", true, "C:\\Program Files\\.config" }, // hidden
+        { "C:\\ORNEX\\Report.dat", true, "C:\\ORNEX\\Report.dat" }, // a plain file counts
+        { "C:\\", true, "C:" },
+        { "C:\\NOWHERE\\", false, "C:\\NOWHERE" },
+        { "Q:\\ORNEX", false, "Q:\\ORNEX" },
+        { "C:\\ORNEX\\..", false, "C:\\ORNEX\\.." },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string path = c.path;
+        EXPECT_EQ(common::folder_exists(path), c.exists);
+        EXPECT_EQ(path, c.path_after);
+    }
+    EXPECT_TRUE(backend.boxes.empty());
+}
+
+TEST_F(FileTests, DriveIsWritable)
+{
+    machine.add_drive('d', { "readonly = yes" });
+    machine.add_drive('e', { "type = removable" });
+    struct Case {
+        std::string_view drive;
+        bool writable;
+    };
+    for (auto c : { Case { "c", true }, Case { "C:\\ORNEX\\", true }, Case { "e:", true }, Case { "d", false },
+                    Case { "q", false }, Case { "", false }, Case { "?", false } }) {
+        SCOPED_TRACE(c.drive);
+        EXPECT_EQ(common::drive_is_writable(c.drive), c.writable);
+    }
+    for (char letter : { 'c', 'd', 'e' })
+        EXPECT_FALSE(std::filesystem::exists(machine.drive_root(letter) / "zxcvb.jnk")) << letter;
+    EXPECT_TRUE(backend.boxes.empty());
+}
+
+TEST_F(FileTests, DriveTypeOf)
+{
+    machine.add_drive('d', { "type = removable" });
+    machine.add_drive('e', { "type = cdrom" });
+    EXPECT_EQ(common::drive_type_of("d:\\"), 2);
+    EXPECT_EQ(common::drive_type_of("e:\\"), 5);
+    EXPECT_EQ(common::drive_type_of("q:\\"), 1);
+}

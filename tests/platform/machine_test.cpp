@@ -1,0 +1,196 @@
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "platform/start_menu.h"
+#include "platform/windows_api.h"
+#include "tests/platform/scratch_mount.h"
+#include "tests/support/machine_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testing_support::MachineFixture;
+
+namespace {
+
+TEST(MachineIni, ReadsSettingsCommentsAndDrives)
+{
+    MachineFixture fixture;
+    fixture.add_drive('d');
+    fixture.add_drive('e');
+    auto machine = platform::Machine::from_ini_text(fixture.prefix(),
+                                                    "; a comment\r\n"
+                                                    "# another\n"
+                                                    "[Machine]\n"
+                                                    "  Windows = D:\\WINNT\\   ; where it lives\n"
+                                                    "printer=file:/tmp/out#1.txt\n"
+                                                    "[drive d]\n"
+                                                    "type = removable\n"
+                                                    "label = BACKUP\n"
+                                                    "readonly = yes\n"
+                                                    "[DRIVE E]\n"
+                                                    "type = cdrom\n"
+                                                    "[drive z]\n"
+                                                    "type = remote\n");
+    EXPECT_EQ(machine.windows_directory(), "D:\\WINNT");
+    EXPECT_EQ(machine.printer(), "file:/tmp/out#1.txt");
+    ASSERT_EQ(machine.drives().size(), 3u);
+    auto d = machine.drive('D');
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->type, platform::DriveType::Removable);
+    EXPECT_EQ(d->label, "BACKUP");
+    EXPECT_TRUE(d->read_only);
+    EXPECT_EQ(d->root, fs::canonical(fixture.drive_root('d')));
+    // A CD-ROM is always read-only; a section for a letter without an entry makes no drive.
+    EXPECT_TRUE(machine.drive('e')->read_only);
+    EXPECT_FALSE(machine.drive('z').has_value());
+    EXPECT_FALSE(machine.drive('c')->read_only);
+}
+
+TEST(MachineIni, DrivesFromDosdevicesLinksAndFolders)
+{
+    MachineFixture fixture;
+    fixture.add_drive('d');
+    fs::create_directories(fixture.prefix() / "dosdevices" / "G:");          // a folder is its own root
+    std::ofstream(fixture.prefix() / "dosdevices" / "h:") << "not a drive"; // a plain file is none
+    fs::create_directories(fixture.prefix() / "dosdevices" / "com1");
+    auto machine = platform::Machine::load(fixture.prefix());
+    std::string letters;
+    for (auto const& drive : machine.drives())
+        letters += drive.letter;
+    EXPECT_EQ(letters, "cdg");
+    EXPECT_EQ(machine.drive('g')->root, fs::canonical(fixture.prefix() / "dosdevices" / "G:"));
+    EXPECT_EQ(machine.drive('C')->root, fs::canonical(fixture.drive_root('c')));
+}
+
+TEST(MachineIni, DamagedTextKeepsTheDefaults)
+{
+    MachineFixture fixture;
+    for (std::string_view text : { "", "[machine\nwindows = X", "[machine]\nwindows = ..\\..\\etc\nprinter = lpt1\n",
+                                   "[drive d]\ntype = floppy\n", "\xff\xfe[\0]" }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        auto machine = platform::Machine::from_ini_text(fixture.prefix(), text);
+        EXPECT_EQ(machine.windows_directory(), "C:\\WINDOWS");
+        EXPECT_EQ(machine.printer(), "default");
+        ASSERT_EQ(machine.drives().size(), 1u);
+        EXPECT_EQ(machine.drives()[0].letter, 'c');
+        EXPECT_EQ(machine.drives()[0].root, fs::canonical(fixture.drive_root('c')));
+    }
+}
+
+TEST(MachineIni, DefaultPrefix)
+{
+    struct SavedEnvironment {
+        std::map<std::string, std::optional<std::string>> values;
+        SavedEnvironment()
+        {
+            for (char const* name : { "KORVANE_PREFIX", "XDG_DATA_HOME", "HOME" }) {
+                char const* value = std::getenv(name);
+                values[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            }
+        }
+        ~SavedEnvironment()
+        {
+            for (auto const& [name, value] : values) {
+                if (value)
+                    ::setenv(name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv(name.c_str());
+            }
+        }
+    } saved;
+    ::setenv("KORVANE_PREFIX", "/srv/machine", 1);
+    EXPECT_EQ(platform::Machine::default_prefix(), fs::path("/srv/machine"));
+    ::unsetenv("KORVANE_PREFIX");
+    ::setenv("XDG_DATA_HOME", "/home/u/data", 1);
+    EXPECT_EQ(platform::Machine::default_prefix(), fs::path("/home/u/data/korvane"));
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(platform::Machine::default_prefix(), fs::path("/home/u/.local/share/korvane"));
+}
+
+TEST(DriveTypes, FromMachineIniElseDetected)
+{
+    MachineFixture fixture;
+    struct Case {
+        char letter;
+        std::string type;
+        int code;
+    };
+    for (auto const& [letter, type, code] : { Case { 'a', "removable", 2 }, Case { 'd', "fixed", 3 }, Case { 'e', "cdrom", 5 },
+                                              Case { 'n', "remote", 4 }, Case { 'r', "ramdisk", 6 } })
+        fixture.add_drive(letter, { "type = " + type });
+    for (auto const& [letter, type, code] : { Case { 'a', "removable", 2 }, Case { 'd', "fixed", 3 }, Case { 'e', "cdrom", 5 },
+                                              Case { 'n', "remote", 4 }, Case { 'r', "ramdisk", 6 } }) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(platform::get_drive_type(std::string(1, letter) + ":\\"), code);
+        EXPECT_EQ(platform::get_drive_type(std::string(1, static_cast<char>(std::toupper(letter)))), code);
+    }
+    EXPECT_EQ(platform::get_drive_type("q:\\"), 1);
+    EXPECT_EQ(platform::get_drive_type(""), 1);
+}
+
+TEST(DriveTypes, DetectsATmpfsAsRamDisk)
+{
+    MachineFixture fixture;
+    platform_tests::ScratchMount mount(fixture.drive_root('t'), "1m");
+    SKIP_UNLESS_MOUNTED(mount);
+    fixture.add_drive('t');
+    EXPECT_EQ(platform::get_drive_type("t:\\"), 6);
+    EXPECT_FALSE(platform::machine().drive('t')->type_configured);
+}
+
+TEST(WindowsApi, WindowsDirectoryAndStartMenu)
+{
+    MachineFixture fixture;
+    EXPECT_EQ(platform::get_windows_directory(), "C:\\WINDOWS");
+    fixture.set_machine_lines({ "windows = C:\\WIN98\\" });
+    EXPECT_EQ(platform::get_windows_directory(), "C:\\WIN98");
+    EXPECT_EQ(platform::user_programs_folder("C:\\WIN98\\"), "C:\\WIN98\\Start Menu\\Programs\\");
+    EXPECT_EQ(platform::user_startup_folder("C:\\WIN98\\"), "C:\\WIN98\\Start Menu\\Programs\\StartUp\\");
+    EXPECT_EQ(platform::all_users_programs_folder(), "C:\\WINDOWS\\All Users\\Start Menu\\Programs\\");
+    EXPECT_EQ(platform::all_users_startup_folder(), "C:\\WINDOWS\\All Users\\Start Menu\\Programs\\Startup\\");
+}
+
+TEST(Printer, FileDestinationAppendsDocuments)
+{
+    MachineFixture fixture;
+    auto out = fixture.prefix() / "printed.txt";
+    fixture.set_machine_lines({ "printer = file:" + out.string() });
+    for (auto const& heading : { "First", "Second" }) {
+        platform::PrintJob job;
+        job.print_line(heading);
+        job.print_line("");
+        job.print_line("C:\\NEWAPP\\");
+        ASSERT_TRUE(job.end_document().ok());
+    }
+    std::ifstream in(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "First\r\n\r\nC:\\NEWAPP\\\r\n\f\r\nSecond\r\n\r\nC:\\NEWAPP\\\r\n\f\r\n");
+}
+
+TEST(Printer, NoPrinterIsAPrinterError)
+{
+    MachineFixture fixture;
+    fixture.set_machine_lines({ "printer = none" });
+    platform::PrintJob job;
+    job.print_line("x");
+    auto result = job.end_document();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().number, platform::kPrinterError);
+    EXPECT_EQ(result.error().description, "Printer error");
+}
+
+TEST(Printer, UnwritableFileIsAPrinterError)
+{
+    MachineFixture fixture;
+    fixture.set_machine_lines({ "printer = file:" + (fixture.prefix() / "no" / "such" / "x.txt").string() });
+    platform::PrintJob job;
+    EXPECT_EQ(job.end_document().error().number, platform::kPrinterError);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "recorder/report_file.h"
+
+#include "tests/support/machine_fixture.h"
+
+#include <gtest/gtest.h>
+
+using recorder::ReportEntryKind;
+using recorder::ReportFileReader;
+using testing_support::crlf;
+
+namespace {
+
+// Each entry as kind letter and line: H header, T turn-off, R record, B block
+// (its lines joined by "|", and "!" when it never ended).
+std::vector<std::string> entries_of(ReportFileReader reader)
+{
+    std::vector<std::string> out;
+    while (auto entry = reader.next()) {
+        switch (entry->kind) {
+        case ReportEntryKind::RunHeader: out.push_back("H " + entry->line); break;
+        case ReportEntryKind::TurnOff: out.push_back("T " + entry->line); break;
+        case ReportEntryKind::Record:
+            out.push_back("R " + entry->line + (entry->details.empty() ? "" : " / " + entry->details));
+            break;
+        case ReportEntryKind::ConfigBlock: {
+            std::string joined;
+            for (auto const& line : entry->block)
+                joined += line + "|";
+            out.push_back("B " + entry->line + " " + joined + (entry->complete ? "" : "!"));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ReportFileReader, AConfigurationBlockIsOneUnit)
+{
+    auto bytes = crlf({ "*03-26-2001 @ 08:00:00", "AC:\\NEW\\", "FC:\\a.txt", "GSize: 1 => 2      Date: x => y",
+                        "YC:\\WINDOWS\\WIN.INI", "----Line----", "*not a header", "~not a turn-off", "ZC:\\other.ini",
+                        "Z", "zc:\\windows\\win.ini", "~03-26-2001 @ 18:00:00", "*03-27-2001 @ 08:00:00" });
+    EXPECT_EQ(entries_of(ReportFileReader::from_bytes(bytes)),
+              (std::vector<std::string> { "H *03-26-2001 @ 08:00:00", "R AC:\\NEW\\",
+                                          "R FC:\\a.txt / GSize: 1 => 2      Date: x => y",
+                                          "B YC:\\WINDOWS\\WIN.INI ----Line----|*not a header|~not a turn-off|ZC:\\other.ini|Z|",
+                                          "T ~03-26-2001 @ 18:00:00", "H *03-27-2001 @ 08:00:00" }));
+}
+
+TEST(ReportFileReader, DamagedEndsAreReadSoundly)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    for (auto const& c : {
+             // A block that never ends runs to the end of the file.
+             Case { crlf({ "*h1", "YC:\\config.sys", "DEVICE=x", "*h2" }), { "H *h1", "B YC:\\config.sys DEVICE=x|*h2|!" } },
+             // An "F" cut off from its "G" line leaves the next header alone.
+             Case { crlf({ "*h1", "FC:\\a.txt", "*h2", "Dx" }), { "H *h1", "R FC:\\a.txt", "H *h2", "R Dx" } },
+             Case { "*h1\r\nFC:\\a.txt", { "H *h1", "R FC:\\a.txt" } },
+             // Empty lines and unknown codes are records of their own.
+             Case { "\r\nQ?\n*h\r", { "R ", "R Q?", "H *h" } },
+         }) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(entries_of(ReportFileReader::from_bytes(c.bytes)), c.expected);
+    }
+}
+
+TEST(ReportFileReader, PositionIsWhereTheNextEntryBegins)
+{
+    testing_support::MachineFixture machine;
+    auto bytes = crlf({ "*h1", "FC:\\a.txt", "*h2", "EC:\\b.txt" });
+    machine.write("ORNEX/Report.dat", bytes);
+    auto reader = ReportFileReader::open("C:\\ORNEX\\Report.dat");
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader->next()->line, "*h1");
+    ASSERT_EQ(reader->next()->line, "FC:\\a.txt");
+    auto at = reader->position();
+    EXPECT_EQ(bytes.substr(at), crlf({ "*h2", "EC:\\b.txt" }));
+    EXPECT_EQ(reader->next()->line, "*h2");
+    EXPECT_FALSE(ReportFileReader::open("C:\\ORNEX\\missing.dat").ok());
+}

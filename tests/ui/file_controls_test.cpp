@@ -1,0 +1,61 @@
+#include "tests/support/machine_fixture.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/file_controls.h"
+#include "ui/form.h"
+
+#include <gtest/gtest.h>
+
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct FileControls : testing::Test {
+    testing_support::MachineFixture machine;
+    ui_testing::UiFixture ui;
+    ui::Form form { "DirectSearchForm" };
+};
+
+TEST_F(FileControls, DriveListShowsEveryDriveWithItsLabel)
+{
+    machine.add_drive('e', { "label = BACKUP", "type = removable" });
+    machine.add_drive('d');
+    auto& drives = form.add<ui::DriveList>("Drive1");
+    EXPECT_EQ(drives.items(), (Lines { "c:", "d:", "e: [BACKUP]" }));
+    EXPECT_EQ(drives.index(), 0);
+    EXPECT_EQ(drives.letter(2), 'e');
+    EXPECT_EQ(drives.letter(3), 0);
+}
+
+TEST_F(FileControls, DirListListsSubfoldersAndKeepsItsFolderOnFailure)
+{
+    machine.make_folder("Data/beta");
+    machine.make_folder("Data/Alpha");
+    machine.write("Data/file.txt", "x");
+    auto& dirs = form.add<ui::DirList>("Dir1");
+    ASSERT_TRUE(dirs.set_path("C:\\DATA\\").ok());
+    EXPECT_EQ(dirs.path(), "C:\\DATA");
+    EXPECT_EQ(dirs.items(), (Lines { "C:\\DATA\\Alpha", "C:\\DATA\\beta" }));
+    auto failed = dirs.set_path("C:\\Missing");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(dirs.path(), "C:\\DATA");
+    EXPECT_EQ(dirs.count(), 2);
+}
+
+TEST_F(FileControls, FileListListsFilesMatchingItsPattern)
+{
+    machine.make_folder("Data/sub");
+    machine.write("Data/b.TXT", "x");
+    machine.write("Data/a.txt", "x");
+    machine.write("Data/.hidden.txt", "x");
+    machine.write("Data/c.dat", "x");
+    auto& files = form.add<ui::FileList>("File1");
+    ASSERT_TRUE(files.set_path("C:\\Data").ok());
+    EXPECT_EQ(files.items(), (Lines { ".hidden.txt", "a.txt", "b.TXT", "c.dat" }));
+    files.set_pattern("*.txt");
+    ASSERT_TRUE(files.set_path("C:\\Data").ok());
+    EXPECT_EQ(files.items(), (Lines { ".hidden.txt", "a.txt", "b.TXT" }));
+    EXPECT_FALSE(files.set_path("C:\\Nowhere").ok());
+    EXPECT_EQ(files.path(), "C:\\Data");
+}
+
+} // namespace

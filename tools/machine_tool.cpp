@@ -1,0 +1,186 @@
+#include "tools/machine_tool.h"
+
+#include "common/install_folders.h"
+#include "platform/directory_search.h"
+#include "platform/host_processes.h"
+#include "platform/machine.h"
+#include "platform/start_menu.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/windows_path.h"
+
+#include <optional>
+#include <ostream>
+
+namespace tools {
+
+namespace {
+
+constexpr int kSettleMilliseconds = 120000;
+constexpr int kEndMilliseconds = 30000;
+
+std::string usage()
+{
+    return "usage: korvane-machine logon | shutdown | close PROGRAM | run PATH | drives\n";
+}
+
+// The program a StartUp entry starts: the entry itself for a program, the
+// target named on the first line of a shortcut.
+std::optional<std::string> startup_target(std::string const& folder, std::string const& name)
+{
+    if (platform::ends_with_ignoring_case(name, ".exe"))
+        return folder + name;
+    if (platform::ends_with_ignoring_case(name, ".lnk")) {
+        auto reader = platform::TextReader::open(folder + name);
+        if (!reader)
+            return std::nullopt;
+        return reader->read_line();
+    }
+    return std::nullopt;
+}
+
+std::string program_name(std::string const& windows_path)
+{
+    auto slash = windows_path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? windows_path : windows_path.substr(slash + 1);
+    if (platform::ends_with_ignoring_case(name, ".exe"))
+        name.resize(name.size() - 4);
+    return platform::to_upper_ascii(name);
+}
+
+int logon(std::ostream& out, std::ostream& err)
+{
+    auto windows = common::windows_folder();
+    std::vector<platform::RunningProgram> started;
+    for (auto const& folder : { platform::user_startup_folder(windows), platform::all_users_startup_folder() }) {
+        auto entries = platform::list_entries(folder, "*.*", platform::kAllFiles);
+        if (!entries)
+            continue;
+        for (auto const& entry : *entries) {
+            auto target = startup_target(folder, entry.name);
+            if (!target)
+                continue;
+            auto host = platform::resolve(*target);
+            if (!host || !host->exists) {
+                err << "korvane-machine: " << *target << ": not found\n";
+                continue;
+            }
+            auto program = platform::start_program(host->path, program_name(*target));
+            if (!program) {
+                err << "korvane-machine: " << *target << ": " << program.error().description << "\n";
+                continue;
+            }
+            out << "started " << *target << "\n";
+            started.push_back(*program);
+        }
+    }
+    for (auto const& program : started)
+        if (!platform::wait_until_idle(program, kSettleMilliseconds))
+            err << "korvane-machine: " << program.name << " is still busy\n";
+    return 0;
+}
+
+int shutdown(std::ostream& out, std::ostream& err)
+{
+    int status = 0;
+    auto programs = platform::running_programs();
+    for (auto const& program : programs)
+        if (auto sent = platform::send_close_request(program, platform::HostCloseRequest::WindowsEnding); !sent)
+            err << "korvane-machine: " << program.name << ": " << sent.error().description << "\n";
+    for (auto const& program : programs) {
+        if (platform::wait_for_end(program, kEndMilliseconds)) {
+            out << program.name << " ended\n";
+        } else {
+            err << "korvane-machine: " << program.name << " refused to end\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int close_program(std::string const& wanted, std::ostream& out, std::ostream& err)
+{
+    auto name = program_name(wanted);
+    for (auto const& program : platform::running_programs()) {
+        if (program.name != name)
+            continue;
+        if (auto sent = platform::send_close_request(program, platform::HostCloseRequest::TaskList); !sent) {
+            err << "korvane-machine: " << name << ": " << sent.error().description << "\n";
+            return 1;
+        }
+        if (platform::wait_for_end(program, 2000))
+            out << name << " ended\n";
+        else
+            out << name << " is still running\n";
+        return 0;
+    }
+    err << "korvane-machine: " << name << " is not running\n";
+    return 1;
+}
+
+int run(std::string const& path, std::ostream& err)
+{
+    auto host = platform::resolve(path);
+    if (!host || !host->exists) {
+        err << "korvane-machine: " << path << ": not found\n";
+        return 2;
+    }
+    auto status = platform::run_program(host->path);
+    if (!status) {
+        err << "korvane-machine: " << path << ": " << status.error().description << "\n";
+        return 2;
+    }
+    return *status;
+}
+
+std::string_view type_name(platform::DriveType type)
+{
+    switch (type) {
+    case platform::DriveType::Removable: return "removable";
+    case platform::DriveType::Fixed: return "fixed";
+    case platform::DriveType::Remote: return "remote";
+    case platform::DriveType::CdRom: return "cdrom";
+    case platform::DriveType::RamDisk: return "ramdisk";
+    case platform::DriveType::NoRoot: return "no root";
+    default: return "unknown";
+    }
+}
+
+int drives(std::ostream& out)
+{
+    out << "machine " << platform::machine().prefix().string() << "\n";
+    for (auto const& drive : platform::machine().drives()) {
+        out << drive.letter << ": " << drive.root.string() << " " << type_name(drive.type);
+        if (drive.read_only)
+            out << " read-only";
+        if (!drive.label.empty())
+            out << " [" << drive.label << "]";
+        out << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err)
+{
+    if (arguments.empty()) {
+        err << usage();
+        return 2;
+    }
+    auto const& command = arguments[0];
+    if (command == "logon" && arguments.size() == 1)
+        return logon(out, err);
+    if (command == "shutdown" && arguments.size() == 1)
+        return shutdown(out, err);
+    if (command == "close" && arguments.size() == 2)
+        return close_program(arguments[1], out, err);
+    if (command == "run" && arguments.size() == 2)
+        return run(arguments[1], err);
+    if (command == "drives" && arguments.size() == 1)
+        return drives(out);
+    err << usage();
+    return 2;
+}
+
+} // namespace tools

@@ -1,0 +1,63 @@
+#pragma once
+// List boxes and drop-down lists. Entries are numbered from 0.
+
+#include "ui/control.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class ListBox : public Control {
+public:
+    ListBox(Form& form, std::string name, ControlKind kind = ControlKind::ListBox) : Control(form, std::move(name), kind) { }
+
+    // A sorted list keeps its entries in ascending order without regard to letter case.
+    bool sorted() const { return m_sorted; }
+    void set_sorted(bool s) { m_sorted = s; changed(); }
+    bool multi_select() const { return m_multi_select; }
+    void set_multi_select(bool m) { m_multi_select = m; changed(); }
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    std::string const& item(int i) const { return m_items.at(static_cast<std::size_t>(i)); }
+    std::vector<std::string> const& items() const { return m_items; }
+    // Adds an entry (at its sorted place in a sorted list); returns its index.
+    int add_item(std::string);
+    void remove_item(int i);
+    void clear();
+
+    int index() const { return m_index; } // selected entry, -1 none
+    void set_index(int); // from the program; runs on_click like a selection by the user
+    bool marked(int i) const;             // multi-select marks
+    void set_marked(int i, bool);
+    int marked_count() const;
+
+    // User actions (ignored unless usable, or when i is out of range).
+    void select(int i);   // the entry is chosen: index = i, then on_click
+    void mark(int i);     // toggles the mark of entry i, index = i, then on_click
+    void double_click(int i); // index = i, then on_click and on_double_click
+
+    void dump(std::ostream&) const override;
+    std::function<void()> on_click;
+    std::function<void()> on_double_click;
+
+protected:
+    // Writes " index=N items=N" ending the control's line, then one line per entry.
+    void dump_entries(std::ostream&) const;
+    std::vector<std::string> m_items;
+    std::vector<bool> m_marks;
+    int m_index = -1;
+    bool m_sorted = false;
+    bool m_multi_select = false;
+};
+
+class ComboBox final : public ListBox {
+public:
+    ComboBox(Form& form, std::string name) : ListBox(form, std::move(name), ControlKind::ComboBox) { }
+    // The shown text: the selected entry's.
+    std::string text() const { return index() >= 0 ? item(index()) : std::string(); }
+    void dump(std::ostream&) const override;
+};
+
+} // namespace ui

@@ -1,0 +1,26 @@
+#pragma once
+// The uninstaller's password window. Its conceal box does nothing here:
+// ticking it neither masks the typing nor changes a setting.
+
+#include "ui/button.h"
+#include "ui/form.h"
+#include "ui/text_controls.h"
+
+namespace uninstaller {
+
+class PasswordForm final : public ui::Form {
+public:
+    PasswordForm();
+
+    ui::TextBox& txt_password() { return m_password; }
+
+private:
+    ui::Label& m_instructions;
+    ui::TextBox& m_password;
+    ui::TextBox& m_password2;
+    ui::CheckBox& m_conceal;
+    ui::Button& m_ok;
+    ui::Button& m_cancel;
+};
+
+} // namespace uninstaller

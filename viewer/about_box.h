@@ -1,0 +1,27 @@
+#pragma once
+// The About box: the program's name and version.
+
+#include "ui/button.h"
+#include "ui/form.h"
+#include "ui/text_controls.h"
+
+namespace viewer {
+
+class AboutBox final : public ui::Form {
+public:
+    AboutBox();
+
+    ui::Button& command1() { return m_ok; }
+    bool done() const { return m_done; }
+
+private:
+    ui::Label& m_name;
+    ui::Label& m_version;
+    ui::Button& m_ok;
+    bool m_done = false;
+};
+
+// Help > About: shows the box with the main window hidden until its Ok.
+void show_about_box();
+
+} // namespace viewer

@@ -1,0 +1,61 @@
+#pragma once
+// The backup dialog: the candidate files (new files, and changed files with
+// "**" in front), kept sorted and marked by the user, the destination drive
+// and the two message switches.
+
+#include "ui/button.h"
+#include "ui/file_controls.h"
+#include "ui/form.h"
+#include "ui/list_controls.h"
+#include "ui/text_controls.h"
+
+#include <string>
+#include <string_view>
+
+namespace viewer {
+
+struct ChangeLists;
+
+class BackupForm final : public ui::Form {
+public:
+    BackupForm(); // centred
+    ~BackupForm() override; // unloads the help window too
+
+    ui::Label& label1() { return m_label1; }
+    ui::Label& label3() { return m_label3; }
+    ui::ListBox& list1() { return m_list1; }
+    ui::Label& label2() { return m_label2; }
+    ui::DriveList& drive1() { return m_drive1; }
+    ui::CheckBox& check1() { return m_check1; }
+    ui::CheckBox& check2() { return m_check2; }
+    ui::Button& proceed_button() { return m_proceed; }
+    ui::Button& help_button() { return m_help; }
+    ui::Button& cancel_button() { return m_cancel; }
+
+    // Clears List1 and adds the candidates: every new file as it stands, then
+    // "**" + path for each changed file not already listed (ignoring case).
+    void fill_candidates(ChangeLists const&);
+    // Makes the last drive of Drive1 that is removable and has a medium the
+    // current drive; keeps the initial drive when there is none.
+    void propose_removable_drive();
+    // The first character of Drive1's current drive, 0 when none is chosen.
+    char destination_letter() const;
+
+private:
+    ui::Label& m_label1;
+    ui::Label& m_label3;
+    ui::ListBox& m_list1;
+    ui::Label& m_label2;
+    ui::DriveList& m_drive1;
+    ui::CheckBox& m_check1;
+    ui::CheckBox& m_check2;
+    ui::Button& m_proceed;
+    ui::Button& m_help;
+    ui::Button& m_cancel;
+};
+
+// The copy's path on the destination drive: the letter, then the source path
+// from its second character on.
+std::string backup_destination_path(char letter, std::string_view source);
+
+} // namespace viewer

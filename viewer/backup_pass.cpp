@@ -1,0 +1,137 @@
+#include "viewer/backup_pass.h"
+
+#include "common/dialog_wait.h"
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/errors.h"
+#include "platform/file_operations.h"
+#include "ui/application.h"
+#include "viewer/backup_form.h"
+#include "viewer/listed_file.h"
+
+#include <algorithm>
+
+namespace viewer {
+
+namespace {
+
+// Lets window events run; true when the user pressed Cancel meanwhile (the
+// flag is then cleared).
+bool events_ran_into_cancel()
+{
+    ui::do_events();
+    auto& flags = common::dialog_flags();
+    if (!flags.cancelled)
+        return false;
+    flags.cancelled = false;
+    return true;
+}
+
+// Events may have changed the list (a double click removes an entry): the
+// copied entry is looked for where it was first.
+void remove_entry(ui::ListBox& list, int position, std::string const& entry)
+{
+    if (position < list.count() && list.item(position) == entry) {
+        list.remove_item(position);
+        return;
+    }
+    auto const& items = list.items();
+    auto found = std::find(items.begin(), items.end(), entry);
+    if (found != items.end())
+        list.remove_item(static_cast<int>(found - items.begin()));
+}
+
+} // namespace
+
+FolderMaker FolderMaker::platform()
+{
+    return FolderMaker {
+        [](std::string const& folder) { return common::folder_exists(std::string_view(folder)); },
+        [](std::string const& folder) { return platform::make_folder(folder).ok(); },
+    };
+}
+
+std::optional<std::string> make_destination_folders(std::string destination, FolderMaker const& folders)
+{
+    // The root's backslash (the third character) is skipped.
+    for (std::size_t slash = destination.find('\\', 3); slash != std::string::npos; slash = destination.find('\\', slash + 1)) {
+        std::string folder = destination.substr(0, slash);
+        if (folders.exists(folder))
+            continue;
+        if (folders.make(folder))
+            continue;
+        std::string replaced = folder;
+        std::replace(replaced.begin(), replaced.end(), ' ', '_');
+        if (!folders.exists(replaced) && !folders.make(replaced))
+            return std::nullopt;
+        // The deeper folders and the file go into the folder that was made.
+        destination.replace(0, replaced.size(), replaced);
+    }
+    return destination;
+}
+
+BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
+{
+    BackupPassResult result;
+    auto& list = form.list1();
+    auto const folders = FolderMaker::platform();
+    int position = 0;
+    while (position < list.count()) {
+        // The entry in work shows as the current, marked entry.
+        list.set_index(position);
+        list.set_marked(position, true);
+        if (events_ran_into_cancel()) {
+            result.cancelled = true;
+            return result;
+        }
+        if (position >= list.count())
+            break;
+
+        std::string entry = list.item(position);
+        std::string source = listed_file_path(entry);
+        std::string destination = backup_destination_path(options.destination, source);
+
+        auto target = make_destination_folders(destination, folders);
+        if (!target) {
+            ui::message_box("Unable to create directory for " + destination, ui::Buttons::Ok, ui::Icon::None,
+                            common::kProductName);
+            ++position;
+            continue;
+        }
+
+        // The platform copies through a temporary name and renames it into
+        // place, so a failed copy leaves neither a truncated file nor a
+        // changed destination file behind: there is nothing to remove.
+        auto copied = platform::copy_file(source, *target);
+        if (position < list.count() && list.item(position) == entry)
+            list.set_marked(position, false);
+        if (events_ran_into_cancel()) {
+            result.cancelled = true;
+            return result;
+        }
+
+        if (!copied.ok()) {
+            if (copied.error().number == platform::kDiskFull) {
+                if (options.full_disk_messages)
+                    ui::message_box("Unable to backup " + source + ". Not enough room on destination disk.",
+                                    ui::Buttons::Ok, ui::Icon::None, "Problem.");
+                result.disk_full = true;
+            } else if (options.other_messages) {
+                ui::message_box("Unable to backup " + source + ". " + copied.error().description + " error occurred.",
+                                ui::Buttons::Ok, ui::Icon::None, "Problem.");
+            }
+            ++position;
+            continue;
+        }
+
+        // The next entry moves up to this position.
+        remove_entry(list, position, entry);
+        if (events_ran_into_cancel()) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace viewer

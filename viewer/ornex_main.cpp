@@ -1,0 +1,40 @@
+// ORNEX, the report viewer: start-up, the password gate, then the main window
+// until the user chooses Exit.
+
+#include "common/dialog_wait.h"
+#include "common/direct_search_form.h"
+#include "common/install_folders.h"
+#include "common/settings.h"
+#include "ui/application.h"
+#include "viewer/main_form.h"
+#include "viewer/password_gate.h"
+#include "viewer/viewer_state.h"
+
+int main()
+{
+    ui::start_application();
+    auto& state = viewer::viewer_state();
+
+    // The windows live until the process ends; the program may end from
+    // inside one of their handlers, so they are never unloaded behind it.
+    auto* main_form = new viewer::MainForm;
+    state.main_window = main_form;
+    state.direct_search_form = new common::DirectSearchForm;
+    state.snapshot_file_name = "snapshot.dat";
+    state.install_folder = common::viewer_install_folder();
+    state.windows_folder = common::windows_folder();
+
+    if (!common::read_settings_or_explain(state.install_folder, common::SettingsReader::Viewer, state.settings))
+        ui::end_program(0);
+
+    common::dialog_flags().action = 0;
+    viewer::password_gate();
+    if (common::dialog_flags().action == 5) {
+        common::dialog_flags().action = 0;
+        ui::end_program(0);
+    }
+
+    main_form->show();
+    ui::wait_until([] { return false; });
+    ui::end_program(0);
+}

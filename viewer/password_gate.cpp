@@ -1,0 +1,145 @@
+#include "viewer/password_gate.h"
+
+#include "common/dialog_wait.h"
+#include "common/settings.h"
+#include "platform/text.h"
+#include "ui/application.h"
+#include "viewer/operation_trap.h"
+#include "viewer/password_form.h"
+#include "viewer/viewer_state.h"
+
+#include <memory>
+
+namespace viewer {
+
+namespace {
+
+constexpr int kGateCancelled = 5;
+
+std::unique_ptr<PasswordForm>& password_form_slot()
+{
+    static auto* slot = new std::unique_ptr<PasswordForm>;
+    return *slot;
+}
+
+PasswordForm& load_password_form()
+{
+    auto& slot = password_form_slot();
+    if (!slot)
+        slot = std::make_unique<PasswordForm>();
+    return *slot;
+}
+
+void unload_password_form()
+{
+    password_form_slot().reset();
+}
+
+void enable_main_window(bool enabled)
+{
+    if (auto* main = viewer_state().main_window)
+        main->set_enabled(enabled);
+}
+
+void show_for_typing(PasswordForm& form)
+{
+    // Checking the box masks the typing (and shows the repeat box for a new password).
+    if (viewer_state().settings.conceal_password)
+        form.chk_conceal_password().set_value(1);
+    form.show();
+    form.txt_password().set_focus();
+}
+
+} // namespace
+
+void password_gate()
+{
+    auto& state = viewer_state();
+    if (!state.settings.password.is_set())
+        return;
+
+    password_form_mode() = kAskCurrentPassword;
+    enable_main_window(false);
+    auto& form = load_password_form();
+    show_for_typing(form);
+
+    for (;;) {
+        common::wait_for_dialog();
+        if (common::dialog_flags().cancelled) {
+            common::dialog_flags().action = kGateCancelled;
+            return;
+        }
+        if (state.settings.password.matches_ignoring_case(form.txt_password().text()))
+            break;
+        // The typed text stays in the box for another try.
+        ui::message_box("Invalid password. Please reenter.", ui::Buttons::Ok, ui::Icon::None, "Invalid password!");
+    }
+
+    enable_main_window(true);
+    unload_password_form();
+}
+
+void finish_cancelled_password_gate()
+{
+    common::dialog_flags().action = 0;
+    enable_main_window(true);
+    unload_password_form();
+}
+
+void set_new_password()
+{
+    auto& state = viewer_state();
+    password_form_mode() = kTakeNewPassword;
+    enable_main_window(false);
+    auto& form = load_password_form();
+    form.lbl_password_instructions().set_caption("Input NEW password.");
+    show_for_typing(form);
+
+    for (;;) {
+        common::wait_for_dialog();
+        if (common::dialog_flags().cancelled) {
+            enable_main_window(true);
+            unload_password_form();
+            password_form_mode() = kAskCurrentPassword;
+            return;
+        }
+        // Whether a repeat is needed is decided by the box as it stands at Ok.
+        if (!state.settings.conceal_password
+            || platform::equals_ignoring_case(form.txt_password().text(), form.txt_password2().text()))
+            break;
+        ui::message_box("The password and repeat password you have input do nto match. Please reeenter them.",
+                        ui::Buttons::Ok, ui::Icon::Critical, "Error");
+    }
+
+    auto const& typed = form.txt_password().text();
+    auto previous = state.settings.password;
+    state.settings.password = typed.empty() ? common::PasswordRecord() : common::PasswordRecord::from_password(typed);
+    auto saved = common::write_settings(state.install_folder, state.settings);
+    if (!saved.ok()) {
+        // The old password stays, in memory as in the file, so that the
+        // viewer never asks for one that was not stored.
+        state.settings.password = previous;
+        auto const& error = saved.error();
+        ui::message_box(operation_failure_message(error.description, error.source, "saving the settings", "Set Password"),
+                        ui::Buttons::Ok, ui::Icon::Critical, "Error");
+    }
+
+    enable_main_window(true);
+    unload_password_form();
+    password_form_mode() = kAskCurrentPassword;
+}
+
+void change_password()
+{
+    // The report window leaves its last action code behind (5 is its "new
+    // files" list); a stale 5 must not read as a cancelled gate.
+    common::dialog_flags().action = 0;
+    password_gate();
+    if (common::dialog_flags().action == kGateCancelled) {
+        finish_cancelled_password_gate();
+        return;
+    }
+    set_new_password();
+}
+
+} // namespace viewer

@@ -1,0 +1,21 @@
+#pragma once
+// The password: the gate at start and before a change, and taking a new one.
+
+namespace viewer {
+
+// Returns at once without a password. Otherwise returns once the right
+// password was typed (letter case ignored), or after Cancel with the dialog
+// action 5, the password window still loaded and the main window still
+// disabled: the caller tidies up (finish_cancelled_password_gate).
+void password_gate();
+// What the caller of a cancelled gate does: dialog action back to 0, main
+// window enabled, password window unloaded.
+void finish_cancelled_password_gate();
+
+// Takes a new password (an empty one removes it) and saves the settings.
+void set_new_password();
+
+// The menu item Options > Set Password: the gate, then a new password.
+void change_password();
+
+} // namespace viewer

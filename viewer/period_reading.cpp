@@ -1,0 +1,149 @@
+#include "viewer/period_reading.h"
+
+#include "common/program_files.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "recorder/classification.h"
+
+namespace viewer {
+
+namespace {
+
+using recorder::ReportEntry;
+using recorder::ReportEntryKind;
+
+korvane::Error overflow()
+{
+    return korvane::Error { 6, "Overflow", "", common::kProductName };
+}
+
+bool ends_in_index_dat(std::string_view line)
+{
+    return platform::ends_with_ignoring_case(line, "index.dat");
+}
+
+// The lists whose counts are 16-bit stop at 32,767 entries.
+bool append_limited(std::vector<std::string>& list, std::string text)
+{
+    if (list.size() >= static_cast<std::size_t>(common::kListLimit))
+        return false;
+    list.push_back(std::move(text));
+    return true;
+}
+
+// The configuration file a "Y" line names, or -1.
+int config_file_of(std::string_view y_line)
+{
+    auto lower = platform::to_lower_ascii(y_line);
+    constexpr char const* names[4] = { "autoexec.bat", "config.sys", "win.ini", "system.ini" };
+    for (int i = 0; i < 4; ++i) {
+        if (lower.find(names[i]) != std::string::npos)
+            return i;
+    }
+    return -1;
+}
+
+// Sorts one record into the lists; false when a limited list is full.
+bool sort_record(ReportEntry const& entry, ChangeLists& lists)
+{
+    std::string path = entry.text();
+    bool internet = recorder::is_internet_file(entry.line);
+    switch (platform::fold_ascii(entry.code())) {
+    case 'a':
+        return internet || append_limited(lists.new_folders, std::move(path));
+    case 'b':
+        return internet || append_limited(lists.deleted_folders, std::move(path));
+    case 'c':
+        if (internet) {
+            if (!ends_in_index_dat(entry.line))
+                lists.internet_files.push_back(std::move(path));
+        } else {
+            lists.new_files.push_back("*" + path);
+        }
+        return true;
+    case 'd':
+        if (internet) {
+            if (!ends_in_index_dat(entry.line))
+                lists.internet_files.push_back(std::move(path));
+        } else if (!is_own_shortcut(entry.line)) {
+            lists.new_files.push_back(std::move(path));
+        }
+        return true;
+    case 'e':
+        return internet || append_limited(lists.deleted_files, std::move(path));
+    case 'f':
+        // The details line goes with its record, listed or not.
+        if (internet) {
+            if (!ends_in_index_dat(entry.line))
+                lists.internet_files.push_back(std::move(path));
+        } else if (!is_own_shortcut(entry.line)) {
+            std::string details = entry.details.empty() ? std::string() : entry.details.substr(1);
+            lists.changed_files.push_back({ std::move(path), std::move(details) });
+        }
+        return true;
+    default:
+        // Turn-off lines, a stray "G" or "Z", and anything else.
+        return true;
+    }
+}
+
+bool store_block(ReportEntry const& entry, ChangeLists& lists)
+{
+    int file = config_file_of(entry.line);
+    if (file < 0)
+        return true;
+    auto& stored = lists.config_changes[static_cast<std::size_t>(file)].stored_lines;
+    for (auto const& line : entry.block) {
+        if (!append_limited(stored, line))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool is_own_shortcut(std::string_view line)
+{
+    return platform::ends_with_ignoring_case(line, std::string(common::kProductName) + ".lnk");
+}
+
+korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+                                         std::string_view stop_text)
+{
+    // Finding the start: the first header with the start text, whatever its place.
+    for (;;) {
+        auto entry = reader.next();
+        if (!entry)
+            return platform::make_error(platform::kInputPastEndOfFile, common::kReportFileName);
+        if (entry->kind == ReportEntryKind::RunHeader
+            && platform::equals_ignoring_case(std::string_view(entry->line).substr(1), start_text))
+            break;
+    }
+
+    ChangeLists lists;
+    bool stop_passed = false;
+    while (auto entry = reader.next()) {
+        bool room = true;
+        switch (entry->kind) {
+        case ReportEntryKind::RunHeader:
+            if (stop_passed)
+                return lists;
+            if (platform::equals_ignoring_case(std::string_view(entry->line).substr(1), stop_text))
+                stop_passed = true;
+            break;
+        case ReportEntryKind::TurnOff:
+            break;
+        case ReportEntryKind::ConfigBlock:
+            room = store_block(*entry, lists);
+            break;
+        case ReportEntryKind::Record:
+            room = sort_record(*entry, lists);
+            break;
+        }
+        if (!room)
+            return overflow();
+    }
+    return lists;
+}
+
+} // namespace viewer

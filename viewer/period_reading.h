@@ -1,0 +1,24 @@
+#pragma once
+// Reading the change records of a span of previous runs from the ReportFile
+// into a fresh ChangeLists.
+
+#include "common/result.h"
+#include "recorder/report_file.h"
+#include "viewer/change_lists.h"
+
+#include <string_view>
+
+namespace viewer {
+
+// Reads from the first run header whose text equals `start_text` through the
+// run opened by the first later header equal to `stop_text` (to the end of the
+// file when none follows), both ignoring case. Fails with "Input past end of
+// file" when no header equals the start text, and with "Overflow" when a list
+// with a 16-bit count would pass 32,767 entries.
+[[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+                                                       std::string_view stop_text);
+
+// A record line that ends in the program's own shortcut name, "Korvane.lnk".
+bool is_own_shortcut(std::string_view line);
+
+} // namespace viewer

@@ -1,0 +1,67 @@
+#include "viewer/previous_runs_report.h"
+
+#include "common/dialog_wait.h"
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "recorder/report_file.h"
+#include "ui/application.h"
+#include "viewer/date_range_form.h"
+#include "viewer/period_reading.h"
+#include "viewer/report_window_loop.h"
+#include "viewer/viewer_state.h"
+#include "viewer/wait_with_cancel_form.h"
+
+#include <string>
+
+namespace viewer {
+
+bool wait_for_recorder(std::string const& marker_path)
+{
+    if (!common::file_exists(marker_path))
+        return true;
+    auto& flags = common::dialog_flags();
+    flags.done = false;
+    auto form = std::make_unique<WaitWithCancelForm>();
+    form->show();
+    // Cancel counts when it was pressed before the marker was tested, even if
+    // the marker vanished at the same moment.
+    bool cancelled = false;
+    ui::wait_until([&] {
+        cancelled = flags.done;
+        return cancelled || !common::file_exists(marker_path);
+    });
+    form.reset();
+    if (cancelled) {
+        flags.done = false;
+        return false;
+    }
+    return true;
+}
+
+void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
+{
+    auto& state = viewer_state();
+    std::string start_text = date_range->start_text();
+    std::string stop_text = date_range->stop_text();
+    date_range.reset();
+
+    if (!wait_for_recorder(state.install_folder + common::kReportBusyMarker)) {
+        show_main_window();
+        return;
+    }
+
+    ChangeLists lists;
+    {
+        auto reader = recorder::ReportFileReader::open(state.install_folder + common::kReportFileName);
+        if (!reader)
+            throw OperationFailure(reader.error());
+        auto period = read_period(*reader, start_text, stop_text);
+        if (!period)
+            throw OperationFailure(period.error());
+        lists = std::move(period.value());
+    } // the ReportFile is closed before the window opens
+
+    report_window_loop(lists, false);
+}
+
+} // namespace viewer

@@ -1,0 +1,21 @@
+#pragma once
+// The report of previous computer runs: takes the span chosen in the date
+// range window, waits while the recorder writes the ReportFile, reads the
+// span into ChangeLists and runs the report window on it.
+
+#include <memory>
+#include <string>
+
+namespace viewer {
+
+class DateRangeForm;
+
+// Unloads `date_range` once its choice is read. Returns when the report
+// window has closed, or at once when the wait is cancelled; the main window
+// is shown again either way. Failures are thrown as OperationFailure.
+void previous_runs_report(std::unique_ptr<DateRangeForm> date_range);
+
+// The wait while the ReportBusyMarker exists; false when the user cancelled.
+bool wait_for_recorder(std::string const& marker_path);
+
+} // namespace viewer

@@ -1,0 +1,36 @@
+// Printing the list on show in the report window, under its heading.
+
+#include "platform/printer.h"
+#include "ui/application.h"
+#include "viewer/report_actions.h"
+#include "viewer/report_form.h"
+#include "viewer/viewer_state.h"
+
+namespace viewer {
+
+void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
+{
+    // The prompt comes once per report window; its answer stands until the window closes.
+    if (!prompt.asked) {
+        auto answer = ui::message_box("Make sure printer is on and ready to print.", ui::Buttons::OkCancel,
+                                      ui::Icon::None, "Prepare Printer");
+        prompt.asked = true;
+        prompt.cancelled = answer != ui::Answer::Ok;
+    }
+    if (prompt.cancelled)
+        return;
+
+    std::string const& heading = report.change_type().caption();
+    if (live_report)
+        viewer_state().current_activity = "printing " + heading;
+
+    // The printout equals the screen: the heading label and List1 as they stand.
+    platform::PrintJob job;
+    job.print_line(heading);
+    job.print_line("");
+    for (auto const& line : report.list1().items())
+        job.print_line(line);
+    throw_if_failed(job.end_document());
+}
+
+} // namespace viewer

@@ -1,0 +1,34 @@
+#pragma once
+// The manual purge dialog: the runs of the ReportFile in a drop-down list;
+// Purge removes every run before the one chosen.
+
+#include "ui/button.h"
+#include "ui/form.h"
+#include "ui/list_controls.h"
+#include "ui/text_controls.h"
+
+#include <string>
+#include <vector>
+
+namespace viewer {
+
+class PurgeForm final : public ui::Form {
+public:
+    PurgeForm(); // centred
+
+    ui::Label& label1() { return m_label1; }
+    ui::ComboBox& combo1() { return m_combo1; }
+    ui::Button& purge_button() { return m_purge; }
+    ui::Button& cancel_button() { return m_cancel; }
+
+    // Fills Combo1 with the run entries and selects the first (the oldest run).
+    void set_runs(std::vector<std::string> const& entries);
+
+private:
+    ui::Label& m_label1;
+    ui::ComboBox& m_combo1;
+    ui::Button& m_purge;
+    ui::Button& m_cancel;
+};
+
+} // namespace viewer

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the report window on one ChangeLists: fills the summary, shows the
+// window and acts on the buttons' action codes until Exit.
+
+#include "viewer/change_lists.h"
+
+#include <functional>
+
+namespace viewer {
+
+class ReportForm;
+
+// Returns when the user has pressed Exit: the main window is shown again and
+// the report window unloaded. `after_show` runs once the window is shown,
+// before the first wait. In a report of previous runs a failure is thrown on
+// as OperationFailure; the live report shows its own error message and goes on.
+void report_window_loop(ChangeLists const& lists, bool live_report, std::function<void()> const& after_show = {});
+
+// The counts, the Yes/No labels, the Details buttons and Backup, before the first wait.
+void fill_report_summary(ReportForm&, ChangeLists const&);
+// The heading and the list lines of one category (codes 1 to 10), then Print and Backup.
+void show_report_category(ReportForm&, ChangeLists const&, int code);
+
+} // namespace viewer

@@ -1,0 +1,11 @@
+#pragma once
+// The menu actions that change settings or records: each runs its dialog,
+// saves what the user confirmed, and shows the main window again.
+
+namespace viewer {
+
+void run_manual_purge();       // Files > Purge Old Change Records
+void run_auto_purge_setting(); // Options > Set AutoPurge
+void run_report_items();       // Options > Set Report Items
+
+} // namespace viewer

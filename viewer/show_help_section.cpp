@@ -1,0 +1,60 @@
+#include "viewer/show_help_section.h"
+
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/text_file.h"
+#include "viewer/help_form.h"
+#include "viewer/help_section_text.h"
+#include "viewer/viewer_state.h"
+
+#include <memory>
+#include <string>
+
+namespace viewer {
+
+namespace {
+
+// The help window while it is loaded. Held through a pointer that is never
+// freed at exit: the program may end from inside a handler.
+std::unique_ptr<HelpForm>& help_window()
+{
+    static auto* window = new std::unique_ptr<HelpForm>;
+    return *window;
+}
+
+std::string instruction_text()
+{
+    std::string path = viewer_state().path_of(common::kInstructionFileName);
+    if (!common::file_exists(path))
+        return kNoInstructionFileText;
+    auto bytes = platform::read_whole_file(path);
+    // A file that exists but cannot be read is as good as missing to the reader.
+    if (!bytes.ok())
+        return kNoInstructionFileText;
+    return std::move(bytes).value();
+}
+
+} // namespace
+
+void show_help_section(std::string_view start_text, std::string_view end_text)
+{
+    std::string text = instruction_text();
+
+    auto& window = help_window();
+    if (!window) {
+        window = std::make_unique<HelpForm>();
+        window->on_done = [] { unload_help_window(); };
+    }
+    HelpForm& form = *window;
+    form.set_caption("Korvane Help");
+    form.show();
+    form.text1().set_focus();
+    form.text1().set_text(help_section_text(text, start_text, end_text));
+}
+
+void unload_help_window()
+{
+    help_window().reset();
+}
+
+} // namespace viewer

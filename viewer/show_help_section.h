@@ -1,0 +1,14 @@
+#pragma once
+// The help window: shows the part of the instruction file ORNEX.txt that
+// lies between a start text and an end text.
+
+#include <string_view>
+
+namespace viewer {
+
+// An empty start text means the file's beginning, an empty end text its end.
+void show_help_section(std::string_view start_text, std::string_view end_text);
+// Unloads the help window if it is open (the report window does this when it closes).
+void unload_help_window();
+
+} // namespace viewer

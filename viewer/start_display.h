@@ -1,0 +1,40 @@
+#pragma once
+// The window of computer start and stop times, and the main window's
+// "Report Start Times" operation that fills and shows it.
+
+#include "ui/button.h"
+#include "ui/form.h"
+#include "ui/list_controls.h"
+
+#include <string>
+#include <vector>
+
+namespace viewer {
+
+class StartDisplay final : public ui::Form {
+public:
+    StartDisplay();
+
+    ui::ListBox& list1() { return m_list1; }
+    ui::Button& print_button() { return m_print; }
+    ui::Button& close_button() { return m_close; }
+
+    // Print ends the dialog wait with this set; the operation prints and waits again.
+    bool take_print_request();
+
+private:
+    ui::ListBox& m_list1;
+    ui::Button& m_print;
+    ui::Button& m_close;
+    bool m_print_requested = false;
+};
+
+// Runs under the main window's error trap: a missing or unreadable
+// SnapshotFile, an unreadable ReportFile or a failed print is thrown as
+// OperationFailure.
+void report_start_times();
+
+// The printer prompt, then every entry as one line of one document.
+void print_start_times(std::vector<std::string> const& entries);
+
+} // namespace viewer

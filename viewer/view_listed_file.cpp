@@ -1,0 +1,68 @@
+// Opening a file of the list on show with the program associated with it.
+
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/shell.h"
+#include "ui/application.h"
+#include "viewer/listed_file.h"
+#include "viewer/report_actions.h"
+#include "viewer/report_form.h"
+
+namespace viewer {
+
+namespace {
+
+bool lists_viewable_files(int category)
+{
+    return category == kShowChangedFiles || category == kShowNewFiles || category == kShowInternetFiles;
+}
+
+std::string selected_file(ReportForm& report)
+{
+    auto& list = report.list1();
+    if (list.index() < 0 || list.index() >= list.count())
+        return {};
+    return listed_file_path(list.item(list.index()));
+}
+
+} // namespace
+
+std::string view_failure_message(int code)
+{
+    std::string message = "Unable to view file.";
+    switch (code) {
+    case 0:
+    case 8: return message + " Insuffient memory.";
+    case 2: return message + " File not found.";
+    case 3: return message + " Invalid path.";
+    case 11: return message + " Invalid program being used to view document.";
+    case 14:
+    case 31: return message + " Unknown file type.";
+    default: return message;
+    }
+}
+
+void list_entry_clicked(ReportForm& report)
+{
+    auto& view = report.view_button();
+    // The category is that of the list on show, which the Details buttons set;
+    // Print and Backup leave it as it was.
+    if (!lists_viewable_files(report.shown_category())) {
+        view.set_visible(false);
+        return;
+    }
+    std::string file = selected_file(report);
+    bool viewable = !file.empty() && platform::find_executable(file).code > 32 && common::file_exists(file);
+    view.set_enabled(viewable);
+}
+
+void view_selected_file(ReportForm& report)
+{
+    std::string file = selected_file(report);
+    int code = platform::shell_execute_open(file);
+    if (code > 32)
+        return;
+    ui::message_box(view_failure_message(code), ui::Buttons::Ok, ui::Icon::None, common::kProductName);
+}
+
+} // namespace viewer

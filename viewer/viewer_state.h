@@ -1,0 +1,59 @@
+#pragma once
+// What the viewer holds for its whole run.
+
+#include "common/direct_search_form.h"
+#include "common/result.h"
+#include "common/settings.h"
+#include "common/wait_form.h"
+#include "ui/form.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace viewer {
+
+struct ViewerState {
+    std::string install_folder;  // ends in a backslash
+    std::string windows_folder;  // ends in a backslash
+    common::Settings settings;
+    // What the viewer is doing, in words, for the error trap's message.
+    std::string current_activity;
+    std::string snapshot_file_name = "snapshot.dat";
+    ui::Form* main_window = nullptr; // MainForm, for the operations that hide and show it
+    // The hidden window loaded at start (drive list, folder walk); never shown.
+    common::DirectSearchForm* direct_search_form = nullptr;
+
+    std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
+};
+
+ViewerState& viewer_state();
+
+// Operations hide the main window while their own windows are up.
+void hide_main_window();
+void show_main_window(); // shows and repaints it
+
+// The progress window of the viewer ("Working" in 24 points). load_wait_form()
+// loads and centres it when it is not loaded yet and returns it (still hidden
+// when newly loaded); unload_wait_form() unloads it when loaded. The error trap
+// of the report buttons unloads it, so an operation that fails halfway never
+// leaves it on the screen.
+common::WaitForm& load_wait_form();
+void unload_wait_form();
+bool wait_form_loaded();
+
+// A failure inside a report operation that its own steps do not handle; it
+// travels to the error trap of the main window's report buttons.
+class OperationFailure : public std::runtime_error {
+public:
+    explicit OperationFailure(korvane::Error error)
+        : std::runtime_error(error.description), m_error(std::move(error)) { }
+    korvane::Error const& error() const { return m_error; }
+
+private:
+    korvane::Error m_error;
+};
+
+// Throws OperationFailure for a failed result.
+void throw_if_failed(korvane::Result<void> const&);
+
+} // namespace viewer
