@@ -75,6 +75,12 @@ korvane::Result<void> write_text_file(fs::path const& path, std::string const& t
 
 } // namespace
 
+bool host_file_exists(fs::path const& host_path)
+{
+    struct stat status {};
+    return ::stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 korvane::Result<void> prepare_machine(fs::path const& prefix)
 {
     std::error_code error;

@@ -12,6 +12,10 @@ namespace platform {
 // Makes the prefix and drive C's folder (PREFIX/drive_c) when missing.
 [[nodiscard]] korvane::Result<void> prepare_machine(std::filesystem::path const& prefix);
 
+// Whether a host file (outside any drive) exists: the setup looks for the
+// programs it installs beside its own file.
+bool host_file_exists(std::filesystem::path const& host_path);
+
 // Copies a host file into the machine at a Windows path, replacing an
 // existing file in one step; the copy is executable when the source is.
 [[nodiscard]] korvane::Result<void> install_host_file(std::filesystem::path const& host_source,

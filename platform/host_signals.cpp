@@ -71,4 +71,6 @@ void wait_for_host_signal(int milliseconds)
     }
 }
 
+int host_signal_descriptor() { return g_pipe[0]; }
+
 } // namespace platform

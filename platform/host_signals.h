@@ -14,5 +14,9 @@ void watch_host_close_requests();
 std::optional<HostCloseRequest> take_host_close_request();
 // Blocks at most `milliseconds` or until a signal arrives.
 void wait_for_host_signal(int milliseconds);
+// A descriptor that becomes readable while a request is pending (an event
+// loop may watch it to wake at once); -1 before watch_host_close_requests.
+// Only take_host_close_request reads it.
+int host_signal_descriptor();
 
 } // namespace platform

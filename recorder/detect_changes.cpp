@@ -2,6 +2,7 @@
 
 #include "common/file_tests.h"
 #include "common/markers.h"
+#include "common/program_files.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
@@ -22,9 +23,6 @@ namespace recorder {
 
 namespace {
 
-constexpr std::string_view kReportFile = "Report.dat";
-constexpr std::string_view kReportBackup = "Report.tmp";
-constexpr std::string_view kReportMarker = "cr.txt";
 // The "E" and "F" records of a run wait here while the "D" records, which
 // come before them in the block, are still being found.
 constexpr std::string_view kRecordsWorkFile = "Records.tmp";
@@ -108,7 +106,7 @@ private:
     // marker is written, and kept for the folder comparison.
     bool open_previous_snapshot()
     {
-        auto path = m_state.path_of(kSnapshotFileName);
+        auto path = m_state.path_of(common::kSnapshotFileName);
         if (!common::file_exists(path))
             return false;
         auto opened = platform::TextReader::open(path);
@@ -145,7 +143,7 @@ private:
 
     void compare()
     {
-        log_if_failed(common::write_marker(m_state.path_of(kReportMarker)));
+        log_if_failed(common::write_marker(m_state.path_of(common::kReportBusyMarker)));
         open_report();
         if (m_report_failed)
             return;
@@ -178,8 +176,8 @@ private:
     // Step 5: the backup copy first, then the report opened for appending.
     void open_report()
     {
-        auto report = m_state.path_of(kReportFile);
-        auto backup = m_state.path_of(kReportBackup);
+        auto report = m_state.path_of(common::kReportFileName);
+        auto backup = m_state.path_of(common::kReportBackupName);
         if (common::file_exists(backup))
             log_if_failed(platform::delete_file(backup));
         m_had_report = common::file_exists(report);
@@ -611,13 +609,13 @@ private:
             }
         }
         m_state.close_all_files();
-        auto marker = m_state.path_of(kReportMarker);
-        auto backup = m_state.path_of(kReportBackup);
+        auto marker = m_state.path_of(common::kReportBusyMarker);
+        auto backup = m_state.path_of(common::kReportBackupName);
         if (m_report_failed) {
             // The block could not be written whole. The report is put back as it
             // was before this run and the previous snapshot is kept, so that the
             // next run finds the same changes again under the same header.
-            auto report = m_state.path_of(kReportFile);
+            auto report = m_state.path_of(common::kReportFileName);
             korvane::Result<void> restored;
             if (m_had_report)
                 restored = common::file_exists(backup) ? platform::rename_file(backup, report) : korvane::Result<void>();

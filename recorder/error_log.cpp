@@ -1,5 +1,6 @@
 #include "recorder/error_log.h"
 
+#include "common/program_files.h"
 #include "platform/clock.h"
 
 namespace recorder {
@@ -24,7 +25,7 @@ std::string describe(korvane::Error const& error)
 
 void append_error_log(RecorderState const& state, korvane::Error const& error)
 {
-    auto log = platform::TextWriter::open(state.path_of("Error.log"), platform::TextWriter::Mode::Append);
+    auto log = platform::TextWriter::open(state.path_of(common::kErrorLogName), platform::TextWriter::Mode::Append);
     if (!log)
         return;
     (void)log->write_line(describe(error));

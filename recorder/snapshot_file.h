@@ -7,6 +7,7 @@
 // Marker lines are compared without regard to letter case. Reading past the
 // end of the file fails with error 62: the snapshot is incomplete.
 
+#include "common/program_files.h"
 #include "common/result.h"
 #include "platform/text_file.h"
 #include "recorder/folder_walker.h"
@@ -19,7 +20,6 @@
 
 namespace recorder {
 
-inline constexpr std::string_view kSnapshotFileName = "Snapshot.dat";
 inline constexpr std::string_view kFolderListEnd = "***";
 inline constexpr std::string_view kFilesEnd = "*****";
 
@@ -45,7 +45,7 @@ bool is_end_of_snapshot(korvane::Error const&); // error 62: the snapshot is inc
 
 class SnapshotReader {
 public:
-    explicit SnapshotReader(platform::TextReader& reader, std::string file_name = std::string(kSnapshotFileName))
+    explicit SnapshotReader(platform::TextReader& reader, std::string file_name = common::kSnapshotFileName)
         : m_reader(reader)
         , m_file_name(std::move(file_name))
     {

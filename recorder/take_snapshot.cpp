@@ -2,6 +2,7 @@
 
 #include "common/file_tests.h"
 #include "common/markers.h"
+#include "common/program_files.h"
 #include "platform/clock.h"
 #include "platform/file_operations.h"
 #include "recorder/classification.h"
@@ -13,9 +14,6 @@ namespace recorder {
 
 namespace {
 
-constexpr std::string_view kSnapshotBackup = "Snapshot.tmp";
-constexpr std::string_view kSnapshotMarker = "cs.txt";
-
 // The guard closed the files and put the backup back: nothing more is done.
 struct Abandoned { };
 
@@ -24,9 +22,9 @@ public:
     SnapshotWriter(RecorderState& state, FolderListings& listings)
         : m_state(state)
         , m_listings(listings)
-        , m_snapshot(state.path_of(kSnapshotFileName))
-        , m_backup(state.path_of(kSnapshotBackup))
-        , m_marker(state.path_of(kSnapshotMarker))
+        , m_snapshot(state.path_of(common::kSnapshotFileName))
+        , m_backup(state.path_of(common::kSnapshotBackupName))
+        , m_marker(state.path_of(common::kSnapshotBusyMarker))
     {
     }
 

@@ -89,9 +89,10 @@ InstallSources find_install_sources()
     auto own_folder = platform::own_program_file().parent_path();
     InstallSources sources { own_folder, own_folder / common::kInstructionFileName };
     // An installed tree keeps the programs in lib/korvane and the text in share/korvane.
-    if (!fs::exists(own_folder / "ORNEX") && fs::exists(own_folder.parent_path() / "lib" / "korvane" / "ORNEX"))
+    if (!platform::host_file_exists(own_folder / "ORNEX")
+        && platform::host_file_exists(own_folder.parent_path() / "lib" / "korvane" / "ORNEX"))
         sources.programs = own_folder.parent_path() / "lib" / "korvane";
-    if (!fs::exists(sources.instruction_file))
+    if (!platform::host_file_exists(sources.instruction_file))
         sources.instruction_file = own_folder.parent_path() / "share" / "korvane" / common::kInstructionFileName;
     return sources;
 }

@@ -3,7 +3,9 @@
 #include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/window_tools.h"
+#include "platform/file_operations.h"
 #include "recorder/report_file.h"
+#include "viewer/period_reading.h"
 #include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
@@ -91,20 +93,40 @@ void DateRangeForm::load(std::vector<std::string> const& runs)
     m_start.set_index(0);
 }
 
-std::vector<std::string> DateRangeForm::runs_of_report_file(std::string const& report_path)
+DateRangeForm::FileStamp DateRangeForm::stamp_of(std::string const& path)
 {
-    std::vector<std::string> runs;
-    if (!common::file_exists(report_path))
-        return runs;
+    FileStamp stamp;
+    if (auto size = platform::file_size(path))
+        stamp.size = *size;
+    if (auto mtime = platform::file_mtime(path))
+        stamp.mtime = *mtime;
+    return stamp;
+}
+
+void DateRangeForm::load_report_file(std::string const& report_path)
+{
+    if (!common::file_exists(report_path)) {
+        load({});
+        return;
+    }
+    m_stamp = stamp_of(report_path);
     auto reader = recorder::ReportFileReader::open(report_path);
     if (!reader)
         throw OperationFailure(reader.error());
     // Headers only: a line inside a configuration block is never one.
-    while (auto entry = reader->next()) {
-        if (entry->kind == recorder::ReportEntryKind::RunHeader)
-            runs.push_back(entry->text());
-    }
-    return runs;
+    auto read = read_runs_and_default_span(*reader);
+    m_default_span = std::move(read.default_span);
+    load(read.runs);
+}
+
+std::optional<ChangeLists> DateRangeForm::take_default_span(std::string const& report_path)
+{
+    std::optional<ChangeLists> span = std::move(m_default_span);
+    m_default_span.reset();
+    bool default_choice = m_start.count() > 0 && m_start.index() == 0 && m_stop.index() == m_stop.count() - 1;
+    if (!span || !default_choice || m_stamp.size < 0 || !(stamp_of(report_path) == m_stamp))
+        return std::nullopt;
+    return span;
 }
 
 } // namespace viewer

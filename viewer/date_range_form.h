@@ -6,7 +6,10 @@
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
+#include "viewer/change_lists.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +25,13 @@ public:
     // Without runs only the changes since the current start can be chosen.
     void load(std::vector<std::string> const& runs);
 
-    // The runs of a ReportFile, from its run headers; nothing when it does not
-    // exist. A file that cannot be read is thrown as OperationFailure.
-    static std::vector<std::string> runs_of_report_file(std::string const& report_path);
+    // Loads the window with the runs of the ReportFile (none when it does not
+    // exist). The report of the default span is read on the same pass and kept
+    // for take_default_span(). A file that cannot be read is thrown as OperationFailure.
+    void load_report_file(std::string const& report_path);
+    // The report of the span chosen, when it is the default one and the file
+    // has not changed since the window read it.
+    std::optional<ChangeLists> take_default_span(std::string const& report_path);
 
     bool since_current_startup() const { return m_option1.value() != 0; }
     std::string start_text() const { return m_start.text(); }
@@ -41,6 +48,16 @@ public:
 
 private:
     void show_run_lists(bool shown);
+
+    // What the window read: the default span's report and the file's size and time then.
+    struct FileStamp {
+        std::int64_t size = -1;
+        std::int64_t mtime = -1;
+        bool operator==(FileStamp const&) const = default;
+    };
+    static FileStamp stamp_of(std::string const& path);
+    std::optional<ChangeLists> m_default_span;
+    FileStamp m_stamp;
 
     ui::OptionButton& m_option1;
     ui::OptionButton& m_option2;

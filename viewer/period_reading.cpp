@@ -5,6 +5,8 @@
 #include "platform/text.h"
 #include "recorder/classification.h"
 
+#include <array>
+
 namespace viewer {
 
 namespace {
@@ -100,7 +102,76 @@ bool store_block(ReportEntry const& entry, ChangeLists& lists)
     return true;
 }
 
+// How far each list was filled when a run header was met.
+struct ListSizes {
+    std::size_t new_folders, deleted_folders, deleted_files, changed_files, new_files, internet_files;
+    std::array<std::size_t, 4> config;
+};
+
+ListSizes sizes_of(ChangeLists const& lists)
+{
+    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
+                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < 4; ++i)
+        sizes.config[i] = lists.config_changes[i].stored_lines.size();
+    return sizes;
+}
+
+void cut_to(ChangeLists& lists, ListSizes const& sizes)
+{
+    lists.new_folders.resize(sizes.new_folders);
+    lists.deleted_folders.resize(sizes.deleted_folders);
+    lists.deleted_files.resize(sizes.deleted_files);
+    lists.changed_files.resize(sizes.changed_files);
+    lists.new_files.resize(sizes.new_files);
+    lists.internet_files.resize(sizes.internet_files);
+    for (std::size_t i = 0; i < 4; ++i)
+        lists.config_changes[i].stored_lines.resize(sizes.config[i]);
+}
+
 } // namespace
+
+RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader)
+{
+    RunsAndDefaultSpan result;
+    ChangeLists lists;
+    // Every header after the first, with the sizes of the lists when it was met.
+    std::vector<ListSizes> later_headers;
+    bool full = false;
+    while (auto entry = reader.next()) {
+        switch (entry->kind) {
+        case ReportEntryKind::RunHeader:
+            if (!result.runs.empty())
+                later_headers.push_back(sizes_of(lists));
+            result.runs.push_back(entry->text());
+            break;
+        case ReportEntryKind::TurnOff:
+            break;
+        case ReportEntryKind::ConfigBlock:
+            if (!result.runs.empty() && !full)
+                full = !store_block(*entry, lists);
+            break;
+        case ReportEntryKind::Record:
+            if (!result.runs.empty() && !full)
+                full = !sort_record(*entry, lists);
+            break;
+        }
+    }
+    if (result.runs.empty() || full)
+        return result;
+    // The span ends before the header that follows the first later header
+    // with the stop text (the last header's); without one it runs to the end.
+    std::string const& stop = result.runs.back();
+    for (std::size_t i = 1; i < result.runs.size(); ++i) {
+        if (!platform::equals_ignoring_case(result.runs[i], stop))
+            continue;
+        if (i < later_headers.size())
+            cut_to(lists, later_headers[i]);
+        break;
+    }
+    result.default_span = std::move(lists);
+    return result;
+}
 
 bool is_own_shortcut(std::string_view line)
 {

@@ -6,7 +6,10 @@
 #include "recorder/report_file.h"
 #include "viewer/change_lists.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace viewer {
 
@@ -17,6 +20,17 @@ namespace viewer {
 // with a 16-bit count would pass 32,767 entries.
 [[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
                                                        std::string_view stop_text);
+
+// The run headers of a ReportFile in file order (texts without the "*"), and
+// on the same pass the report of the default span, the first run through the
+// last, so that the usual choice needs no second reading of the file.
+struct RunsAndDefaultSpan {
+    std::vector<std::string> runs;
+    // Equal to read_period(first run, last run); nothing without runs, or when
+    // a list ran past its limit (the span is then read again when chosen).
+    std::optional<ChangeLists> default_span;
+};
+RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);
 
 // A record line that ends in the program's own shortcut name, "Korvane.lnk".
 bool is_own_shortcut(std::string_view line);

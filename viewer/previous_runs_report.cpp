@@ -41,18 +41,28 @@ bool wait_for_recorder(std::string const& marker_path)
 void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
 {
     auto& state = viewer_state();
+    std::string const report_path = state.install_folder + common::kReportFileName;
     std::string start_text = date_range->start_text();
     std::string stop_text = date_range->stop_text();
+    // The date range window read the default span on its pass over the file.
+    auto prepared = date_range->take_default_span(report_path);
     date_range.reset();
 
-    if (!wait_for_recorder(state.install_folder + common::kReportBusyMarker)) {
-        show_main_window();
-        return;
+    std::string const marker = state.install_folder + common::kReportBusyMarker;
+    if (common::file_exists(marker)) {
+        // The recorder is adding a run: what the window read is out of date.
+        prepared.reset();
+        if (!wait_for_recorder(marker)) {
+            show_main_window();
+            return;
+        }
     }
 
     ChangeLists lists;
-    {
-        auto reader = recorder::ReportFileReader::open(state.install_folder + common::kReportFileName);
+    if (prepared) {
+        lists = std::move(*prepared);
+    } else {
+        auto reader = recorder::ReportFileReader::open(report_path);
         if (!reader)
             throw OperationFailure(reader.error());
         auto period = read_period(*reader, start_text, stop_text);

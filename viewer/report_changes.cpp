@@ -48,7 +48,7 @@ void report_changes()
 
     hide_main_window();
     auto form = std::make_unique<DateRangeForm>();
-    form->load(DateRangeForm::runs_of_report_file(state.install_folder + common::kReportFileName));
+    form->load_report_file(state.install_folder + common::kReportFileName);
     form->show();
     common::wait_for_dialog();
 

@@ -215,10 +215,13 @@ TEST(ScriptBackend, FormOutOfReachRefusesUserActionsButNotCloseOrDump)
     ProbeForm form;
     form.hide();
     ui.take_log();
+    // While the program works, such a step waits for its window; a wait for
+    // the user with the window still out of reach makes it an error.
     for (auto line : { "click MainForm.Command1", "key MainForm enter", "close MainForm user" }) {
         SCOPED_TRACE(line);
         ui.script(line);
-        EXPECT_EQ(status_of([] { ui::do_events(); }), ui::kExitScriptError);
+        EXPECT_EQ(status_of([] { ui::do_events(); }), -1);
+        EXPECT_EQ(status_of([] { ui::wait_until([] { return false; }); }), ui::kExitScriptError);
     }
     ui.take_log();
     form.set_control_box(false);
@@ -414,3 +417,19 @@ TEST(EndProgram, ExitsWithTheStatusAndFlushesTheLog)
 }
 
 } // namespace
+
+TEST(ScriptBackend, AStepWaitsWhileTheProgramWorksUntilItsWindowIsUp)
+{
+    UiFixture ui;
+    ui.script("click Later.Command1\n");
+    ui::do_events(); // no such form yet: the step waits
+    ui::Form later("Later");
+    auto& button = later.add<ui::Button>("Command1");
+    int clicks = 0;
+    button.on_click = [&] { ++clicks; };
+    ui::do_events(); // loaded but hidden: still waiting
+    EXPECT_EQ(clicks, 0);
+    later.show();
+    ui::do_events();
+    EXPECT_EQ(clicks, 1);
+}

@@ -2,9 +2,11 @@
 // the viewer's script interface.
 
 #include "tests/platform/scratch_mount.h"
+#include "tests/viewer/live_snapshot_builder.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/view_log.h"
 #include "viewer/backup_pass.h"
+#include "viewer/help_section_text.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +74,12 @@ TEST_F(BackupTest, OffersEachFileOnceSortedAndProposesTheRemovableDrive)
     write_report();
     auto result = run({ "click BackupForm.Command2" });
     ASSERT_EQ(result.status, 0) << result.log;
-    EXPECT_EQ(dumped_items(result.log, "BackupForm.List1"),
+    EXPECT_EQ(dumped_entries(result.log, "BackupForm.List1"),
               (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\NOTES\\B.TXT" }));
-    EXPECT_EQ(log_field(dumped_control(result.log, "BackupForm.Drive1"), "index"), "1"); // c:, f:
-    EXPECT_EQ(log_field(dumped_control(result.log, "BackupForm.Check1"), "value"), "1");
-    EXPECT_EQ(log_field(dumped_control(result.log, "BackupForm.Check2"), "value"), "1");
-    EXPECT_EQ(log_field(dumped_control(result.log, "BackupForm"), "caption"), "Backup form");
+    EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Drive1"), "index"), "1"); // c:, f:
+    EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Check1"), "value"), "1");
+    EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Check2"), "value"), "1");
+    EXPECT_EQ(log_field(dump_line(result.log, "BackupForm"), "caption"), "Backup form");
     EXPECT_TRUE(message_boxes(result.log).empty());
     EXPECT_FALSE(fs::exists(f_root / "WORK"));
 }
@@ -169,6 +171,49 @@ TEST_F(BackupTest, ChecksAndPasses)
     }
 }
 
+TEST_F(BackupTest, HelpShowsTheBackupSection)
+{
+    write_report();
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/viewer/ORNEX.txt", std::ios::binary);
+    std::string const file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    machine.write("ORNEX/ORNEX.txt", file);
+    auto result = run({ "click BackupForm.Command3", "dump HelpForm", "click BackupForm.Command2" });
+    ASSERT_EQ(result.status, 0) << result.log;
+    auto shown = viewer::help_section_text(
+        file, " The Backup screen shows a list of all new or modified files within the time period specified by",
+        "Check Start/Stop times");
+    EXPECT_GT(shown.size(), 200u);
+    EXPECT_TRUE(has_text_field(dump_line(result.log, "HelpForm.Text1"), "text", shown));
+    EXPECT_TRUE(has_line(result.log, "unload HelpForm"));
+}
+
+// From the live report: no progress window, and the "* " mark of a file in
+// a new folder is dropped like the other marks.
+TEST(BackupLiveReport, CopiesFromTheLiveReport)
+{
+    MachineFixture machine;
+    machine.write_default_settings();
+    live_tests::take_snapshot(machine);
+    machine.write("NEW/a.txt", "a");
+    auto f = machine.add_drive('f', { "type = removable" });
+    std::vector<std::string> script { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
+    auto working = while_working(200);
+    script.insert(script.end(), working.begin(), working.end());
+    script.insert(script.end(), { "click ReportForm.BackupButton", "dump BackupForm", "mark BackupForm.List1 0",
+                                  "click BackupForm.Command1" });
+    working = while_working();
+    script.insert(script.end(), working.begin(), working.end());
+    script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
+    auto result = machine.run("ORNEX", script);
+    ASSERT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(dumped_entries(result.log, "BackupForm.List1"), (std::vector<std::string> { "* C:\\NEW\\a.txt" }));
+    EXPECT_TRUE(fs::exists(f / "NEW" / "a.txt"));
+    auto backup_starts = result.log.find("hide ReportForm");
+    ASSERT_NE(backup_starts, std::string::npos);
+    EXPECT_NE(result.log.find("show BackupForm", backup_starts), std::string::npos);
+    EXPECT_EQ(result.log.find("show WaitForm", backup_starts), std::string::npos);
+}
+
 TEST_F(BackupTest, CopiesKeepTheSourceBytes)
 {
     write_report();
@@ -186,19 +231,34 @@ TEST_F(BackupTest, PathsThatLeaveTheDriveAreSkipped)
 {
     write_report({ "DC:\\..\\..\\OUTSIDE.TXT", "DC:\\WORK\\.." });
     machine.write("OUTSIDE.TXT", "a file of drive C");
-    auto result = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 3", "click BackupForm.Command1", "answer OK",
-                        "answer OK" });
-    ASSERT_EQ(result.status, 0) << result.log;
-    ASSERT_EQ(dumped_items(result.log, "BackupForm.List1").size(), 5u);
-    EXPECT_EQ(dumped_items(result.log, "BackupForm.List1")[2], "C:\\..\\..\\OUTSIDE.TXT");
-    EXPECT_EQ(message_boxes(result.log),
-              (std::vector<LoggedBox> {
-                  { "Korvane", "none", "ok", "Unable to create directory for f:\\..\\..\\OUTSIDE.TXT" },
-                  { "Problem.", "none", "ok", "Unable to backup C:\\WORK\\... Bad file name or number error occurred." },
-              }));
-    for (auto const& place : { machine.prefix() / "OUTSIDE.TXT", machine.prefix().parent_path() / "OUTSIDE.TXT",
-                               machine.prefix() / "WORK" })
-        EXPECT_FALSE(fs::exists(place)) << place;
+    LoggedBox const no_folder { "Korvane", "none", "ok", "Unable to create directory for f:\\..\\..\\OUTSIDE.TXT" };
+    LoggedBox const bad_name { "Problem.", "none", "ok",
+                               "Unable to backup C:\\WORK\\... Bad file name or number error occurred." };
+    struct Case {
+        char const* name;
+        std::vector<std::string> steps;
+        std::vector<LoggedBox> boxes;
+    };
+    // A folder that cannot be made is told whatever the boxes say; other
+    // failures only with Check2 ticked.
+    for (auto const& c : { Case { "Check2 ticked", { "answer OK", "answer OK" }, { no_folder, bad_name } },
+                           Case { "Check2 clear", { "answer OK" }, { no_folder } } }) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps;
+        if (c.boxes.size() == 1)
+            steps.push_back("click BackupForm.Check2");
+        steps.insert(steps.end(), { "mark BackupForm.List1 2", "mark BackupForm.List1 3", "click BackupForm.Command1" });
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        auto result = run(steps);
+        ASSERT_EQ(result.status, 0) << result.log;
+        auto offered = dumped_entries(result.log, "BackupForm.List1");
+        ASSERT_EQ(offered.size(), 5u);
+        EXPECT_EQ(offered[2], "C:\\..\\..\\OUTSIDE.TXT");
+        EXPECT_EQ(message_boxes(result.log), c.boxes);
+        for (auto const& place : { machine.prefix() / "OUTSIDE.TXT", machine.prefix().parent_path() / "OUTSIDE.TXT",
+                                   machine.prefix() / "WORK" })
+            EXPECT_FALSE(fs::exists(place)) << place;
+    }
 }
 
 // Drive F is a 64 KiB tmpfs: the large file does not fit, the small one does.

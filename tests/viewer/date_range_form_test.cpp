@@ -3,7 +3,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,11 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::dumped_control;
-using viewer_tests::dumped_items;
-using viewer_tests::log_field;
+using report_tests::field;
+using report_tests::dumped_items;
+using report_tests::log_field;
 using Lines = std::vector<std::string>;
 
-std::string field(std::string_view log, std::string_view control, std::string_view key)
-{
-    return log_field(dumped_control(log, control), key).value_or("?");
-}
 
 class DateRangeFormTest : public testing::Test {
 protected:
@@ -95,7 +91,7 @@ TEST_F(DateRangeFormTest, WithoutRunsOnlyTheChangesSinceTheCurrentStartCanBeChos
         // The previous-runs option cannot be chosen: the script stops with an error there.
         auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Option2" });
         EXPECT_EQ(run.status, 4);
-        EXPECT_TRUE(viewer_tests::log_has_line(run.log, "script error: click DateRangeForm.Option2")) << run.log;
+        EXPECT_TRUE(report_tests::log_has_line(run.log, "script error: click DateRangeForm.Option2")) << run.log;
         EXPECT_EQ(field(run.log, "DateRangeForm.Option1", "value"), "1");
         EXPECT_EQ(field(run.log, "DateRangeForm.Option2", "value"), "0");
         EXPECT_EQ(field(run.log, "DateRangeForm.Option2", "enabled"), "0");
@@ -125,7 +121,7 @@ TEST_F(DateRangeFormTest, CancelReturnsToTheMainWindowWithoutAReport)
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "key DateRangeForm esc", "dump MainForm",
                                         "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_TRUE(viewer_tests::log_has_line(run.log, "unload DateRangeForm"));
+    EXPECT_TRUE(report_tests::log_has_line(run.log, "unload DateRangeForm"));
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
 }
@@ -159,8 +155,9 @@ TEST_F(DateRangeFormTest, AMarkerThatCannotBeReadEndsTheFlowThroughTheTrap)
     // The trap's message comes before any window of the flow.
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_EQ(viewer_tests::message_texts(run.log),
-              (Lines { "Input past end of file occurred in Korvane. Reporting Changes has been cancelled to avoid program "
+    auto boxes = report_tests::message_boxes(run.log);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ((Lines { boxes[0].text }), (Lines { "Input past end of file occurred in Korvane. Reporting Changes has been cancelled to avoid program "
                        "crash." }));
     EXPECT_EQ(run.log.find("DateRangeForm"), std::string::npos);
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");

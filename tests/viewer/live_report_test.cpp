@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/live_snapshot_builder.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,13 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::dumped_control;
-using viewer_tests::dumped_items;
-using viewer_tests::log_field;
-using viewer_tests::LoggedBox;
-using viewer_tests::message_boxes;
+using report_tests::field;
+using report_tests::dumped_items;
+using report_tests::log_field;
+using report_tests::LoggedBox;
+using report_tests::message_boxes;
 using Lines = std::vector<std::string>;
 
-std::string field(std::string_view log, std::string_view control, std::string_view key)
-{
-    return log_field(dumped_control(log, control), key).value_or("?");
-}
 
 Lines const kOpenLiveReport = { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
 
@@ -115,7 +111,9 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     ASSERT_NE(unloaded, std::string::npos);
     EXPECT_LT(shown, unloaded);
 
-    auto first = run.log.substr(0, run.log.find("ReportForm.ChangeType kind=") + 1);
+    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    ASSERT_EQ(dumps.size(), 4u);
+    auto const& first = dumps[0];
     EXPECT_EQ(field(first, "ReportForm.DirsAdded", "caption"), "1");
     EXPECT_EQ(field(first, "ReportForm.FilesAdded", "caption"), "1");
     EXPECT_EQ(field(first, "ReportForm.FilesRem", "caption"), "1");
@@ -124,10 +122,6 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     EXPECT_EQ(field(first, "ReportForm.AutoChanged", "caption"), "No");
 
     // Each list in turn: new files, deleted files, WIN.INI.
-    std::vector<std::string> dumps;
-    for (std::size_t at = 0; (at = run.log.find("ReportForm kind=form", at)) != std::string::npos; ++at)
-        dumps.push_back(run.log.substr(at, run.log.find("ReportForm kind=form", at + 1) - at));
-    ASSERT_EQ(dumps.size(), 4u);
     EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "* C:\\NEW\\a.txt" }));
     EXPECT_EQ(dumped_items(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\gone.txt" }));
     // Backup stays as the summary set it, whatever list is shown.

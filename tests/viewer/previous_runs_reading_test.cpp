@@ -17,6 +17,7 @@ using Lines = std::vector<std::string>;
 struct Outcome {
     Lines new_folders, deleted_folders, new_files, deleted_files, changed, internet;
     std::vector<Lines> config;
+    bool operator==(Outcome const&) const = default;
 };
 
 Outcome outcome_of(viewer::ChangeLists const& lists)
@@ -186,6 +187,30 @@ TEST(PreviousRunsReading, ListsWithSixteenBitCountsStopAtTheirLimit)
             EXPECT_EQ(lists.error().description, "Overflow");
         }
     }
+}
+
+TEST(PreviousRunsReading, TheRunListPassReadsTheDefaultSpanAsTheSpanReadingDoes)
+{
+    std::vector<Lines> const reports = {
+        kThreeRuns,
+        { "*only", "AC:\\A\\" },
+        { "AC:\\BEFORE\\", "*x", "AC:\\A\\", "*y", "YC:\\config.sys", "*y", "ZC:\\config.sys", "AC:\\B\\" },
+        // The last header's text comes earlier: the span ends with the run it opens there.
+        { "*a", "AC:\\A\\", "*last", "AC:\\B\\", "*middle", "AC:\\C\\", "*LAST", "AC:\\D\\" },
+        { "*same", "AC:\\A\\", "*same", "AC:\\B\\", "*same", "AC:\\C\\" },
+    };
+    for (auto const& report : reports) {
+        SCOPED_TRACE(report.front());
+        auto pass = recorder::ReportFileReader::from_bytes(crlf(report));
+        auto listed = viewer::read_runs_and_default_span(pass);
+        ASSERT_FALSE(listed.runs.empty());
+        ASSERT_TRUE(listed.default_span.has_value());
+        EXPECT_EQ(outcome_of(*listed.default_span), outcome_of(read(report, listed.runs.front(), listed.runs.back())));
+    }
+    auto empty = recorder::ReportFileReader::from_bytes(crlf({ "AC:\\NO\\HEADER\\" }));
+    auto none = viewer::read_runs_and_default_span(empty);
+    EXPECT_TRUE(none.runs.empty());
+    EXPECT_FALSE(none.default_span.has_value());
 }
 
 } // namespace

@@ -67,11 +67,11 @@ TEST_F(PurgeTest, OffersEveryRunOnceAndBlocksAreUnits)
     machine.write("ORNEX/Report.dat", crlf(kReport));
     auto result = run({ "dump PurgeForm", "click PurgeForm.Command2" });
     ASSERT_EQ(result.status, 0) << result.log;
-    EXPECT_EQ(dumped_items(result.log, "PurgeForm.Combo1"),
+    EXPECT_EQ(dumped_entries(result.log, "PurgeForm.Combo1"),
               (std::vector<std::string> { "03-27-2001 @ 08:15:42", "03-28-2001 @ 08:00:00", "03-29-2001 @ 09:30:00" }));
-    EXPECT_EQ(log_field(dumped_control(result.log, "PurgeForm.Combo1"), "index"), "0");
-    EXPECT_EQ(log_field(dumped_control(result.log, "PurgeForm"), "caption"), "Purge Old Change Reports");
-    EXPECT_TRUE(log_has_line(result.log, "hide MainForm"));
+    EXPECT_EQ(log_field(dump_line(result.log, "PurgeForm.Combo1"), "index"), "0");
+    EXPECT_EQ(log_field(dump_line(result.log, "PurgeForm"), "caption"), "Purge Old Change Reports");
+    EXPECT_TRUE(has_line(result.log, "hide MainForm"));
 }
 
 TEST_F(PurgeTest, KeepsTheChosenRunAndEveryLaterOne)
@@ -107,7 +107,7 @@ TEST_F(PurgeTest, KeepsTheChosenRunAndEveryLaterOne)
         EXPECT_TRUE(message_boxes(result.log).empty());
         EXPECT_EQ(machine.read("ORNEX/Report.dat"), c.after.empty() ? c.report : c.after);
         EXPECT_FALSE(machine.exists("ORNEX/Report.new"));
-        EXPECT_TRUE(log_has_line(result.log, "show MainForm"));
+        EXPECT_TRUE(has_line(result.log, "show MainForm"));
     }
 }
 
@@ -234,7 +234,7 @@ TEST(AutoPurgeSetting, DialogStatesAndStoredDays)
         EXPECT_EQ(after[1], c.after);
         // The main window is enabled again once the dialog is gone.
         EXPECT_EQ(log_field(dumped_controls(result.log, "MainForm").back(), "enabled"), "1");
-        EXPECT_TRUE(log_has_line(result.log, "unload AutoPurgeForm"));
+        EXPECT_TRUE(has_line(result.log, "unload AutoPurgeForm"));
     }
 }
 
@@ -253,9 +253,9 @@ TEST(AutoPurgeSetting, OpensWithTheSetting)
         auto result = machine.run("ORNEX", { "click MainForm.mnuSetAutoPurge", "dump AutoPurgeForm", "dump MainForm",
                                              "click AutoPurgeForm.Command3", "click MainForm.Command3" });
         ASSERT_EQ(result.status, 0) << result.log;
-        EXPECT_EQ(log_field(dumped_control(result.log, "AutoPurgeForm.chkPurge"), "value"), ticked);
-        EXPECT_EQ(log_field(dumped_control(result.log, "AutoPurgeForm.txtPurgeDays"), "text"), text);
-        EXPECT_EQ(log_field(dumped_control(result.log, "AutoPurgeForm.txtPurgeDays"), "enabled"), enabled);
+        EXPECT_EQ(log_field(dump_line(result.log, "AutoPurgeForm.chkPurge"), "value"), ticked);
+        EXPECT_EQ(log_field(dump_line(result.log, "AutoPurgeForm.txtPurgeDays"), "text"), text);
+        EXPECT_EQ(log_field(dump_line(result.log, "AutoPurgeForm.txtPurgeDays"), "enabled"), enabled);
         EXPECT_EQ(log_field(dumped_controls(result.log, "MainForm").front(), "enabled"), "0");
     }
 }

@@ -3,10 +3,13 @@
 
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/view_log.h"
+#include "viewer/help_section_text.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
@@ -72,17 +75,17 @@ TEST_F(ReportItemsTest, OffersCAndTheWritableDrivesAndStoresTheChoiceInLowerCase
                                               Box { "DriveCheckBox(1)", "d: [DATA]", "1", "3640" },
                                               Box { "DriveCheckBox(2)", "f:", "0", "3920" } }) {
         SCOPED_TRACE(name);
-        auto line = dumped_control(result.log, std::string("ConfigureSearchForm.") + name);
+        auto line = dump_line(result.log, std::string("ConfigureSearchForm.") + name);
         ASSERT_FALSE(line.empty()) << result.log;
         EXPECT_EQ(log_field(line, "caption"), caption);
         EXPECT_EQ(log_field(line, "value"), value);
         EXPECT_EQ(log_field(line, "top"), top);
         EXPECT_EQ(log_field(line, "visible"), "1");
     }
-    EXPECT_TRUE(dumped_control(result.log, "ConfigureSearchForm.DriveCheckBox(3)").empty());
+    EXPECT_TRUE(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(3)").empty());
     // The window ends three box heights below the last box.
-    EXPECT_EQ(log_field(dumped_control(result.log, "ConfigureSearchForm"), "height"), "4685");
-    EXPECT_EQ(log_field(dumped_control(result.log, "ConfigureSearchForm"), "caption"),
+    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm"), "height"), "4685");
+    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm"), "caption"),
               "Configure change information to monitor");
 
     EXPECT_EQ(settings_lines(), settings_with("cd", kAllOn));
@@ -134,8 +137,8 @@ TEST_F(ReportItemsTest, CancelLeavesTheSettingsFileByteForByte)
     EXPECT_EQ(machine.read("ORNEX/ORNEX.ini"), bytes);
     // The upper-case text still checked the boxes of C, D and F.
     for (auto box : { "DriveCheckBox(0)", "DriveCheckBox(1)", "DriveCheckBox(2)" })
-        EXPECT_EQ(log_field(dumped_control(result.log, std::string("ConfigureSearchForm.") + box), "value"), "1") << box;
-    EXPECT_TRUE(log_has_line(result.log, "show MainForm"));
+        EXPECT_EQ(log_field(dump_line(result.log, std::string("ConfigureSearchForm.") + box), "value"), "1") << box;
+    EXPECT_TRUE(has_line(result.log, "show MainForm"));
 }
 
 TEST(ReportItemsDriveC, OfferedEvenWhenItCannotBeWritten)
@@ -147,8 +150,44 @@ TEST(ReportItemsDriveC, OfferedEvenWhenItCannotBeWritten)
     auto result = machine.run("ORNEX", { "click MainForm.mnuSearchConfiguration", "dump ConfigureSearchForm",
                                          "click ConfigureSearchForm.Command2", "click MainForm.Command3" });
     ASSERT_EQ(result.status, 0) << result.log;
-    EXPECT_EQ(log_field(dumped_control(result.log, "ConfigureSearchForm.DriveCheckBox(0)"), "caption"), "c:");
-    EXPECT_EQ(log_field(dumped_control(result.log, "ConfigureSearchForm.DriveCheckBox(1)"), "caption"), "d:");
+    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(0)"), "caption"), "c:");
+    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(1)"), "caption"), "d:");
     // With C alone the window would keep its design height.
-    EXPECT_EQ(log_field(dumped_control(result.log, "ConfigureSearchForm"), "height"), "4405");
+    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm"), "height"), "4405");
+}
+
+// The Help buttons of the settings dialogs show their sections of the
+// instruction file, and the dialogs stay open.
+TEST(SettingsDialogHelp, ShowsTheSectionOfTheDialog)
+{
+    std::ifstream in(std::string(KORVANE_SOURCE_DIR) + "/viewer/ORNEX.txt", std::ios::binary);
+    std::string const file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        char const* menu;
+        char const* form;
+        char const* help;
+        char const* cancel;
+        char const* start;
+        char const* end;
+    };
+    for (auto const& c : {
+             Case { "mnuSearchConfiguration", "ConfigureSearchForm", "Command3", "Command2",
+                    "This configuration screen has various check boxes that", "Additional configurations" },
+             Case { "mnuSetAutoPurge", "AutoPurgeForm", "Command2", "Command3",
+                    "The Korvane Recorder program keeps adding reports of changes", "Manual purging" },
+         }) {
+        SCOPED_TRACE(c.form);
+        MachineFixture machine;
+        machine.write_default_settings();
+        machine.write("ORNEX/ORNEX.txt", file);
+        std::string form = c.form;
+        auto result = machine.run("ORNEX", { std::string("click MainForm.") + c.menu, "click " + form + "." + c.help,
+                                             "dump HelpForm", "click " + form + "." + c.cancel, "click MainForm.Command3" });
+        ASSERT_EQ(result.status, 0) << result.log;
+        auto shown = viewer::help_section_text(file, c.start, c.end);
+        EXPECT_GT(shown.size(), 200u);
+        EXPECT_TRUE(has_text_field(dump_line(result.log, "HelpForm.Text1"), "text", shown));
+        // Unloading the dialog takes its help window with it.
+        EXPECT_TRUE(has_line(result.log, "unload HelpForm"));
+    }
 }

@@ -3,7 +3,7 @@
 // the Size Only box.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/report_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,11 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::dumped_control;
-using viewer_tests::dumped_items;
-using viewer_tests::log_field;
-using viewer_tests::report_script;
+using report_tests::field;
+using report_tests::dumped_items;
+using report_tests::log_field;
 using Lines = std::vector<std::string>;
 
-std::string field(std::string_view log, std::string_view control, std::string_view key)
-{
-    return log_field(dumped_control(log, control), key).value_or("?");
-}
 
 std::string const kDateOnly = "Size: 100 => 100      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC";
 std::string const kGrown = "Size: 100 => 250      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC";
@@ -48,7 +43,10 @@ protected:
     testing_support::ProgramRun report(Lines const& report_lines, Lines const& steps)
     {
         m_machine.write("ORNEX/Report.dat", crlf(report_lines));
-        auto run = m_machine.run("ORNEX", report_script(steps));
+        Lines script { "click MainForm.Command2", "click DateRangeForm.Command1" };
+        script.insert(script.end(), steps.begin(), steps.end());
+        script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
+        auto run = m_machine.run("ORNEX", script);
         EXPECT_EQ(run.status, 0) << run.log << run.output;
         return run;
     }
@@ -148,12 +146,10 @@ TEST_F(ReportWindowTest, BackupFollowsTheListOnShow)
 {
     auto run = report(kReport, { "click ReportForm.Command3", "dump ReportForm", "click ReportForm.Command5",
                                  "dump ReportForm" });
-    auto dumps = viewer_tests::dumped_control(run.log, "ReportForm.BackupButton");
-    EXPECT_EQ(log_field(dumps, "enabled"), "1");
-    // The first dump, after the deleted files, had it disabled.
-    auto first = run.log.find("ReportForm.BackupButton kind=");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(log_field(run.log.substr(first, run.log.find('\n', first) - first), "enabled"), "0");
+    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(field(dumps[0], "ReportForm.BackupButton", "enabled"), "0");
+    EXPECT_EQ(field(dumps[1], "ReportForm.BackupButton", "enabled"), "1");
 }
 
 TEST_F(ReportWindowTest, SizeOnlyLeavesOutFilesWhoseDateAloneChanged)
@@ -166,10 +162,10 @@ TEST_F(ReportWindowTest, SizeOnlyLeavesOutFilesWhoseDateAloneChanged)
     // Ticked while another list is on show: that list stays; the box counts next time.
     run = report(kReport, { "click ReportForm.Command3", "click ReportForm.chkSizeOnly", "dump ReportForm",
                             "click ReportForm.Command4", "dump ReportForm" });
-    auto text = run.log;
-    auto second_dump = text.rfind("ReportForm kind=form");
-    EXPECT_EQ(dumped_items(text.substr(0, second_dump), "ReportForm.List1"), (Lines { "C:\\OLD\\c.txt" }));
-    EXPECT_EQ(dumped_items(text, "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
+    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumped_items(dumps[0], "ReportForm.List1"), (Lines { "C:\\OLD\\c.txt" }));
+    EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
 
     // Unticked again: both files.
     run = report(kReport, { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.chkSizeOnly",
@@ -190,7 +186,7 @@ TEST_F(ReportWindowTest, ExitShowsTheMainWindowAndUnloadsTheReport)
     auto escaped = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "key ReportForm esc",
                                             "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(escaped.status, 0) << escaped.log;
-    EXPECT_TRUE(viewer_tests::log_has_line(escaped.log, "unload ReportForm"));
+    EXPECT_TRUE(report_tests::log_has_line(escaped.log, "unload ReportForm"));
 }
 
 TEST_F(ReportWindowTest, AFailureWhileTheWindowRunsEndsTheReportThroughTheTrap)
@@ -202,7 +198,7 @@ TEST_F(ReportWindowTest, AFailureWhileTheWindowRunsEndsTheReportThroughTheTrap)
                                         "click ReportForm.Command1", "click ReportForm.PrintButton", "answer OK",
                                         "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    auto boxes = viewer_tests::message_boxes(run.log);
+    auto boxes = report_tests::message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 2u) << run.log;
     EXPECT_NE(boxes[1].text.find("Reporting Changes has been cancelled to avoid program crash."), std::string::npos);
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");

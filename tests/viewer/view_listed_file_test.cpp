@@ -122,6 +122,7 @@ TEST_F(ViewTest, ClickDecidesTheViewButton)
         char const* what;
         char const* visible;
         char const* enabled;
+        std::vector<std::string> between = {};
     };
     std::vector<Case> const cases {
         { "Command5", 0, "a file in a new folder, one mark", "1", "1" },
@@ -136,11 +137,16 @@ TEST_F(ViewTest, ClickDecidesTheViewButton)
         { "Command10", 0, "an Internet file", "1", "1" },
         { "Command2", 0, "the new folders", "0", "0" },
         { "Command1", 0, "the deleted folders", "0", "0" },
+        // Print leaves the list on show, and so the rule of its category.
+        { "Command5", 1, "a file of the list on show after Print", "1", "1",
+          { "click ReportForm.PrintButton", "answer Cancel" } },
     };
     std::vector<std::string> steps;
-    for (auto const& c : cases)
-        steps.insert(steps.end(), { std::string("click ReportForm.") + c.category,
-                                    "select ReportForm.List1 " + std::to_string(c.entry), "dump ReportForm" });
+    for (auto const& c : cases) {
+        steps.push_back(std::string("click ReportForm.") + c.category);
+        steps.insert(steps.end(), c.between.begin(), c.between.end());
+        steps.insert(steps.end(), { "select ReportForm.List1 " + std::to_string(c.entry), "dump ReportForm" });
+    }
     auto result = machine.run("ORNEX", report_script(steps), types.environment());
     ASSERT_EQ(result.status, 0) << result.log;
     auto views = dumped_controls(result.log, "ReportForm.ViewButton");
@@ -150,7 +156,7 @@ TEST_F(ViewTest, ClickDecidesTheViewButton)
         EXPECT_EQ(log_field(views[i], "visible"), cases[i].visible);
         EXPECT_EQ(log_field(views[i], "enabled"), cases[i].enabled);
     }
-    EXPECT_TRUE(message_boxes(result.log).empty());
+    EXPECT_EQ(message_boxes(result.log).size(), 1u); // the printer prompt
 }
 
 // View hands the file to its program as one argument: marks and blanks

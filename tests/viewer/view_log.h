@@ -1,8 +1,10 @@
 #pragma once
-// Reading the toolkit log of a scripted viewer run: the message boxes it
-// showed, and the controls of the forms it dumped.
+// More readings of the toolkit log of a scripted viewer run: the fields of
+// a line, the message boxes shown, and the scripts that reach the report
+// window's actions.
 
 #include "tests/support/machine_fixture.h"
+#include "tests/viewer/main_log_reading.h"
 
 #include <optional>
 #include <string>
@@ -60,15 +62,7 @@ inline std::vector<std::string> message_texts(std::string_view log)
 }
 
 // The line of FORM.CONTROL in the last dump that has one ("" when none).
-inline std::string dumped_control(std::string_view log, std::string_view control)
-{
-    std::string found;
-    std::string prefix = std::string(control) + " kind=";
-    for (auto const& line : testing_support::lines_of(log))
-        if (line.rfind(prefix, 0) == 0)
-            found = line;
-    return found;
-}
+inline std::string dumped_control(std::string_view log, std::string_view control) { return dump_line(log, control); }
 
 // Every dumped line of FORM.CONTROL, in log order.
 inline std::vector<std::string> dumped_controls(std::string_view log, std::string_view control)
@@ -107,13 +101,7 @@ inline std::vector<std::string> dumped_items(std::string_view log, std::string_v
     return items;
 }
 
-inline bool log_has_line(std::string_view log, std::string_view wanted)
-{
-    for (auto const& line : testing_support::lines_of(log))
-        if (line == wanted)
-            return true;
-    return false;
-}
+inline bool log_has_line(std::string_view log, std::string_view wanted) { return has_line(log, wanted); }
 
 // The script steps that open the report of every previous run.
 inline std::vector<std::string> open_previous_runs_report()

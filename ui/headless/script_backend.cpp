@@ -41,22 +41,33 @@ Control* usable_control(ScriptAction const& action)
     return control;
 }
 
-bool click(Control& control)
+bool click(Control& control, bool dry_run)
 {
     switch (control.kind()) {
-    case ControlKind::Button: static_cast<Button&>(control).click(); return true;
-    case ControlKind::CheckBox: static_cast<CheckBox&>(control).click(); return true;
-    case ControlKind::Option: static_cast<OptionButton&>(control).click(); return true;
+    case ControlKind::Button:
+        if (!dry_run)
+            static_cast<Button&>(control).click();
+        return true;
+    case ControlKind::CheckBox:
+        if (!dry_run)
+            static_cast<CheckBox&>(control).click();
+        return true;
+    case ControlKind::Option:
+        if (!dry_run)
+            static_cast<OptionButton&>(control).click();
+        return true;
     case ControlKind::Menu:
         if (control.caption() == "-")
             return false;
-        static_cast<MenuItem&>(control).click();
+        if (!dry_run)
+            static_cast<MenuItem&>(control).click();
         return true;
     case ControlKind::Label: {
         auto& label = static_cast<Label&>(control);
         if (!label.on_click)
             return false;
-        label.click();
+        if (!dry_run)
+            label.click();
         return true;
     }
     default: return false;
@@ -81,7 +92,7 @@ void end_with_script_error(std::string_view line)
     end_program(kExitScriptError);
 }
 
-bool perform(ScriptAction const& action)
+bool perform(ScriptAction const& action, bool dry_run)
 {
     switch (action.verb) {
     case ScriptVerb::Invalid:
@@ -89,7 +100,7 @@ bool perform(ScriptAction const& action)
         return false;
     case ScriptVerb::Click: {
         Control* control = usable_control(action);
-        return control && click(*control);
+        return control && click(*control, dry_run);
     }
     case ScriptVerb::Select:
     case ScriptVerb::Mark:
@@ -100,6 +111,10 @@ bool perform(ScriptAction const& action)
         auto& list = static_cast<ListBox&>(*control);
         if (action.entry < 0 || action.entry >= list.count())
             return false;
+        if (action.verb == ScriptVerb::Mark && !list.multi_select())
+            return false;
+        if (dry_run)
+            return true;
         if (action.verb == ScriptVerb::Select)
             list.select(action.entry);
         else if (action.verb == ScriptVerb::DoubleClick)
@@ -117,7 +132,8 @@ bool perform(ScriptAction const& action)
         auto& box = static_cast<TextBox&>(*control);
         if (box.read_only())
             return false;
-        box.type(action.text);
+        if (!dry_run)
+            box.type(action.text);
         return true;
     }
     case ScriptVerb::Key: {
@@ -127,7 +143,8 @@ bool perform(ScriptAction const& action)
         Button* button = action.key == ScriptKey::Enter ? form->default_button() : form->cancel_button();
         if (!button || !button->is_usable())
             return false;
-        button->click();
+        if (!dry_run)
+            button->click();
         return true;
     }
     case ScriptVerb::Close: {
@@ -138,13 +155,16 @@ bool perform(ScriptAction const& action)
             return false;
         if (action.reason == CloseReason::User && (!form_usable(*form) || !form->control_box()))
             return false;
-        form->request_close(action.reason);
+        if (!dry_run)
+            form->request_close(action.reason);
         return true;
     }
     case ScriptVerb::Dump: {
         Form* form = find_form(action.form);
         if (!form)
             return false;
+        if (dry_run)
+            return true;
         std::ostringstream text;
         form->dump(text);
         std::istringstream lines(text.str());
@@ -190,7 +210,7 @@ void ScriptBackend::run_head()
     // The step leaves the script before it runs: its handlers may pump events
     // and take the steps after it.
     ScriptStep step = m_steps[m_next++];
-    if (!perform(step.action))
+    if (!perform(step.action, false))
         end_with_script_error(step.line);
 }
 
@@ -214,7 +234,14 @@ void ScriptBackend::pump(bool waiting_for_user)
         return;
     }
     switch (head_ready(waiting_for_user)) {
-    case Ready::Yes: run_head(); return;
+    case Ready::Yes:
+        // While the program works, a step whose window is not up yet (or is
+        // hidden or disabled for the moment) waits for it; only a wait for
+        // the user makes such a step an error.
+        if (!waiting_for_user && !perform(m_steps[m_next].action, true))
+            return;
+        run_head();
+        return;
     case Ready::Interrupted: return;
     case Ready::NotYet:
         if (waiting_for_user)
@@ -226,7 +253,7 @@ void ScriptBackend::pump(bool waiting_for_user)
 void ScriptBackend::idle(int milliseconds)
 {
     // An answer waits here for the message box a host close request may bring.
-    if (!used_up() && !head_is_answer() && head_ready(false) == Ready::Yes) {
+    if (!used_up() && !head_is_answer() && head_ready(false) == Ready::Yes && perform(m_steps[m_next].action, true)) {
         run_head();
         return;
     }

@@ -47,8 +47,9 @@ private:
 
 // Performs one action as a user would; false when it cannot be done (no such
 // form or control, one out of reach, the wrong kind, an entry out of range,
-// or an answer with no message box to take it).
-bool perform(ScriptAction const&);
+// or an answer with no message box to take it). A dry run only tells whether
+// it could be done now.
+bool perform(ScriptAction const&, bool dry_run = false);
 
 [[noreturn]] void end_with_script_error(std::string_view line);
 

@@ -1,0 +1,27 @@
+#pragma once
+// How a form's size in twips becomes a window on the host. A form's width and
+// height are its OUTER size, border and caption included, as the programs lay
+// their forms out on a classic desktop: a fixed border of 3 pixels, a
+// sizable one of 4, a caption of 19 and a menu bar of 19 pixels. The client
+// area the controls are placed in is what remains, and the host's window
+// manager draws its own frame around that area. Positions are the outer
+// top-left corner. Twips / 15 = pixels.
+
+#include "ui/form.h"
+
+namespace ui {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+inline int pixels(int twips) { return twips / kTwipsPerPixel; }
+
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The client area below the menu bar of a form of that outer size; never
+// smaller than 1 x 1 pixels.
+ClientSize client_size(BorderStyle, bool has_menu_bar, int width_twips, int height_twips);
+
+} // namespace ui
