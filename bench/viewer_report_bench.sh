@@ -55,16 +55,19 @@ with open(path, "wb") as out:
         run += 1
 PY
 report="$c/ORNEX/Report.dat"
-printf '%s\n' "click MainForm.Command2" "click DateRangeForm.Command1" "click ReportForm.OkButton" \
-  "click MainForm.Command3" > "$machine/script.txt"
+# Report Changes, Ok with the default span; once the report window waits for
+# the user the script is used up and ORNEX ends there (status 3), so the time
+# is that of the filled report window.
+printf '%s\n' "click MainForm.Command2" "click DateRangeForm.Command1" > "$machine/script.txt"
 
-seconds() { python3 -c 'import sys,time; print(f"{time.time():.6f}")'; }
-best() { # the best of three runs of the command, in seconds
-  local best_time=""
+# The best of three runs of a command, in seconds (bash's own timer, no fork of its own).
+best() {
+  local best_time="" t
+  TIMEFORMAT='%3R'
   for _ in 1 2 3; do
-    local start end
-    start=$(seconds); "$@" >/dev/null; end=$(seconds)
-    best_time=$(python3 -c "t=$end-$start; b='$best_time'; print(f'{min(t, float(b)) if b else t:.3f}')")
+    # Not /dev/null: grep stops at the first match when its output is thrown away.
+    t=$( { time "$@" >"$machine/out" 2>&1; } 2>&1 ) || true
+    best_time=$(awk -v a="$t" -v b="$best_time" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
   done
   echo "$best_time"
 }
@@ -73,10 +76,14 @@ cat "$report" >/dev/null # into the page cache
 floor=$(best grep -c '^' "$report")
 viewer=$(best env KORVANE_PREFIX="$machine" KORVANE_UI="script:$machine/script.txt" \
   KORVANE_UI_LOG="$machine/log.txt" "$ornex")
+if ! grep -q '^show ReportForm$' "$machine/log.txt"; then
+  echo "ORNEX did not show the report window:" >&2
+  cat "$machine/log.txt" >&2
+  exit 1
+fi
 lines=$(grep -c '^' "$report")
 bytes=$(stat -c %s "$report")
-ratio=$(python3 -c "print(f'{$viewer / $floor:.2f}')")
 echo "ReportFile: $bytes bytes, $lines lines"
-echo "grep -c '^':                       ${floor} s"
-echo "ORNEX open report and exit:        ${viewer} s"
-echo "ratio:                             ${ratio}"
+echo "grep -c '^':                        ${floor} s"
+echo "ORNEX to the filled report window:  ${viewer} s"
+awk -v v="$viewer" -v f="$floor" 'BEGIN { printf "ratio:                              %.2f\n", v / f }'

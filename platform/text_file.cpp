@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 #include <unordered_map>
 
 namespace platform {
@@ -42,6 +43,8 @@ std::vector<std::string> split_lines(std::string_view bytes)
 // offset `buffer_offset`, `next` is the first byte not yet read. A CR that is
 // the last byte of the buffer is decided only after the next fill, so a CR LF
 // split by the buffer edge still ends one line.
+constexpr std::size_t kRememberedPositions = 1024;
+
 struct TextReader::State {
     HostFile file;
     bool from_bytes = false;
@@ -119,9 +122,12 @@ std::optional<std::string> TextReader::read_line()
     while (true) {
         char const* data = s.buffer.data();
         std::size_t size = s.buffer.size();
-        std::size_t i = s.next;
-        while (i < size && data[i] != '\n' && data[i] != '\r')
-            ++i;
+        // The first CR or LF from `next` on: memchr for each beats a byte loop.
+        std::size_t i = size;
+        if (auto const* lf = static_cast<char const*>(std::memchr(data + s.next, '\n', size - s.next)))
+            i = static_cast<std::size_t>(lf - data);
+        if (auto const* cr = static_cast<char const*>(std::memchr(data + s.next, '\r', i - s.next)))
+            i = static_cast<std::size_t>(cr - data);
         line.append(data + s.next, i - s.next);
         if (i < size) {
             char ending = data[i];
@@ -157,6 +163,10 @@ std::uint64_t TextReader::position() const
     if (!m_state)
         return 0;
     std::uint64_t position = m_state->buffer_offset + m_state->next;
+    // Only recent places are remembered, so a reader asked for a place at
+    // every line keeps its memory bounded.
+    if (m_state->remembered.size() >= kRememberedPositions)
+        m_state->remembered.clear();
     m_state->remembered[position] = m_state->lines_read;
     return position;
 }

@@ -119,8 +119,11 @@ int install(InstallSources const& sources, std::ostream& out, std::ostream& err)
     }
     (void)platform::restrict_to_owner("C:\\ORNEX");
 
+    // The install folder holds all three programs; the copy of the recorder
+    // in the StartUp folder is the one Windows starts at log-on.
     bool ok = install_file(sources.programs / "ORNEX", std::string(kInstallFolder) + "ORNEX.exe", out, err)
         && install_file(sources.programs / "ORNUNI", std::string(kInstallFolder) + "ORNUNI.exe", out, err)
+        && install_file(sources.programs / "ORNREC", std::string(kInstallFolder) + "ORNREC.exe", out, err)
         && install_file(sources.instruction_file, std::string(kInstallFolder) + common::kInstructionFileName, out, err)
         && install_file(sources.programs / "ORNREC", startup + "ORNREC.exe", out, err);
     if (!ok)

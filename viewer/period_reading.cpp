@@ -45,19 +45,25 @@ int config_file_of(std::string_view y_line)
     return -1;
 }
 
-// Sorts one record into the lists; false when a limited list is full.
-bool sort_record(ReportEntry const& entry, ChangeLists& lists)
+// Sorts one record into the lists; false when a limited list is full. The
+// entry's line becomes the path.
+bool sort_record(ReportEntry& entry, ChangeLists& lists)
 {
-    std::string path = entry.text();
     bool internet = recorder::is_internet_file(entry.line);
-    switch (platform::fold_ascii(entry.code())) {
+    char const code = platform::fold_ascii(entry.code());
+    bool const own_shortcut = is_own_shortcut(entry.line);
+    bool const index_dat = ends_in_index_dat(entry.line);
+    std::string path = std::move(entry.line);
+    if (!path.empty())
+        path.erase(0, 1);
+    switch (code) {
     case 'a':
         return internet || append_limited(lists.new_folders, std::move(path));
     case 'b':
         return internet || append_limited(lists.deleted_folders, std::move(path));
     case 'c':
         if (internet) {
-            if (!ends_in_index_dat(entry.line))
+            if (!index_dat)
                 lists.internet_files.push_back(std::move(path));
         } else {
             lists.new_files.push_back("*" + path);
@@ -65,9 +71,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         return true;
     case 'd':
         if (internet) {
-            if (!ends_in_index_dat(entry.line))
+            if (!index_dat)
                 lists.internet_files.push_back(std::move(path));
-        } else if (!is_own_shortcut(entry.line)) {
+        } else if (!own_shortcut) {
             lists.new_files.push_back(std::move(path));
         }
         return true;
@@ -76,10 +82,12 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
     case 'f':
         // The details line goes with its record, listed or not.
         if (internet) {
-            if (!ends_in_index_dat(entry.line))
+            if (!index_dat)
                 lists.internet_files.push_back(std::move(path));
-        } else if (!is_own_shortcut(entry.line)) {
-            std::string details = entry.details.empty() ? std::string() : entry.details.substr(1);
+        } else if (!own_shortcut) {
+            std::string details = std::move(entry.details);
+            if (!details.empty())
+                details.erase(0, 1);
             lists.changed_files.push_back({ std::move(path), std::move(details) });
         }
         return true;
@@ -175,7 +183,8 @@ RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader
 
 bool is_own_shortcut(std::string_view line)
 {
-    return platform::ends_with_ignoring_case(line, std::string(common::kProductName) + ".lnk");
+    static std::string const shortcut = std::string(common::kProductName) + ".lnk";
+    return platform::ends_with_ignoring_case(line, shortcut);
 }
 
 korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,

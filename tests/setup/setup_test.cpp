@@ -24,7 +24,7 @@ TEST(Setup, InstallsIntoAnEmptyPrefix)
     auto result = machine.run("ORNSETUP", {}, host_env(machine));
     ASSERT_EQ(result.status, 0) << result.output;
 
-    for (auto file : { "ORNEX/ORNEX.exe", "ORNEX/ORNUNI.exe", "ORNEX/ORNEX.ini", "ORNEX/ORNEX.txt",
+    for (auto file : { "ORNEX/ORNEX.exe", "ORNEX/ORNUNI.exe", "ORNEX/ORNREC.exe", "ORNEX/ORNEX.ini", "ORNEX/ORNEX.txt",
                        "WINDOWS/Start Menu/Programs/StartUp/ORNREC.exe", "WINDOWS/WIN.INI", "WINDOWS/SYSTEM.INI" }) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(machine.exists(file));

@@ -1,95 +1,50 @@
 #include "ui/qt/form_window.h"
 
-#include "ui/file_controls.h"
-#include "ui/list_controls.h"
-#include "ui/text_controls.h"
+#include "ui/qt/control_widget.h"
+#include "ui/qt/window_metrics.h"
 
 #include <QAction>
-#include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 
 namespace ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+// The size the forms' own texts were laid out for; a control's font size
+// overrides it.
+constexpr double kFormFontPoints = 8.25;
 
-int pixels(int twips) { return twips / kTwipsPerPixel; }
+int g_actions_running = 0;
 
-QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string model_text(QString const& text) { return text.toUtf8().toStdString(); }
-
-// A label that tells its control about a click.
-class ClickLabel final : public QLabel {
-public:
-    ClickLabel(Label& label, QWidget* parent) : QLabel(parent), m_window(static_cast<FormWindow*>(parent->window())), m_label(&label) { }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        QLabel::mousePressEvent(event);
-        if (m_window && m_window->form())
-            m_label->click();
-    }
-
-private:
-    QPointer<FormWindow> m_window;
-    Label* m_label;
+struct ActionScope {
+    ActionScope() { ++g_actions_running; }
+    ~ActionScope() { --g_actions_running; }
+    ActionScope(ActionScope const&) = delete;
+    ActionScope& operator=(ActionScope const&) = delete;
 };
 
-bool is_list(ControlKind kind)
-{
-    return kind == ControlKind::ListBox || kind == ControlKind::DriveList || kind == ControlKind::DirList
-        || kind == ControlKind::FileList;
-}
+QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-void apply_look(QWidget& widget, Control const& control)
+Qt::WindowFlags window_flags(Form const& form)
 {
-    QString style;
-    if (!control.color().empty())
-        style += "color: " + qtext(control.color()) + ";";
-    widget.setStyleSheet(style);
-    QFont font = widget.font();
-    if (control.font_size() > 0)
-        font.setPointSizeF(control.font_size());
-    font.setBold(control.bold());
-    widget.setFont(font);
-}
-
-void sync_items(QListWidget& widget, ListBox const& list)
-{
-    QSignalBlocker block(widget);
-    bool same = widget.count() == list.count();
-    for (int i = 0; same && i < list.count(); ++i)
-        same = widget.item(i)->text() == qtext(list.item(i));
-    if (!same) {
-        widget.clear();
-        for (auto const& entry : list.items())
-            widget.addItem(qtext(entry));
+    if (form.border_style() == BorderStyle::None)
+        return Qt::Window | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // Without a control box a window has no close, minimise or maximise button.
+    if (form.control_box()) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (form.min_button())
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (form.max_button())
+            flags |= Qt::WindowMaximizeButtonHint;
     }
-    widget.setSelectionMode(list.multi_select() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
-    if (list.multi_select()) {
-        for (int i = 0; i < list.count(); ++i)
-            widget.item(i)->setSelected(list.marked(i));
-        widget.setCurrentRow(list.index(), QItemSelectionModel::NoUpdate);
-    } else {
-        widget.setCurrentRow(list.index());
-        if (list.index() < 0)
-            widget.clearSelection();
-    }
+    return flags;
 }
 
 } // namespace
@@ -98,14 +53,20 @@ FormWindow::FormWindow(Form& form)
     : QWidget(nullptr)
     , m_form(&form)
 {
+    QFont font = QApplication::font();
+    font.setPointSizeF(kFormFontPoints);
+    setFont(font);
     m_client = new QWidget(this);
     form.self().on_changed = [this](Control&) { m_self_changed = true; };
     auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
     auto* keypad_enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     for (auto* shortcut : { enter, keypad_enter })
-        connect(shortcut, &QShortcut::activated, this, [this] { if (m_form) m_form->press_enter(); });
-    connect(escape, &QShortcut::activated, this, [this] { if (m_form) m_form->press_escape(); });
+        connect(shortcut, &QShortcut::activated, this, [this] { press_enter(); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_form && m_form->cancel_button())
+            act(*m_form->cancel_button(), [form = m_form] { form->press_escape(); });
+    });
     bind_new_controls();
     sync_all();
 }
@@ -117,14 +78,53 @@ void FormWindow::detach()
     if (!m_form)
         return;
     m_form->self().on_changed = nullptr;
-    for (auto& [control, widget] : m_widgets)
-        control->on_changed = nullptr;
+    for (auto const& owned : m_form->controls())
+        if (m_widgets.count(owned.get()))
+            owned->on_changed = nullptr;
     m_widgets.clear();
     m_changed.clear();
+    m_applied_focus = nullptr;
     m_form = nullptr;
 }
 
-void FormWindow::note_changed(Control& control) { m_changed.insert(&control); }
+QObject* FormWindow::widget_of(Control const& control) const
+{
+    auto found = m_widgets.find(&control);
+    return found == m_widgets.end() ? nullptr : found->second;
+}
+
+int FormWindow::actions_running() { return g_actions_running; }
+
+void FormWindow::act(Control& control, std::function<void()> const& action)
+{
+    if (!m_form)
+        return;
+    ActionScope running;
+    m_changed.insert(&control);
+    action();
+    // The action may have unloaded the form; otherwise the user sees the
+    // model's answer at once.
+    if (m_form)
+        sync_changed();
+}
+
+void FormWindow::press_enter()
+{
+    if (!m_form)
+        return;
+    // Enter presses the button that has the focus, else the default button.
+    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused && focused->window() == this) {
+        for (auto const& [control, widget] : m_widgets) {
+            if (widget == focused && control->kind() == ControlKind::Button) {
+                auto* button = static_cast<Button*>(const_cast<Control*>(control));
+                act(*button, [button] { button->click(); });
+                return;
+            }
+        }
+    }
+    if (Button* button = m_form->default_button())
+        act(*button, [form = m_form] { form->press_enter(); });
+}
 
 void FormWindow::bind_new_controls()
 {
@@ -136,248 +136,114 @@ void FormWindow::bind_new_controls()
             continue;
         if (control.kind() == ControlKind::Menu) {
             make_menu(control);
-        } else if (QWidget* widget = make_widget(control)) {
+        } else if (QWidget* widget = make_control_widget(control, *m_client, *this)) {
             m_widgets[&control] = widget;
+            // A frame stands behind the controls laid out over it.
             if (control.kind() == ControlKind::Frame)
                 widget->lower();
         }
-        control.on_changed = [this](Control& changed) { note_changed(changed); };
+        control.on_changed = [this](Control& changed) { m_changed.insert(&changed); };
         m_changed.insert(&control);
     }
-}
-
-QWidget* FormWindow::make_widget(Control& control)
-{
-    QPointer<FormWindow> self(this);
-    // Runs a user action on the model unless the form has gone meanwhile.
-    auto act = [self](auto&& action) {
-        if (self && self->m_form)
-            action();
-    };
-    switch (control.kind()) {
-    case ControlKind::Label:
-        return new ClickLabel(static_cast<Label&>(control), m_client);
-    case ControlKind::Frame:
-        return new QGroupBox(m_client);
-    case ControlKind::Button: {
-        auto* widget = new QPushButton(m_client);
-        auto* button = static_cast<Button*>(&control);
-        connect(widget, &QPushButton::clicked, this, [act, button] { act([button] { button->click(); }); });
-        return widget;
-    }
-    case ControlKind::CheckBox: {
-        auto* widget = new QCheckBox(m_client);
-        auto* check = static_cast<CheckBox*>(&control);
-        connect(widget, &QCheckBox::clicked, this, [this, act, check] {
-            m_changed.insert(check);
-            act([check] { check->click(); });
-        });
-        return widget;
-    }
-    case ControlKind::Option: {
-        auto* widget = new QRadioButton(m_client);
-        widget->setAutoExclusive(false); // the model keeps the groups
-        auto* option = static_cast<OptionButton*>(&control);
-        connect(widget, &QRadioButton::clicked, this, [this, act, option] {
-            m_changed.insert(option);
-            act([option] { option->click(); });
-        });
-        return widget;
-    }
-    case ControlKind::TextBox: {
-        auto* box = static_cast<TextBox*>(&control);
-        if (box->multi_line()) {
-            auto* widget = new QPlainTextEdit(m_client);
-            connect(widget, &QPlainTextEdit::textChanged, this, [this, act, box, widget] {
-                m_changed.insert(box);
-                act([box, widget] { box->type(model_text(widget->toPlainText())); });
-            });
-            return widget;
-        }
-        auto* widget = new QLineEdit(m_client);
-        connect(widget, &QLineEdit::textEdited, this, [this, act, box](QString const& text) {
-            m_changed.insert(box);
-            act([box, text] { box->type(model_text(text)); });
-        });
-        return widget;
-    }
-    case ControlKind::ComboBox: {
-        auto* widget = new QComboBox(m_client);
-        auto* combo = static_cast<ComboBox*>(&control);
-        connect(widget, &QComboBox::activated, this, [this, act, combo](int row) {
-            m_changed.insert(combo);
-            act([combo, row] { combo->select(row); });
-        });
-        return widget;
-    }
-    default:
-        break;
-    }
-    if (is_list(control.kind())) {
-        auto* widget = new QListWidget(m_client);
-        auto* list = static_cast<ListBox*>(&control);
-        connect(widget, &QListWidget::itemClicked, this, [this, act, list, widget](QListWidgetItem* item) {
-            int row = widget->row(item);
-            m_changed.insert(list);
-            act([list, row] {
-                if (list->multi_select())
-                    list->mark(row);
-                else
-                    list->select(row);
-            });
-        });
-        connect(widget, &QListWidget::itemDoubleClicked, this, [this, act, list, widget](QListWidgetItem* item) {
-            int row = widget->row(item);
-            m_changed.insert(list);
-            act([list, row] { list->double_click(row); });
-        });
-        return widget;
-    }
-    return nullptr;
 }
 
 void FormWindow::make_menu(Control& control)
 {
     auto& item = static_cast<MenuItem&>(control);
-    if (!m_menu_bar)
+    if (!m_menu_bar) {
         m_menu_bar = new QMenuBar(this);
+        m_menu_bar->setNativeMenuBar(false);
+    }
     if (item.parent().empty()) {
-        m_widgets[&control] = m_menu_bar->addMenu(QString());
+        auto* menu = m_menu_bar->addMenu(QString());
+        menu->setSeparatorsCollapsible(false); // every separator shows, a leading one too
+        m_widgets[&control] = menu;
         return;
     }
     QMenu* top = nullptr;
     if (Control* parent = m_form->find(item.parent()))
-        if (auto found = m_widgets.find(parent); found != m_widgets.end())
-            top = qobject_cast<QMenu*>(found->second);
+        top = qobject_cast<QMenu*>(widget_of(*parent));
     if (!top)
         return; // an item whose top menu is unknown has nowhere to go
     auto* action = top->addAction(QString());
-    QPointer<FormWindow> self(this);
-    auto* target = &item;
-    connect(action, &QAction::triggered, this, [self, target] {
-        if (self && self->m_form)
-            target->click();
-    });
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, &item] { act(item, [&item] { item.click(); }); });
     m_widgets[&control] = action;
+}
+
+bool FormWindow::has_visible_menu() const
+{
+    if (!m_form)
+        return false;
+    for (auto const& owned : m_form->controls()) {
+        auto const* item = owned->kind() == ControlKind::Menu ? static_cast<MenuItem const*>(owned.get()) : nullptr;
+        if (item && item->parent().empty() && item->visible() && widget_of(*item))
+            return true;
+    }
+    return false;
+}
+
+void FormWindow::sync_menu(Control& control)
+{
+    auto& item = static_cast<MenuItem&>(control);
+    QObject* bound = widget_of(control);
+    QString caption = qtext(control.caption());
+    if (auto* menu = qobject_cast<QMenu*>(bound)) {
+        menu->setTitle(caption);
+        menu->menuAction()->setVisible(control.visible());
+        menu->menuAction()->setEnabled(control.enabled());
+    } else if (auto* action = qobject_cast<QAction*>(bound)) {
+        // A separator shows no text (a style would draw it in the line).
+        bool separator = control.caption() == "-";
+        action->setSeparator(separator);
+        action->setText(separator ? QString() : caption);
+        action->setShortcut(QKeySequence(qtext(item.shortcut())));
+        action->setVisible(control.visible());
+        action->setEnabled(control.enabled());
+    }
 }
 
 void FormWindow::sync_self()
 {
-    if (!m_form)
-        return;
+    m_self_changed = false;
     Control const& self = m_form->self();
-    setWindowTitle(qtext(self.caption()));
+    QString title = qtext(self.caption());
+    if (windowTitle() != title)
+        setWindowTitle(title);
     setEnabled(self.enabled());
-    int menu_height = m_menu_bar ? m_menu_bar->sizeHint().height() : 0;
-    move(pixels(self.left()), pixels(self.top()));
-    setFixedSize(pixels(self.width()), pixels(self.height()) + menu_height);
-    if (m_menu_bar)
-        m_menu_bar->setGeometry(0, 0, pixels(self.width()), menu_height);
-    m_client->setGeometry(0, menu_height, pixels(self.width()), pixels(self.height()));
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-    if (m_form->control_box())
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (m_form->min_button())
-        flags |= Qt::WindowMinimizeButtonHint;
-    if (m_form->max_button())
-        flags |= Qt::WindowMaximizeButtonHint;
-    if (m_form->border_style() == BorderStyle::None)
-        flags = Qt::Window | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = window_flags(*m_form);
     if (windowFlags() != flags) {
         bool shown = isVisible();
         setWindowFlags(flags);
         if (shown)
             show();
     }
-    m_self_changed = false;
-}
 
-void FormWindow::sync(Control& control)
-{
-    auto found = m_widgets.find(&control);
-    if (found == m_widgets.end())
+    bool menu = has_visible_menu();
+    if (m_menu_bar)
+        m_menu_bar->setVisible(menu);
+    int menu_height = menu ? m_menu_bar->sizeHint().height() : 0;
+    QRect geometry(self.left(), self.top(), self.width(), self.height());
+    if (geometry == m_applied_geometry && menu_height == m_applied_menu_height)
         return;
-    QString caption = qtext(control.caption());
-    if (control.kind() == ControlKind::Menu) {
-        auto& item = static_cast<MenuItem&>(control);
-        if (auto* menu = qobject_cast<QMenu*>(found->second)) {
-            menu->setTitle(caption);
-            menu->menuAction()->setVisible(control.visible());
-            menu->setEnabled(control.enabled());
-        } else if (auto* action = qobject_cast<QAction*>(found->second)) {
-            action->setSeparator(control.caption() == "-");
-            action->setText(caption);
-            action->setShortcut(QKeySequence(qtext(item.shortcut())));
-            action->setVisible(control.visible());
-            action->setEnabled(control.enabled());
-        }
-        return;
+    bool moved = m_applied_menu_height < 0 || geometry.topLeft() != m_applied_geometry.topLeft();
+    m_applied_geometry = geometry;
+    m_applied_menu_height = menu_height;
+
+    ClientSize client = client_size(m_form->border_style(), menu, self.width(), self.height());
+    QSize outer(client.width, client.height + menu_height);
+    if (m_form->border_style() == BorderStyle::Sizable) {
+        setMinimumSize(1, 1);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(outer);
+    } else {
+        setFixedSize(outer);
     }
-    auto* widget = qobject_cast<QWidget*>(found->second);
-    if (!widget)
-        return;
-    QSignalBlocker block(widget);
-    widget->setGeometry(pixels(control.left()), pixels(control.top()), pixels(control.width()), pixels(control.height()));
-    widget->setVisible(control.visible());
-    widget->setEnabled(control.enabled());
-    apply_look(*widget, control);
-    switch (control.kind()) {
-    case ControlKind::Label: {
-        auto* label = static_cast<QLabel*>(widget);
-        auto const& model = static_cast<Label&>(control);
-        label->setText(caption);
-        label->setWordWrap(model.word_wrap());
-        label->setAlignment((control.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-        break;
-    }
-    case ControlKind::Frame: static_cast<QGroupBox*>(widget)->setTitle(caption); break;
-    case ControlKind::Button: {
-        auto* button = static_cast<QPushButton*>(widget);
-        button->setText(caption);
-        button->setDefault(m_form && m_form->default_button() == &control);
-        break;
-    }
-    case ControlKind::CheckBox:
-        static_cast<QCheckBox*>(widget)->setText(caption);
-        static_cast<QCheckBox*>(widget)->setChecked(static_cast<CheckBox&>(control).value() != 0);
-        break;
-    case ControlKind::Option:
-        static_cast<QRadioButton*>(widget)->setText(caption);
-        static_cast<QRadioButton*>(widget)->setChecked(static_cast<OptionButton&>(control).value() != 0);
-        break;
-    case ControlKind::TextBox: {
-        auto const& box = static_cast<TextBox&>(control);
-        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-            if (line->text() != qtext(box.text()))
-                line->setText(qtext(box.text()));
-            line->setEchoMode(box.password_char() ? QLineEdit::Password : QLineEdit::Normal);
-            line->setReadOnly(box.read_only());
-        } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-            if (edit->toPlainText() != qtext(box.text()))
-                edit->setPlainText(qtext(box.text()));
-            edit->setReadOnly(box.read_only());
-        }
-        break;
-    }
-    case ControlKind::ComboBox: {
-        auto* combo = static_cast<QComboBox*>(widget);
-        auto const& model = static_cast<ComboBox&>(control);
-        bool same = combo->count() == model.count();
-        for (int i = 0; same && i < model.count(); ++i)
-            same = combo->itemText(i) == qtext(model.item(i));
-        if (!same) {
-            combo->clear();
-            for (auto const& entry : model.items())
-                combo->addItem(qtext(entry));
-        }
-        combo->setCurrentIndex(model.index());
-        break;
-    }
-    default:
-        if (is_list(control.kind()))
-            sync_items(*static_cast<QListWidget*>(widget), static_cast<ListBox&>(control));
-        break;
-    }
+    if (moved)
+        move(pixels(self.left()), pixels(self.top()));
+    if (m_menu_bar)
+        m_menu_bar->setGeometry(0, 0, client.width, menu_height);
+    m_client->setGeometry(0, menu_height, client.width, client.height);
 }
 
 void FormWindow::sync_changed()
@@ -385,31 +251,52 @@ void FormWindow::sync_changed()
     if (!m_form)
         return;
     bind_new_controls();
-    if (m_self_changed)
-        sync_self();
     auto changed = std::move(m_changed);
     m_changed.clear();
-    for (Control* control : changed)
-        if (m_form)
-            sync(*control);
+    bool menus = false;
+    for (Control* control : changed) {
+        if (control->kind() == ControlKind::Menu) {
+            sync_menu(*control);
+            menus = true;
+        } else if (auto* widget = qobject_cast<QWidget*>(widget_of(*control))) {
+            sync_control_widget(*widget, *control);
+        }
+    }
+    // A menu that comes or goes changes the height of the menu bar.
+    if (m_self_changed || menus)
+        sync_self();
+    if (isVisible())
+        apply_focus();
 }
 
 void FormWindow::sync_all()
 {
     if (!m_form)
         return;
-    for (auto& [control, widget] : m_widgets)
-        m_changed.insert(control);
+    for (auto const& [control, widget] : m_widgets)
+        m_changed.insert(const_cast<Control*>(control));
     m_self_changed = true;
     sync_changed();
 }
 
+void FormWindow::apply_focus()
+{
+    if (!m_form || m_form->focus() == m_applied_focus)
+        return;
+    m_applied_focus = m_form->focus();
+    if (auto* widget = m_applied_focus ? qobject_cast<QWidget*>(widget_of(*m_applied_focus)) : nullptr)
+        widget->setFocus(Qt::OtherFocusReason);
+}
+
 void FormWindow::closeEvent(QCloseEvent* event)
 {
-    // The model decides: the window goes when the form hides or unloads.
+    // The model decides: the window goes when the form hides or unloads. A
+    // window without a close box, or a disabled one, cannot be closed by the user.
     event->ignore();
-    if (m_form && m_form->control_box() && m_form->enabled())
+    if (m_form && m_form->control_box() && m_form->enabled() && m_form->visible()) {
+        ActionScope running;
         m_form->request_close(CloseReason::User);
+    }
 }
 
 } // namespace ui

@@ -4,13 +4,13 @@
 // model (never the other way round): a click, a tick, typing or a choice in a
 // list is handed to the control's own user-action method, whose rules (a
 // disabled control does nothing) decide, and the widget is then brought back
-// in step from the control. Sizes are twips / 15 = pixels.
+// in step from the control. Geometry follows window_metrics.h.
 
 #include "ui/form.h"
 
-#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -31,23 +31,42 @@ public:
     // Brings every widget whose control changed back in step.
     void sync_changed();
     void sync_all();
+    // Gives the keyboard focus to the control the program chose, if any.
+    void apply_focus();
+
+    // Runs a user action on `control` unless the form has gone, and brings
+    // its widget back in step afterwards (the model may have refused it).
+    void act(Control& control, std::function<void()> const& action);
+
+    // The widget (QWidget, QMenu or QAction) bound to a control; tests.
+    QObject* widget_of(Control const&) const;
+
+    // How many user actions (and close requests) of any window are running:
+    // while one is, a window may be deep in one of its own events and must
+    // not be deleted.
+    static int actions_running();
 
 protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    QWidget* make_widget(Control&);
     void make_menu(Control&);
-    void sync(Control&);
+    void sync_menu(Control&);
     void sync_self();
-    void note_changed(Control&);
+    void press_enter();
+    bool has_visible_menu() const;
 
     Form* m_form;
     QMenuBar* m_menu_bar = nullptr;
     QWidget* m_client = nullptr;
-    std::map<Control*, QObject*> m_widgets; // a QWidget, or a QAction/QMenu for a menu
+    std::map<Control const*, QObject*> m_widgets; // a QWidget, or a QAction/QMenu for a menu
     std::set<Control*> m_changed;
     bool m_self_changed = true;
+    // What sync_self last applied, so that a change of caption does not move
+    // a window the user has moved.
+    QRect m_applied_geometry;
+    int m_applied_menu_height = -1;
+    Control* m_applied_focus = nullptr;
 };
 
 } // namespace ui

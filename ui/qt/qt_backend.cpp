@@ -1,43 +1,88 @@
 #include "ui/qt/qt_backend.h"
 
 #include "platform/host_signals.h"
+#include "platform/program_file.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/window_metrics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <iostream>
+#include <string>
 
 namespace ui {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-// How long a wait for the user blocks in Qt's event loop before it looks
-// for the host's close requests again.
-constexpr int kWaitSliceMilliseconds = 50;
-
-QApplication& qt_application()
-{
-    static int argc = 1;
-    static char name[] = "korvane";
-    static char* argv[] = { name, nullptr };
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
+// How long a wait for the user blocks in Qt's event loop at most: a wait may
+// be for a file to change, which sends no event.
+constexpr int kWaitSliceMilliseconds = 200;
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::unique_ptr<Backend> make_qt_backend() { return std::make_unique<QtBackend>(); }
+// The program's name (ORNEX), which the desktop shows for its windows.
+std::string& program_name()
+{
+    static std::string name = [] {
+        std::string stem = platform::own_program_file().stem().string();
+        return stem.empty() ? std::string("korvane") : stem;
+    }();
+    return name;
+}
+
+// Made once, never destroyed: forms with static storage may still unload
+// during exit. Without a platform chosen by the user, the window systems are
+// tried in turn and the offscreen one last, so that a display that cannot be
+// reached is noticed instead of ending the program.
+QApplication* qt_application()
+{
+    static QApplication* application = [] {
+        static int argc = 1;
+        static std::string arguments[3] = { program_name(), "-platform", "xcb;wayland;offscreen" };
+        static char* argv[4] = { arguments[0].data(), nullptr, nullptr, nullptr };
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            argc = 3;
+            argv[1] = arguments[1].data();
+            argv[2] = arguments[2].data();
+        }
+        return new QApplication(argc, argv);
+    }();
+    return application;
+}
+
+bool reached_window_system()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true; // the user's choice, offscreen included
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 
 // Offers the backend to start_application when this object file is linked.
-bool const registered = (set_window_backend_factory(&make_qt_backend), true);
+bool const registered = (set_window_backend_factory(&QtBackend::make), true);
 
 } // namespace
 
-QtBackend::QtBackend() { qt_application(); }
+std::unique_ptr<Backend> QtBackend::make()
+{
+    qt_application();
+    if (!reached_window_system()) {
+        std::cerr << "korvane: cannot reach the display; running headless\n";
+        return nullptr;
+    }
+    return std::make_unique<QtBackend>();
+}
+
+QtBackend::QtBackend()
+{
+    qt_application();
+    m_slice = new QTimer;
+    m_slice->setSingleShot(true);
+}
 
 QtBackend::~QtBackend()
 {
@@ -45,6 +90,17 @@ QtBackend::~QtBackend()
         window->detach();
         window->deleteLater();
     }
+    for (auto& window : m_unloaded)
+        if (window)
+            window->deleteLater();
+    delete m_host_signals;
+    delete m_slice;
+}
+
+FormWindow* QtBackend::window_of(Form const& form) const
+{
+    auto found = m_windows.find(&form);
+    return found == m_windows.end() ? nullptr : found->second;
 }
 
 void QtBackend::form_unloaded(Form& form)
@@ -52,11 +108,22 @@ void QtBackend::form_unloaded(Form& form)
     auto found = m_windows.find(&form);
     if (found == m_windows.end())
         return;
-    // The window may be in the middle of its own event (a close): deleted later.
+    // The window may be in the middle of one of its own events (a click, a
+    // close): it is deleted at a pump that no user action is running under.
     found->second->detach();
     found->second->hide();
-    found->second->deleteLater();
+    m_unloaded.emplace_back(found->second);
     m_windows.erase(found);
+}
+
+void QtBackend::delete_unloaded_windows()
+{
+    if (m_unloaded.empty() || FormWindow::actions_running() > 0)
+        return;
+    auto unloaded = std::move(m_unloaded);
+    m_unloaded.clear();
+    for (auto& window : unloaded)
+        delete window.data();
 }
 
 void QtBackend::form_shown(Form& form)
@@ -67,6 +134,8 @@ void QtBackend::form_shown(Form& form)
     window->sync_changed();
     window->show();
     window->raise();
+    window->activateWindow();
+    window->apply_focus();
 }
 
 void QtBackend::form_hidden(Form& form)
@@ -81,16 +150,34 @@ void QtBackend::sync_windows()
         window->sync_changed();
 }
 
+void QtBackend::watch_host_signals()
+{
+    if (!m_host_signals) {
+        int descriptor = platform::host_signal_descriptor();
+        if (descriptor < 0)
+            return;
+        m_host_signals = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+        // The request stays in the pipe until the pump takes it: the notifier
+        // rests until then, or a nested loop (a message box) would spin on it.
+        QObject::connect(m_host_signals, &QSocketNotifier::activated, m_host_signals,
+            [notifier = m_host_signals] { notifier->setEnabled(false); });
+    }
+    m_host_signals->setEnabled(true);
+}
+
 void QtBackend::process_events(int block_milliseconds)
 {
+    delete_unloaded_windows();
     sync_windows();
     if (block_milliseconds > 0) {
+        watch_host_signals();
         // Blocks until an event arrives or the slice ends.
-        QEventLoop loop;
-        QTimer::singleShot(block_milliseconds, &loop, [] { });
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        m_slice->start(block_milliseconds);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        m_slice->stop();
     }
     QApplication::processEvents();
+    delete_unloaded_windows();
     sync_windows();
 }
 
@@ -101,7 +188,12 @@ void QtBackend::idle(int milliseconds) { process_events(milliseconds); }
 Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon, std::string_view title)
 {
     sync_windows();
-    QMessageBox box;
+    // Owned by the active window, so that it stands over it.
+    QWidget* owner = QApplication::activeWindow();
+    if (!dynamic_cast<FormWindow*>(owner))
+        owner = nullptr;
+    QMessageBox box(owner);
+    box.setTextFormat(Qt::PlainText);
     box.setText(qtext(text));
     box.setWindowTitle(qtext(title));
     switch (icon) {
@@ -114,28 +206,34 @@ Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon,
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
         break;
     case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         break;
     }
-    int chosen = box.exec();
-    switch (chosen) {
+    box.exec();
+    // A box closed from its title bar answers as its escape button would.
+    auto* clicked = box.clickedButton();
+    switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
+    case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Cancel: return Answer::Cancel;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     default: break;
     }
-    // A box closed from its title bar answers as its escape button would.
-    if (buttons == Buttons::YesNo)
-        return chosen == QMessageBox::Yes ? Answer::Yes : Answer::No;
-    if (buttons == Buttons::OkCancel && chosen != QMessageBox::Ok)
-        return Answer::Cancel;
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNo: return Answer::No;
+    }
     return Answer::Ok;
 }
 

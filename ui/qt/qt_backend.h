@@ -1,12 +1,21 @@
 #pragma once
 // Real windows through Qt 6 Widgets. Linked into the programs only (the
 // object library korvane_ui_qt), it offers itself to start_application when
-// the program starts.
+// the program starts. A wait for the user blocks in Qt's event loop; it wakes
+// for the window system's events, for a close request from the host (the
+// signal pipe is watched) and a few times a second so that a wait on a file
+// (the recorder's busy markers) sees it change.
 
 #include "ui/application.h"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace ui {
 
@@ -17,6 +26,10 @@ public:
     QtBackend();
     ~QtBackend() override;
 
+    // Nothing when no window system can be reached (the program then runs
+    // headless instead of aborting).
+    static std::unique_ptr<Backend> make();
+
     void form_unloaded(Form&) override;
     void form_shown(Form&) override;
     void form_hidden(Form&) override;
@@ -26,11 +39,20 @@ public:
     int screen_width_twips() const override;
     int screen_height_twips() const override;
 
+    // The window of a loaded form that has been shown; tests.
+    FormWindow* window_of(Form const&) const;
+
 private:
     void sync_windows();
     void process_events(int block_milliseconds);
+    void watch_host_signals();
+    void delete_unloaded_windows();
 
-    std::map<Form*, FormWindow*> m_windows;
+    std::map<Form const*, FormWindow*> m_windows;
+    // Windows of unloaded forms, hidden, waiting to be deleted.
+    std::vector<QPointer<FormWindow>> m_unloaded;
+    QTimer* m_slice = nullptr;
+    QSocketNotifier* m_host_signals = nullptr;
 };
 
 } // namespace ui

@@ -1,0 +1,359 @@
+#include "ui/qt/control_widget.h"
+
+#include "ui/file_controls.h"
+#include "ui/list_controls.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/window_metrics.h"
+#include "ui/text_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// Dynamic properties that remember what was last put into a widget, so that
+// an unchanged text is not put in again (which would move the cursor or
+// scroll a text back to its top) and a colour can be taken off again.
+constexpr char const* kAppliedText = "korvane_text";
+constexpr char const* kAppliedColour = "korvane_colour";
+
+QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string model_text(QString const& text) { return text.toUtf8().toStdString(); }
+
+bool is_list(ControlKind kind)
+{
+    return kind == ControlKind::ListBox || kind == ControlKind::DirList || kind == ControlKind::FileList;
+}
+
+bool is_drop_down(ControlKind kind) { return kind == ControlKind::ComboBox || kind == ControlKind::DriveList; }
+
+// A label that reports a click (a press and a release on it) to its control.
+class ClickLabel final : public QLabel {
+public:
+    ClickLabel(Label& label, QWidget& parent, FormWindow& window)
+        : QLabel(&parent)
+        , m_window(&window)
+        , m_label(&label)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            Label* label = m_label;
+            m_window->act(*label, [label] { label->click(); });
+        }
+    }
+
+private:
+    FormWindow* m_window;
+    Label* m_label;
+};
+
+void apply_colour(QWidget& widget, std::string const& colour)
+{
+    QString wanted = qtext(colour);
+    if (widget.property(kAppliedColour).toString() == wanted)
+        return;
+    widget.setProperty(kAppliedColour, wanted);
+    QPalette palette = widget.parentWidget() ? widget.parentWidget()->palette() : widget.palette();
+    if (!colour.empty()) {
+        // Disabled text keeps the style's grey.
+        QColor text(wanted);
+        for (auto group : { QPalette::Active, QPalette::Inactive })
+            for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+                palette.setColor(group, role, text);
+    }
+    widget.setPalette(palette);
+}
+
+void apply_font(QWidget& widget, Control const& control)
+{
+    QFont font = widget.parentWidget() ? widget.parentWidget()->font() : widget.font();
+    if (control.font_size() > 0)
+        font.setPointSizeF(control.font_size());
+    font.setBold(control.bold());
+    if (widget.font() != font)
+        widget.setFont(font);
+}
+
+// True when the text differs from the one last put into the widget.
+bool text_changed(QWidget& widget, std::string const& text)
+{
+    QByteArray wanted(text.data(), static_cast<qsizetype>(text.size()));
+    if (widget.property(kAppliedText).toByteArray() == wanted && widget.property(kAppliedText).isValid())
+        return false;
+    widget.setProperty(kAppliedText, wanted);
+    return true;
+}
+
+// Keeps the rows of a list in step with the entries: the unchanged leading
+// rows stay, the rest are replaced, so a list that grows at its end costs
+// only its new entries.
+template<typename Count, typename Text, typename Remove, typename Append>
+void sync_rows(std::vector<std::string> const& entries, Count count, Text text, Remove remove_from, Append append)
+{
+    int rows = count();
+    int same = 0;
+    int const limit = std::min(rows, static_cast<int>(entries.size()));
+    while (same < limit && text(same) == qtext(entries[static_cast<std::size_t>(same)]))
+        ++same;
+    if (same < rows)
+        remove_from(same);
+    if (same < static_cast<int>(entries.size())) {
+        QStringList added;
+        added.reserve(static_cast<qsizetype>(entries.size()) - same);
+        for (auto i = static_cast<std::size_t>(same); i < entries.size(); ++i)
+            added.append(qtext(entries[i]));
+        append(added);
+    }
+}
+
+void sync_list(QListWidget& widget, ListBox const& list)
+{
+    sync_rows(
+        list.items(), [&] { return widget.count(); }, [&](int row) { return widget.item(row)->text(); },
+        [&](int from) {
+            if (from == 0) {
+                widget.clear();
+                return;
+            }
+            while (widget.count() > from)
+                delete widget.takeItem(widget.count() - 1);
+        },
+        [&](QStringList const& added) { widget.addItems(added); });
+    auto mode = list.multi_select() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection;
+    if (widget.selectionMode() != mode)
+        widget.setSelectionMode(mode);
+    int old_row = widget.currentRow();
+    if (list.multi_select()) {
+        for (int i = 0; i < list.count(); ++i)
+            if (widget.item(i)->isSelected() != list.marked(i))
+                widget.item(i)->setSelected(list.marked(i));
+        widget.setCurrentRow(list.index(), QItemSelectionModel::NoUpdate);
+    } else if (list.index() >= 0) {
+        widget.setCurrentRow(list.index(), QItemSelectionModel::ClearAndSelect);
+    } else {
+        widget.clearSelection();
+        widget.setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    }
+    // A selection made by the program is scrolled into view, as the user's own is.
+    if (list.index() >= 0 && list.index() != old_row)
+        widget.scrollToItem(widget.item(list.index()));
+}
+
+void sync_drop_down(QComboBox& widget, ListBox const& list)
+{
+    sync_rows(
+        list.items(), [&] { return widget.count(); }, [&](int row) { return widget.itemText(row); },
+        [&](int from) {
+            if (from == 0) {
+                widget.clear();
+                return;
+            }
+            while (widget.count() > from)
+                widget.removeItem(widget.count() - 1);
+        },
+        [&](QStringList const& added) { widget.addItems(added); });
+    if (widget.currentIndex() != list.index())
+        widget.setCurrentIndex(list.index());
+}
+
+// What the user did to a list: the marks that differ from the model are
+// toggled one by one (a multi-select list), or the one selected row is chosen.
+void list_selection_changed(QListWidget& widget, ListBox& list)
+{
+    if (list.multi_select()) {
+        for (int i = 0; i < widget.count() && i < list.count(); ++i)
+            if (widget.item(i)->isSelected() != list.marked(i))
+                list.mark(i);
+        return;
+    }
+    auto selected = widget.selectedItems();
+    if (selected.size() != 1)
+        return;
+    int row = widget.row(selected.front());
+    // Only a change of selection is a click, as on the desktop.
+    if (row != list.index())
+        list.select(row);
+}
+
+QWidget* make_text_box(TextBox& box, QWidget& client, FormWindow& window)
+{
+    if (box.multi_line()) {
+        auto* widget = new QPlainTextEdit(&client);
+        widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QObject::connect(widget, &QPlainTextEdit::textChanged, &window, [&window, &box, widget] {
+            std::string text = model_text(widget->toPlainText());
+            widget->setProperty(kAppliedText, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+            window.act(box, [&box, text] { box.type(text); });
+        });
+        return widget;
+    }
+    auto* widget = new QLineEdit(&client);
+    QObject::connect(widget, &QLineEdit::textEdited, &window, [&window, &box, widget](QString const& typed) {
+        std::string text = model_text(typed);
+        widget->setProperty(kAppliedText, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        window.act(box, [&box, text] { box.type(text); });
+    });
+    return widget;
+}
+
+void sync_text_box(QWidget& widget, TextBox const& box)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+        if (text_changed(widget, box.text()))
+            line->setText(qtext(box.text()));
+        line->setReadOnly(box.read_only());
+        line->setEchoMode(box.password_char() ? QLineEdit::Password : QLineEdit::Normal);
+        // The mask is the box's own character, not the style's dot.
+        QString sheet = box.password_char()
+            ? QString("QLineEdit { lineedit-password-character: %1; }").arg(static_cast<unsigned char>(box.password_char()))
+            : QString();
+        if (line->styleSheet() != sheet)
+            line->setStyleSheet(sheet);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget)) {
+        if (text_changed(widget, box.text())) {
+            edit->setPlainText(qtext(box.text()));
+            edit->verticalScrollBar()->setValue(0);
+        }
+        edit->setReadOnly(box.read_only());
+    }
+}
+
+} // namespace
+
+QWidget* make_control_widget(Control& control, QWidget& client, FormWindow& window)
+{
+    switch (control.kind()) {
+    case ControlKind::Label:
+        return new ClickLabel(static_cast<Label&>(control), client, window);
+    case ControlKind::Frame:
+        return new QGroupBox(&client);
+    case ControlKind::Button: {
+        auto* widget = new QPushButton(&client);
+        widget->setAutoDefault(false);
+        auto& button = static_cast<Button&>(control);
+        QObject::connect(widget, &QPushButton::clicked, &window, [&window, &button] {
+            window.act(button, [&button] { button.click(); });
+        });
+        return widget;
+    }
+    case ControlKind::CheckBox: {
+        auto* widget = new QCheckBox(&client);
+        auto& check = static_cast<CheckBox&>(control);
+        QObject::connect(widget, &QCheckBox::clicked, &window, [&window, &check] {
+            window.act(check, [&check] { check.click(); });
+        });
+        return widget;
+    }
+    case ControlKind::Option: {
+        auto* widget = new QRadioButton(&client);
+        widget->setAutoExclusive(false); // the model keeps the groups
+        auto& option = static_cast<OptionButton&>(control);
+        QObject::connect(widget, &QRadioButton::clicked, &window, [&window, &option] {
+            window.act(option, [&option] { option.click(); });
+        });
+        return widget;
+    }
+    case ControlKind::TextBox:
+        return make_text_box(static_cast<TextBox&>(control), client, window);
+    default:
+        break;
+    }
+    if (is_drop_down(control.kind())) {
+        auto* widget = new QComboBox(&client);
+        widget->setMaxVisibleItems(8);
+        auto& list = static_cast<ListBox&>(control);
+        QObject::connect(widget, &QComboBox::activated, &window, [&window, &list](int row) {
+            window.act(list, [&list, row] { list.select(row); });
+        });
+        return widget;
+    }
+    if (is_list(control.kind())) {
+        auto* widget = new QListWidget(&client);
+        widget->setUniformItemSizes(true);
+        auto& list = static_cast<ListBox&>(control);
+        QObject::connect(widget, &QListWidget::itemSelectionChanged, &window, [&window, &list, widget] {
+            window.act(list, [&list, widget] { list_selection_changed(*widget, list); });
+        });
+        QObject::connect(widget, &QListWidget::itemDoubleClicked, &window, [&window, &list, widget](QListWidgetItem* item) {
+            int row = widget->row(item);
+            window.act(list, [&list, row] { list.double_click(row); });
+        });
+        return widget;
+    }
+    return nullptr;
+}
+
+void sync_control_widget(QWidget& widget, Control const& control)
+{
+    QSignalBlocker block(&widget);
+    QRect geometry(pixels(control.left()), pixels(control.top()), pixels(control.width()), pixels(control.height()));
+    if (widget.geometry() != geometry)
+        widget.setGeometry(geometry);
+    widget.setVisible(control.visible());
+    widget.setEnabled(control.enabled());
+    apply_colour(widget, control.color());
+    apply_font(widget, control);
+    QString caption = qtext(control.caption());
+    switch (control.kind()) {
+    case ControlKind::Label: {
+        auto& label = static_cast<QLabel&>(widget);
+        if (label.text() != caption)
+            label.setText(caption);
+        label.setAlignment((control.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        break;
+    }
+    case ControlKind::Frame: static_cast<QGroupBox&>(widget).setTitle(caption); break;
+    case ControlKind::Button: {
+        auto& button = static_cast<QPushButton&>(widget);
+        button.setText(caption);
+        button.setDefault(control.form().default_button() == &control);
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto& check = static_cast<QCheckBox&>(widget);
+        check.setText(caption);
+        check.setChecked(static_cast<CheckBox const&>(control).value() != 0);
+        break;
+    }
+    case ControlKind::Option: {
+        auto& option = static_cast<QRadioButton&>(widget);
+        option.setText(caption);
+        option.setChecked(static_cast<OptionButton const&>(control).value() != 0);
+        break;
+    }
+    case ControlKind::TextBox: sync_text_box(widget, static_cast<TextBox const&>(control)); break;
+    default:
+        if (is_drop_down(control.kind()))
+            sync_drop_down(static_cast<QComboBox&>(widget), static_cast<ListBox const&>(control));
+        else if (is_list(control.kind()))
+            sync_list(static_cast<QListWidget&>(widget), static_cast<ListBox const&>(control));
+        break;
+    }
+}
+
+} // namespace ui
