@@ -176,4 +176,10 @@ void remove_host_menu_entry(fs::path const& prefix)
     fs::remove(host_menu_entry_path(prefix), ignored);
 }
 
+void remove_host_autostart_entry(fs::path const& prefix)
+{
+    std::error_code ignored;
+    fs::remove(host_autostart_entry_path(prefix), ignored);
+}
+
 } // namespace platform

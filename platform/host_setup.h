@@ -36,5 +36,7 @@ std::filesystem::path host_menu_entry_path(std::filesystem::path const& prefix);
                                                           std::string_view shortcut_target);
 // Removes the menu entry of the machine, if any.
 void remove_host_menu_entry(std::filesystem::path const& prefix);
+// Removes the autostart entry of the machine, if any.
+void remove_host_autostart_entry(std::filesystem::path const& prefix);
 
 } // namespace platform

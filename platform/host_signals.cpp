@@ -13,6 +13,9 @@ namespace {
 // The handler only writes one byte naming the request into a pipe; the pipe
 // keeps the requests in order and lets a waiter block on it with poll.
 int g_pipe[2] = { -1, -1 };
+// Set after a byte went into the pipe, so that the event pump, which asks
+// at every call, reads the pipe only when a request may be waiting.
+volatile std::sig_atomic_t g_pending = 0;
 
 void on_signal(int number)
 {
@@ -20,6 +23,7 @@ void on_signal(int number)
     char code = number == SIGINT ? 'I' : 'E';
     if (g_pipe[1] >= 0)
         (void)!write(g_pipe[1], &code, 1);
+    g_pending = 1;
     errno = saved;
 }
 
@@ -44,13 +48,17 @@ void watch_host_close_requests()
 
 std::optional<HostCloseRequest> take_host_close_request()
 {
-    if (g_pipe[0] < 0)
+    if (g_pipe[0] < 0 || !g_pending)
         return std::nullopt;
+    // Cleared before the read: a signal that comes after it sets it again.
+    g_pending = 0;
     char code = 0;
     while (true) {
         ssize_t got = read(g_pipe[0], &code, 1);
-        if (got == 1)
+        if (got == 1) {
+            g_pending = 1; // more requests may be waiting behind this one
             return code == 'I' ? HostCloseRequest::TaskList : HostCloseRequest::WindowsEnding;
+        }
         if (got < 0 && errno == EINTR)
             continue;
         return std::nullopt;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -136,10 +138,45 @@ std::optional<std::pair<std::string, Kind>> scan_for(fs::path const& folder, std
     return best;
 }
 
-bool root_is_ready(fs::path const& root)
+// The drive's root as an open folder, or -1 when it is missing or no folder
+// (a drive without its medium).
+int open_ready_root(fs::path const& root)
 {
+    return open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// When every component is there exactly as written and none is a link, one
+// lookup below the drive's root gives what the walk component by component
+// would give; anything else (a missing name, another letter case, a link, a
+// special file) is left to that walk. Saves a status query per component.
+std::optional<Kind> exact_kind_below(int root_fd, std::vector<std::string> const& components)
+{
+#ifdef SYS_openat2
+    if (components.empty())
+        return std::nullopt;
+    std::string relative;
+    for (auto const& component : components) {
+        if (!relative.empty())
+            relative += '/';
+        relative += component;
+    }
+    open_how how {};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how));
+    if (fd < 0)
+        return std::nullopt;
     struct stat st {};
-    return stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool found = fstat(fd, &st) == 0;
+    close(fd);
+    if (!found || kind_of(st) == Kind::Missing)
+        return std::nullopt;
+    return kind_of(st);
+#else
+    (void)root_fd;
+    (void)components;
+    return std::nullopt;
+#endif
 }
 
 } // namespace
@@ -170,13 +207,24 @@ korvane::Result<HostPath> resolve(std::string_view windows_path)
     auto drive = machine().drive(parsed->drive);
     if (!drive)
         return make_error(kPathNotFound, std::string(windows_path));
-    if (!root_is_ready(drive->root))
+    int root_fd = open_ready_root(drive->root);
+    if (root_fd < 0)
         return make_error(kDiskNotReady, std::string(windows_path));
+    auto exact = exact_kind_below(root_fd, parsed->components);
+    close(root_fd);
 
     HostPath result;
     result.drive = drive->letter;
     result.path = drive->root;
     auto const& components = parsed->components;
+    if (exact) {
+        for (auto const& component : components)
+            result.path /= component;
+        result.exists = true;
+        result.is_folder = *exact == Kind::Folder;
+        result.parent_exists = true;
+        return result;
+    }
     std::size_t found_count = 0;
     Kind kind = Kind::Folder;
     for (auto const& component : components) {

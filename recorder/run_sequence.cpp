@@ -103,6 +103,7 @@ int run_recorder()
 
     recover_interrupted_run(state);
     delete_stale_markers(state);
+    note_report_file_before_work(state);
 
     float start = 0;
     if (state.debug)

@@ -28,6 +28,13 @@ bool& closing_at_end()
     return closing;
 }
 
+// Whether a ReportFile existed when the work began (see note_report_file_before_work).
+bool& report_file_before_work()
+{
+    static bool existed = true;
+    return existed;
+}
+
 struct BusyFile {
     char const* marker;
     char const* backup;
@@ -35,15 +42,18 @@ struct BusyFile {
     char const* title;
     char const* what;         // "report file"
     char const* consequence;  // what an early end does to the reports
+    bool report;              // the ReportFile (else the SnapshotFile)
 };
 
 constexpr BusyFile kReportBusy {
     common::kReportBusyMarker, common::kReportBackupName, common::kReportFileName, "Report File Not Ready!",
     "report file", "changes that have occurred today may be reported as occurring during the previous computer run",
+    true,
 };
 constexpr BusyFile kSnapshotBusy {
     common::kSnapshotBusyMarker, common::kSnapshotBackupName, common::kSnapshotFileName, "Snapshot File Not Ready!",
     "snapshot file", "changes that have occurred during this computer run may be reported as occurring twice",
+    false,
 };
 
 std::string question(BusyFile const& busy, ui::CloseReason reason)
@@ -74,9 +84,15 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
     state.close_all_files();
     state.abandoned = true;
     auto backup = state.path_of(busy.backup);
+    auto file = state.path_of(busy.file);
     bool restored = true;
     if (common::file_exists(backup))
-        restored = platform::rename_file(backup, state.path_of(busy.file)).ok();
+        restored = platform::rename_file(backup, file).ok();
+    else if (busy.report && !report_file_before_work() && common::file_exists(file))
+        // No report before this run: its unfinished block is all the file
+        // holds. Left in place, a block cut inside a configuration block
+        // would swallow the next run's records.
+        restored = platform::delete_file(file).ok();
     auto marker = state.path_of(busy.marker);
     if (restored && common::file_exists(marker))
         (void)platform::delete_file(marker);
@@ -144,6 +160,11 @@ void close_safe_now_window(RecorderState& state)
 {
     safe_now_window().reset();
     state.safe_now = false;
+}
+
+void note_report_file_before_work(RecorderState const& state)
+{
+    report_file_before_work() = common::file_exists(state.path_of(common::kReportFileName));
 }
 
 } // namespace recorder

@@ -29,4 +29,10 @@ void close_direct_search_form(common::DirectSearchForm&);
 // Unloads the SafeNow window if the guard has shown it, and clears the flag.
 void close_safe_now_window(RecorderState&);
 
+// Notes, just before the work begins, whether a ReportFile exists. When none
+// did, a ReportFile found while "cr.txt" exists holds nothing but this run's
+// unfinished block, and a Yes to the guard's question removes it, so that the
+// report is as it was before the run.
+void note_report_file_before_work(RecorderState const&);
+
 } // namespace recorder

@@ -108,8 +108,11 @@ bool remove_recorder(std::string const& startup_folder)
     std::string path = startup_folder + "ORNREC.exe";
     auto deleted = platform::delete_file(path);
     ui::do_events();
-    if (deleted && !common::file_exists(std::string_view(path)))
+    if (deleted && !common::file_exists(std::string_view(path))) {
+        // With the recorder gone, the session has nothing to start at log-in.
+        platform::remove_host_autostart_entry(platform::machine().prefix());
         return true;
+    }
     if (!deleted)
         ui::message_box("Error " + std::to_string(deleted.error().number) + ". " + deleted.error().description,
                         ui::Buttons::Ok, ui::Icon::None, "Error occuurred.");

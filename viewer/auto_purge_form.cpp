@@ -43,8 +43,8 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(3720, 840, 1215, 375);
+    // Cancel is a plain button here: the Escape key does not press it.
     m_cancel.on_click = [] { common::press_cancelling(); };
-    set_cancel_button(&m_cancel);
 
     // Ticking the box offers the current setting; clearing it empties the box.
     m_purge.on_click = [this] {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace {
 
 constexpr char kStartupFolder[] = "WINDOWS/Start Menu/Programs/StartUp";
 constexpr char kShortcut[] = "WINDOWS/Start Menu/Programs/Korvane.lnk";
+
+// Host entries the uninstaller removes are looked for inside the machine.
+std::map<std::string, std::string> host_env(MachineFixture const& machine)
+{
+    return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
+             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+}
 
 bool has_line(std::string const& log, std::string const& line)
 {
@@ -58,7 +66,7 @@ TEST(AuditUninstaller, StopsBeforeRemovingAnything)
         script.insert(script.end(), c.script.begin(), c.script.end());
         // A step after the end would be an error if the uninstaller went on.
         script.push_back("dump WaitForm");
-        auto run = machine.run("ORNUNI", script, {}, 30);
+        auto run = machine.run("ORNUNI", script, host_env(machine), 30);
         EXPECT_EQ(run.status, 0) << run.log << run.output;
         std::vector<std::string> boxes;
         for (auto const& line : testing_support::lines_of(run.log))
@@ -80,7 +88,7 @@ TEST(AuditUninstaller, LeavesAHiddenFileAndReportsTheFolder)
     MachineFixture machine;
     install(machine);
     machine.write("ORNEX/.hidden", "kept");
-    auto run = machine.run("ORNUNI", { "answer Yes", "answer OK" }, {}, 30);
+    auto run = machine.run("ORNUNI", { "answer Yes", "answer OK" }, host_env(machine), 30);
     EXPECT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_TRUE(has_line(run.log, "msgbox title=\"\" icon=none buttons=ok text=\"Trouble deleting c:\\\\ORNEX\\\\\"")) << run.log;
     EXPECT_EQ(run.log.find("Trouble deleting c:\\\\ORNEX\\\\.hidden"), std::string::npos) << run.log;

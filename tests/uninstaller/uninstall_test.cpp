@@ -59,6 +59,7 @@ TEST(Uninstaller, RemovesTheWholeSystem)
     EXPECT_FALSE(machine.exists(kStartup));
     EXPECT_FALSE(machine.exists(kShortcut));
     EXPECT_TRUE(std::filesystem::is_empty(menu_entries));
+    EXPECT_TRUE(std::filesystem::is_empty(machine.prefix() / "host-config" / "autostart"));
     EXPECT_EQ(result.log.find("Trouble deleting"), std::string::npos) << result.log;
 }
 

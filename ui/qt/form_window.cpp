@@ -31,6 +31,44 @@ struct ActionScope {
 
 QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// A disabled form takes no input, but keeps its look (its controls are not
+// greyed, as a window behind a dialog is not): the user's input to any of its
+// widgets is dropped here. The model refuses the actions of a disabled form
+// anyway; this keeps the widgets from changing before it is asked.
+class DisabledFormGate final : public QObject {
+public:
+    static void install()
+    {
+        static DisabledFormGate* gate = [] {
+            auto* made = new DisabledFormGate;
+            QApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        (void)gate;
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Shortcut:
+            break;
+        default:
+            return false;
+        }
+        QWidget* widget = target->isWidgetType() ? static_cast<QWidget*>(target) : qobject_cast<QWidget*>(target->parent());
+        auto* window = widget ? dynamic_cast<FormWindow*>(widget->window()) : nullptr;
+        return window && window->form() && !window->form()->enabled();
+    }
+};
+
 Qt::WindowFlags window_flags(Form const& form)
 {
     if (form.border_style() == BorderStyle::None)
@@ -53,6 +91,7 @@ FormWindow::FormWindow(Form& form)
     : QWidget(nullptr)
     , m_form(&form)
 {
+    DisabledFormGate::install();
     QFont font = QApplication::font();
     font.setPointSizeF(kFormFontPoints);
     setFont(font);
@@ -210,7 +249,6 @@ void FormWindow::sync_self()
     QString title = qtext(self.caption());
     if (windowTitle() != title)
         setWindowTitle(title);
-    setEnabled(self.enabled());
     Qt::WindowFlags flags = window_flags(*m_form);
     if (windowFlags() != flags) {
         bool shown = isVisible();
@@ -224,14 +262,14 @@ void FormWindow::sync_self()
         m_menu_bar->setVisible(menu);
     int menu_height = menu ? m_menu_bar->sizeHint().height() : 0;
     QRect geometry(self.left(), self.top(), self.width(), self.height());
-    if (geometry == m_applied_geometry && menu_height == m_applied_menu_height)
-        return;
-    bool moved = m_applied_menu_height < 0 || geometry.topLeft() != m_applied_geometry.topLeft();
-    m_applied_geometry = geometry;
-    m_applied_menu_height = menu_height;
-
-    ClientSize client = client_size(m_form->border_style(), menu, self.width(), self.height());
+    ClientSize client = window_client_size(*m_form, menu);
     QSize outer(client.width, client.height + menu_height);
+    if (geometry == m_applied_geometry && outer == m_applied_size)
+        return;
+    bool moved = m_applied_size.isEmpty() || geometry.topLeft() != m_applied_geometry.topLeft();
+    m_applied_geometry = geometry;
+    m_applied_size = outer;
+
     if (m_form->border_style() == BorderStyle::Sizable) {
         setMinimumSize(1, 1);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -253,17 +291,16 @@ void FormWindow::sync_changed()
     bind_new_controls();
     auto changed = std::move(m_changed);
     m_changed.clear();
-    bool menus = false;
     for (Control* control : changed) {
         if (control->kind() == ControlKind::Menu) {
             sync_menu(*control);
-            menus = true;
         } else if (auto* widget = qobject_cast<QWidget*>(widget_of(*control))) {
             sync_control_widget(*widget, *control);
         }
     }
-    // A menu that comes or goes changes the height of the menu bar.
-    if (m_self_changed || menus)
+    // A menu that comes or goes changes the height of the menu bar; a
+    // control that moves may make the window grow.
+    if (m_self_changed || !changed.empty())
         sync_self();
     if (isVisible())
         apply_focus();

@@ -65,7 +65,7 @@ private:
     // What sync_self last applied, so that a change of caption does not move
     // a window the user has moved.
     QRect m_applied_geometry;
-    int m_applied_menu_height = -1;
+    QSize m_applied_size;
     Control* m_applied_focus = nullptr;
 };
 

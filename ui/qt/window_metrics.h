@@ -24,4 +24,10 @@ struct ClientSize {
 // smaller than 1 x 1 pixels.
 ClientSize client_size(BorderStyle, bool has_menu_bar, int width_twips, int height_twips);
 
+// The client area of the form's window: its client_size, grown where a
+// control that starts inside it reaches beyond it (shown or not), so that no
+// control is cut off by a border or caption the form's layout did not allow
+// for. Controls parked wholly outside stay outside.
+ClientSize window_client_size(Form const&, bool has_menu_bar);
+
 } // namespace ui
