@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto snapshot = read_host(install / "Snapshot.dat");
     if (snapshot.size() < 18 || snapshot.substr(snapshot.size() - 18) != "*END SYSTEM.INI*\r\n")
         std::abort();
-    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp" }) {
+    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk" }) {
         if (std::filesystem::exists(install / name))
             std::abort();
     }

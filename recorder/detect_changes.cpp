@@ -26,6 +26,9 @@ namespace {
 // The "E" and "F" records of a run wait here while the "D" records, which
 // come before them in the block, are still being found.
 constexpr std::string_view kRecordsWorkFile = "Records.tmp";
+// The first block of all is written here and becomes "Report.dat" only when it
+// is whole: with no earlier report there is no backup copy to put back.
+constexpr std::string_view kFirstBlockWorkFile = "Report.wrk";
 
 // The guard closed the files and put the backups back: stop at once.
 struct Abandoned { };
@@ -82,6 +85,8 @@ public:
             finish();
         } catch (Abandoned const&) {
             drop_records_work_file();
+            if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
+                (void)platform::delete_file(first_block);
         }
     }
 
@@ -190,8 +195,11 @@ private:
                 m_report_failed = true;
                 return;
             }
+        } else {
+            report = m_state.path_of(kFirstBlockWorkFile);
         }
-        auto out = platform::TextWriter::open(report, platform::TextWriter::Mode::Append);
+        auto mode = m_had_report ? platform::TextWriter::Mode::Append : platform::TextWriter::Mode::Create;
+        auto out = platform::TextWriter::open(report, mode);
         if (!out) {
             log(out.error());
             m_report_failed = true;
@@ -611,6 +619,14 @@ private:
         m_state.close_all_files();
         auto marker = m_state.path_of(common::kReportBusyMarker);
         auto backup = m_state.path_of(common::kReportBackupName);
+        auto first_block = m_state.path_of(kFirstBlockWorkFile);
+        if (!m_had_report && !m_report_failed) {
+            auto placed = platform::rename_file(first_block, m_state.path_of(common::kReportFileName));
+            if (!placed) {
+                log(placed.error());
+                m_report_failed = true;
+            }
+        }
         if (m_report_failed) {
             // The block could not be written whole. The report is put back as it
             // was before this run and the previous snapshot is kept, so that the
@@ -619,8 +635,8 @@ private:
             korvane::Result<void> restored;
             if (m_had_report)
                 restored = common::file_exists(backup) ? platform::rename_file(backup, report) : korvane::Result<void>();
-            else if (common::file_exists(report))
-                restored = platform::delete_file(report);
+            else if (common::file_exists(first_block))
+                restored = platform::delete_file(first_block);
             if (!restored) {
                 // The marker and the backup stay for the next start to put back.
                 log(restored.error());

@@ -302,14 +302,19 @@ TEST(DetectChanges, AFullDiskLeavesTheReportAsItWas)
 
 TEST(DetectChanges, StopsAtOnceWhenTheGuardAbandonsTheRun)
 {
-    for (int at_pump : { 1, 3, 6, 12 }) {
+    for (int at_pump : { 1, 3, 6, 12, 14 })
+    for (bool earlier_report : { true, false }) {
         SCOPED_TRACE(at_pump);
+        SCOPED_TRACE(earlier_report);
         RecorderFixture f;
         f.write("DATA/a.txt", "1", kTime);
         run(f, 8);
         auto snapshot = f.machine.read("ORNEX/Snapshot.dat");
-        std::string const previous = crlf({ "*03-26-2001 @ 08:00:00" });
-        f.machine.write("ORNEX/Report.dat", previous);
+        // Without an earlier report there is no backup to put back: the first
+        // block must never show before it is whole.
+        std::string const previous = earlier_report ? crlf({ "*03-26-2001 @ 08:00:00" }) : "";
+        if (earlier_report)
+            f.machine.write("ORNEX/Report.dat", previous);
         f.write("DATA/b.txt", "1", kTime);
         int pumps_when_abandoned = -1;
         f.backend->pumps = 0;
@@ -330,6 +335,6 @@ TEST(DetectChanges, StopsAtOnceWhenTheGuardAbandonsTheRun)
         EXPECT_EQ(f.backend->pumps, pumps_when_abandoned);
         EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), snapshot);
         EXPECT_EQ(f.machine.read("ORNEX/Report.dat"), previous);
-        EXPECT_EQ(f.install_files(), kBetweenRuns);
+        EXPECT_EQ(f.install_files(), earlier_report ? kBetweenRuns : Lines { "Snapshot.dat" });
     }
 }

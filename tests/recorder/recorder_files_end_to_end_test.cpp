@@ -56,6 +56,6 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
     run_recorder(machine);
     report.push_back("*" + second[0]);
     EXPECT_EQ(lines_of(machine.read("ORNEX/Report.dat")), report);
-    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Error.log" })
+    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk", "Error.log" })
         EXPECT_FALSE(machine.exists(std::string("ORNEX/") + name)) << name;
 }

@@ -175,7 +175,9 @@ TEST(ShutdownGuard, WithoutAMarkerTurnOffTimesAreNoted)
         machine.make_folder("DATA/ONE");
         machine.make_folder("DATA/TWO");
         machine.write_settings(settings(false));
-        auto run = machine.run("ORNREC", { "close DirectSearchForm tasklist" });
+        // A plain close of the hidden window waits for the program to idle; with
+        // `on` a file that is there from the start makes it come at the first pump.
+        auto run = machine.run("ORNREC", { "on C:\\ORNEX\\ORNEX.ini close DirectSearchForm tasklist" });
         EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_FALSE(machine.exists("ORNEX/Snapshot.dat"));
         EXPECT_FALSE(machine.exists("ORNEX/snapshot.dat"));
@@ -185,7 +187,7 @@ TEST(ShutdownGuard, WithoutAMarkerTurnOffTimesAreNoted)
         MachineFixture machine;
         machine.make_folder("DATA/ONE");
         machine.write_settings(settings(true));
-        auto run = machine.run("ORNREC", { "close DirectSearchForm windows" });
+        auto run = machine.run("ORNREC", { "on C:\\ORNEX\\ORNEX.ini close DirectSearchForm windows" });
         EXPECT_EQ(run.status, 0) << run.log;
         auto lines = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
         ASSERT_EQ(lines.size(), 1u);
@@ -198,6 +200,22 @@ TEST(ShutdownGuard, WithoutAMarkerTurnOffTimesAreNoted)
         EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
         EXPECT_TRUE(snapshot_complete(machine));
     }
+}
+
+// A scripted shut-down without `on` comes once the work is done and the
+// recorder idles, as a user's shut-down after log-on does.
+TEST(ShutdownGuard, APlainScriptedCloseComesWhenTheRecorderIdles)
+{
+    std::regex const turn_off { "~" + kRunStamp };
+    MachineFixture machine;
+    machine.make_folder("DATA/ONE");
+    machine.write_settings(settings(true));
+    auto run = machine.run("ORNREC", { "close DirectSearchForm windows" });
+    EXPECT_EQ(run.status, 0) << run.log;
+    auto lines = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "*END SYSTEM.INI*");
+    EXPECT_TRUE(std::regex_match(lines.back(), turn_off)) << lines.back();
 }
 
 TEST(ShutdownGuard, ResidentRecorderAnswersTheHostsSignals)

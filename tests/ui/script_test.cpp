@@ -227,8 +227,13 @@ TEST(ScriptBackend, FormOutOfReachRefusesUserActionsButNotCloseOrDump)
     form.set_control_box(false);
     std::vector<ui::CloseReason> reasons;
     form.on_close_request = [&](ui::CloseReason reason) { reasons.push_back(reason); return true; };
+    // A close of a hidden window waits while the program works and comes when it
+    // waits for the user (or idles).
     ui.script("close MainForm windows\nclose MainForm tasklist\ndump MainForm\n");
     pump(3);
+    EXPECT_TRUE(reasons.empty());
+    int waits = 0;
+    EXPECT_EQ(status_of([&] { ui::wait_until([&] { return ++waits > 3; }); }), -1);
     EXPECT_EQ(reasons, (std::vector<ui::CloseReason> { ui::CloseReason::Windows, ui::CloseReason::TaskList }));
     auto log = ui.take_log();
     ASSERT_FALSE(log.empty());

@@ -84,6 +84,17 @@ bool answer_fits(Answer answer, Buttons buttons)
     return false;
 }
 
+// A plain close of a hidden window stands for the session ending or the task
+// list: it comes when the program idles or waits for the user, not in the
+// middle of its work. With `on FILE` it comes as soon as the file exists.
+bool is_close_of_hidden_form(ScriptStep const& step)
+{
+    if (!step.wait_for.empty() || step.action.verb != ScriptVerb::Close)
+        return false;
+    Form* form = find_form(step.action.form);
+    return form && !form->visible();
+}
+
 } // namespace
 
 void end_with_script_error(std::string_view line)
@@ -238,7 +249,7 @@ void ScriptBackend::pump(bool waiting_for_user)
         // While the program works, a step whose window is not up yet (or is
         // hidden or disabled for the moment) waits for it; only a wait for
         // the user makes such a step an error.
-        if (!waiting_for_user && !perform(m_steps[m_next].action, true))
+        if (!waiting_for_user && (!perform(m_steps[m_next].action, true) || is_close_of_hidden_form(m_steps[m_next])))
             return;
         run_head();
         return;

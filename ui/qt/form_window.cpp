@@ -11,6 +11,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -65,9 +69,27 @@ protected:
         }
         QWidget* widget = target->isWidgetType() ? static_cast<QWidget*>(target) : qobject_cast<QWidget*>(target->parent());
         auto* window = widget ? dynamic_cast<FormWindow*>(widget->window()) : nullptr;
-        return window && window->form() && !window->form()->enabled();
+        if (!window || !window->form() || window->form()->enabled())
+            return false;
+        // A click on a window a dialog has disabled brings the dialog forward.
+        if (event->type() == QEvent::MouseButtonPress)
+            FormWindow::raise_usable_window();
+        return true;
     }
 };
+
+// The shown windows, the one shown or activated last at the end.
+std::vector<FormWindow*>& window_stack()
+{
+    static std::vector<FormWindow*> stack;
+    return stack;
+}
+
+void leave_stack(FormWindow* window)
+{
+    auto& stack = window_stack();
+    stack.erase(std::remove(stack.begin(), stack.end(), window), stack.end());
+}
 
 Qt::WindowFlags window_flags(Form const& form)
 {
@@ -110,7 +132,45 @@ FormWindow::FormWindow(Form& form)
     sync_all();
 }
 
-FormWindow::~FormWindow() { detach(); }
+FormWindow::~FormWindow()
+{
+    leave_stack(this);
+    detach();
+}
+
+void FormWindow::raise_usable_window()
+{
+    auto const& stack = window_stack();
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
+        FormWindow* window = *at;
+        if (window->isVisible() && window->form() && window->form()->enabled()) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+bool FormWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        // Activated from its title bar while a dialog has it disabled: the
+        // dialog comes forward instead, as it would over its owner.
+        if (m_form && !m_form->enabled()) {
+            QTimer::singleShot(0, this, [] { raise_usable_window(); });
+            break;
+        }
+        [[fallthrough]];
+    case QEvent::Show:
+        leave_stack(this);
+        window_stack().push_back(this);
+        break;
+    case QEvent::Hide: leave_stack(this); break;
+    default: break;
+    }
+    return QWidget::event(event);
+}
 
 void FormWindow::detach()
 {

@@ -45,8 +45,12 @@ public:
     // while one is, a window may be deep in one of its own events and must
     // not be deleted.
     static int actions_running();
+    // Brings forward the shown, enabled window used last (the dialog that
+    // disabled the window the user clicked).
+    static void raise_usable_window();
 
 protected:
+    bool event(QEvent*) override;
     void closeEvent(QCloseEvent*) override;
 
 private:

@@ -7,10 +7,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <iostream>
 #include <string>
@@ -22,6 +24,8 @@ namespace {
 // How long a wait for the user blocks in Qt's event loop at most: a wait may
 // be for a file to change, which sends no event.
 constexpr int kWaitSliceMilliseconds = 200;
+// How long showing a window waits at most for the window system to map it.
+constexpr int kExposeWaitMilliseconds = 250;
 
 QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -136,6 +140,27 @@ void QtBackend::form_shown(Form& form)
     window->raise();
     window->activateWindow();
     window->apply_focus();
+    paint_now(*window);
+}
+
+void QtBackend::paint_now(FormWindow& window)
+{
+    // The program may go on with long work at once (a progress window): the
+    // window system is given a moment to map the window, and it is painted
+    // before the program goes on. Input waits for the next pump, so that no
+    // handler runs inside show().
+    QElapsedTimer waited;
+    waited.start();
+    auto flags = QEventLoop::ExcludeUserInputEvents;
+    while (window.isVisible() && window.windowHandle() && !window.windowHandle()->isExposed()
+        && waited.elapsed() < kExposeWaitMilliseconds) {
+        m_slice->start(static_cast<int>(kExposeWaitMilliseconds - waited.elapsed()) + 1);
+        QApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+        m_slice->stop();
+    }
+    if (window.isVisible())
+        window.repaint();
+    QApplication::processEvents(flags);
 }
 
 void QtBackend::form_hidden(Form& form)

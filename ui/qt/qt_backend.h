@@ -47,6 +47,7 @@ private:
     void process_events(int block_milliseconds);
     void watch_host_signals();
     void delete_unloaded_windows();
+    void paint_now(FormWindow&);
 
     std::map<Form const*, FormWindow*> m_windows;
     // Windows of unloaded forms, hidden, waiting to be deleted.

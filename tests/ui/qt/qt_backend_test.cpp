@@ -1,0 +1,431 @@
+// The Qt binder under the offscreen platform: widgets mirror their controls,
+// model changes reach the widgets at the next pump, and what the user does to
+// a widget reaches the model through its own rules.
+
+#include "tests/ui/ui_fixture.h"
+#include "ui/list_controls.h"
+#include "ui/qt/form_window.h"
+#include "ui/qt/qt_backend.h"
+#include "ui/qt/window_metrics.h"
+#include "ui/text_controls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Every control kind the binder knows, laid out as the programs do.
+struct SampleForm : ui::Form {
+    SampleForm()
+        : ui::Form("SampleForm")
+        , label(add<ui::Label>("Label1"))
+        , ok(add<ui::Button>("Command1"))
+        , cancel(add<ui::Button>("Command2"))
+        , check(add<ui::CheckBox>("Check1"))
+        , password(add<ui::TextBox>("Text1"))
+        , notes(add<ui::TextBox>("Text2"))
+        , list(add<ui::ListBox>("List1"))
+        , combo(add<ui::ComboBox>("Combo1"))
+        , hidden(add<ui::Button>("Command3"))
+        , top(add<ui::MenuItem>("HelpTop"))
+        , separator(add<ui::MenuItem>("Dummy1", "HelpTop"))
+        , help(add<ui::MenuItem>("InstructionFunc", "HelpTop"))
+    {
+        set_caption("Sample");
+        set_control_box(false);
+        move(1500, 750, 6000, 4500);
+        label.set_caption("A <b>plain</b> text");
+        label.set_color("#FF0000");
+        label.set_font(9.75, true);
+        label.set_centred(true);
+        label.move(120, 120, 5000, 255);
+        ok.set_caption("&Ok");
+        ok.move(120, 3000, 1215, 495);
+        ok.on_click = [this] { ++ok_clicks; };
+        set_default_button(&ok);
+        cancel.set_caption("&Cancel");
+        cancel.move(1500, 3000, 1215, 495);
+        cancel.on_click = [this] { ++cancel_clicks; };
+        set_cancel_button(&cancel);
+        check.set_caption("Tick");
+        check.set_value(1);
+        check.move(120, 480, 2000, 255);
+        password.set_password_char('*');
+        password.set_text("secret");
+        password.set_enabled(false);
+        password.move(120, 840, 2000, 315);
+        notes.set_multi_line(true);
+        notes.set_read_only(true);
+        notes.set_text("line one\r\nline two");
+        notes.move(3000, 840, 2500, 1200);
+        list.set_sorted(true);
+        list.set_multi_select(true);
+        for (char const* entry : { "pear", "Apple", "fig" })
+            list.add_item(entry);
+        list.move(120, 1320, 2000, 1200);
+        list.on_click = [this] { ++list_clicks; };
+        combo.add_item("one");
+        combo.add_item("two");
+        combo.set_index(1);
+        combo.move(3000, 2160, 2000, 315);
+        hidden.set_visible(false);
+        top.set_caption("&Help");
+        separator.set_caption("-");
+        help.set_caption("&Instructions");
+        help.set_shortcut("F1");
+        help.on_click = [this] { ++help_clicks; };
+    }
+    ui::Label& label;
+    ui::Button& ok;
+    ui::Button& cancel;
+    ui::CheckBox& check;
+    ui::TextBox& password;
+    ui::TextBox& notes;
+    ui::ListBox& list;
+    ui::ComboBox& combo;
+    ui::Button& hidden;
+    ui::MenuItem& top;
+    ui::MenuItem& separator;
+    ui::MenuItem& help;
+    int ok_clicks = 0;
+    int cancel_clicks = 0;
+    int list_clicks = 0;
+    int help_clicks = 0;
+};
+
+class QtBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QtBackendTest()
+    {
+        auto backend = std::make_unique<ui::QtBackend>();
+        m_backend = backend.get();
+        ui::set_backend(std::move(backend));
+    }
+
+    ui::FormWindow& window_of(ui::Form const& form)
+    {
+        auto* window = m_backend->window_of(form);
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+
+    template<typename Widget>
+    Widget* widget(ui::Form const& form, ui::Control const& control)
+    {
+        auto* found = qobject_cast<Widget*>(window_of(form).widget_of(control));
+        EXPECT_NE(found, nullptr) << control.name();
+        return found;
+    }
+
+    static void click(QWidget& target)
+    {
+        QPointF centre(target.width() / 2.0, target.height() / 2.0);
+        QPointF global = target.mapToGlobal(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &press);
+        QApplication::sendEvent(&target, &release);
+    }
+
+    static void press_shortcut(QWidget& window, Qt::Key key)
+    {
+        for (auto* shortcut : window.findChildren<QShortcut*>())
+            if (shortcut->key() == QKeySequence(key))
+                emit shortcut->activated();
+    }
+
+    ui_testing::UiFixture m_ui; // log to a string, end_program throws
+    ui::QtBackend* m_backend = nullptr;
+};
+
+TEST_F(QtBackendTest, WidgetsMirrorTheirControls)
+{
+    SampleForm form;
+    form.show();
+    ui::do_events();
+    auto& window = window_of(form);
+
+    EXPECT_EQ(window.windowTitle(), "Sample");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint) << "a form without a control box has no close button";
+    // The outer 6000 x 4500 twips less a fixed border, the caption and the menu bar.
+    auto client = ui::client_size(ui::BorderStyle::FixedSingle, true, 6000, 4500);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a fixed border is not resizable";
+    EXPECT_EQ(window.width(), client.width);
+    EXPECT_EQ(window.pos(), QPoint(100, 50));
+
+    auto* label = widget<QLabel>(form, form.label);
+    EXPECT_EQ(label->text(), "A <b>plain</b> text");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << "a caption is never read as markup";
+    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 9.75);
+    EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), QColor("#FF0000"));
+    EXPECT_EQ(label->geometry(), QRect(8, 8, 333, 17));
+
+    auto* ok = widget<QPushButton>(form, form.ok);
+    EXPECT_EQ(ok->text(), "&Ok");
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(widget<QPushButton>(form, form.hidden)->isVisibleTo(&window));
+    EXPECT_TRUE(widget<QCheckBox>(form, form.check)->isChecked());
+
+    auto* password = widget<QLineEdit>(form, form.password);
+    EXPECT_EQ(password->text(), "secret");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password->isEnabled());
+    auto* notes = widget<QPlainTextEdit>(form, form.notes);
+    EXPECT_TRUE(notes->isReadOnly());
+    EXPECT_EQ(notes->toPlainText(), "line one\nline two");
+    EXPECT_EQ(notes->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    auto* list = widget<QListWidget>(form, form.list);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "Apple");
+    EXPECT_EQ(list->item(2)->text(), "pear");
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
+    auto* combo = widget<QComboBox>(form, form.combo);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "two");
+
+    auto* menu = widget<QMenu>(form, form.top);
+    EXPECT_EQ(menu->title(), "&Help");
+    auto* separator = widget<QAction>(form, form.separator);
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_TRUE(separator->text().isEmpty());
+    EXPECT_EQ(widget<QAction>(form, form.help)->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(QtBackendTest, ModelChangesReachTheWidgetsAtThePump)
+{
+    SampleForm form;
+    form.show();
+    ui::do_events();
+    form.set_caption("Renamed");
+    form.check.set_value(0);
+    form.password.set_password_char(0);
+    form.hidden.set_visible(true);
+    form.ok.set_enabled(false);
+    form.list.add_item("banana");
+    form.list.set_marked(0, true);
+    form.list.remove_item(3); // "pear"
+    form.combo.clear();
+    form.help.set_enabled(false);
+    ui::do_events();
+
+    auto& window = window_of(form);
+    EXPECT_EQ(window.windowTitle(), "Renamed");
+    EXPECT_FALSE(widget<QCheckBox>(form, form.check)->isChecked());
+    EXPECT_EQ(widget<QLineEdit>(form, form.password)->echoMode(), QLineEdit::Normal);
+    EXPECT_TRUE(widget<QPushButton>(form, form.hidden)->isVisibleTo(&window));
+    EXPECT_FALSE(widget<QPushButton>(form, form.ok)->isEnabled());
+    auto* list = widget<QListWidget>(form, form.list);
+    ASSERT_EQ(list->count(), 3);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, QStringList({ "Apple", "banana", "fig" }));
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_EQ(widget<QComboBox>(form, form.combo)->count(), 0);
+    EXPECT_FALSE(widget<QAction>(form, form.help)->isEnabled());
+}
+
+TEST_F(QtBackendTest, UserActionsReachTheModelThroughItsRules)
+{
+    SampleForm form;
+    form.password.set_enabled(true);
+    form.show();
+    ui::do_events();
+    auto& window = window_of(form);
+
+    widget<QPushButton>(form, form.ok)->click();
+    EXPECT_EQ(form.ok_clicks, 1);
+    click(*widget<QCheckBox>(form, form.check));
+    EXPECT_EQ(form.check.value(), 0);
+    auto* password = widget<QLineEdit>(form, form.password);
+    password->selectAll();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(password, &key);
+    EXPECT_EQ(form.password.text(), "x");
+
+    auto* list = widget<QListWidget>(form, form.list);
+    list->item(2)->setSelected(true);
+    EXPECT_TRUE(form.list.marked(2));
+    EXPECT_EQ(form.list_clicks, 1);
+    emit widget<QComboBox>(form, form.combo)->activated(0);
+    EXPECT_EQ(form.combo.index(), 0);
+    widget<QAction>(form, form.help)->trigger();
+    EXPECT_EQ(form.help_clicks, 1);
+    press_shortcut(window, Qt::Key_Return);
+    press_shortcut(window, Qt::Key_Escape);
+    EXPECT_EQ(form.ok_clicks, 2);
+    EXPECT_EQ(form.cancel_clicks, 1);
+
+    // A disabled form takes no input, and its widgets do not change either.
+    form.set_enabled(false);
+    ui::do_events();
+    click(*widget<QCheckBox>(form, form.check));
+    widget<QAction>(form, form.help)->trigger();
+    ui::do_events();
+    EXPECT_EQ(form.check.value(), 0);
+    EXPECT_FALSE(widget<QCheckBox>(form, form.check)->isChecked());
+    EXPECT_EQ(form.help_clicks, 1);
+
+    // A tick the model refuses is taken back from the widget.
+    form.set_enabled(true);
+    form.check.set_visible(false);
+    ui::do_events();
+    widget<QCheckBox>(form, form.check)->click();
+    EXPECT_EQ(form.check.value(), 0);
+    EXPECT_FALSE(widget<QCheckBox>(form, form.check)->isChecked());
+}
+
+TEST_F(QtBackendTest, ClosingTheWindowAsksTheForm)
+{
+    ui::Form form("Closable");
+    std::optional<ui::CloseReason> asked;
+    bool refuse = true;
+    form.on_close_request = [&](ui::CloseReason reason) {
+        asked = reason;
+        return refuse;
+    };
+    form.show();
+    ui::do_events();
+    auto& window = window_of(form);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+
+    window.close();
+    EXPECT_EQ(asked, ui::CloseReason::User);
+    EXPECT_TRUE(form.visible()) << "a refused close keeps the window";
+    EXPECT_TRUE(window.isVisible());
+
+    refuse = false;
+    window.close();
+    EXPECT_TRUE(form.closed());
+    EXPECT_FALSE(window.isVisible());
+
+    // Without a close box the user cannot close a window at all.
+    asked.reset();
+    form.set_control_box(false);
+    form.show();
+    ui::do_events();
+    window.close();
+    EXPECT_FALSE(asked.has_value());
+    EXPECT_TRUE(form.visible());
+}
+
+TEST_F(QtBackendTest, AnUnloadedFormsWindowGoesOnceNoneOfItsEventsRuns)
+{
+    auto form = std::make_unique<SampleForm>();
+    form->ok.on_click = [&form] {
+        form.reset(); // the form unloads from its own button
+        ui::do_events();
+    };
+    form->show();
+    ui::do_events();
+    QPointer<QWidget> window = &window_of(*form);
+    QPointer<QPushButton> ok = widget<QPushButton>(*form, form->ok);
+    ok->click();
+    EXPECT_FALSE(form);
+    ui::do_events();
+    EXPECT_TRUE(window.isNull());
+
+    // A form that is never shown gets no window.
+    ui::Form hidden("Hidden");
+    ui::do_events();
+    EXPECT_EQ(m_backend->window_of(hidden), nullptr);
+}
+
+TEST_F(QtBackendTest, MessageBoxesAnswerWithTheButtonPressed)
+{
+    struct Case {
+        ui::Buttons buttons;
+        QMessageBox::StandardButton pressed; // NoButton: closed from its title bar
+        ui::Answer answer;
+    };
+    Case const cases[] = {
+        { ui::Buttons::YesNo, QMessageBox::No, ui::Answer::No },
+        { ui::Buttons::YesNo, QMessageBox::NoButton, ui::Answer::No },
+        { ui::Buttons::OkCancel, QMessageBox::Ok, ui::Answer::Ok },
+        { ui::Buttons::OkCancel, QMessageBox::NoButton, ui::Answer::Cancel },
+        { ui::Buttons::Ok, QMessageBox::NoButton, ui::Answer::Ok },
+    };
+    for (auto const& c : cases) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            text = box->text();
+            if (c.pressed == QMessageBox::NoButton)
+                box->reject();
+            else
+                box->button(c.pressed)->click();
+        });
+        EXPECT_EQ(ui::message_box("Do <i>it</i>?", c.buttons, ui::Icon::Question, "Title"), c.answer);
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_EQ(text, "Do <i>it</i>?");
+    }
+}
+
+TEST(WindowMetrics, ClientAreaIsTheOuterSizeLessTheFrame)
+{
+    struct Case {
+        ui::BorderStyle border;
+        bool menu;
+        int width, height; // pixels
+    };
+    Case const cases[] = {
+        { ui::BorderStyle::FixedSingle, false, 234, 177 },
+        { ui::BorderStyle::FixedSingle, true, 234, 158 },
+        { ui::BorderStyle::FixedDialog, false, 234, 177 },
+        { ui::BorderStyle::Sizable, false, 232, 175 },
+        { ui::BorderStyle::None, false, 240, 202 },
+    };
+    for (auto const& c : cases) {
+        auto size = ui::client_size(c.border, c.menu, 3600, 3030);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
+    EXPECT_EQ(ui::client_size(ui::BorderStyle::FixedSingle, true, 0, 0).height, 1);
+}
+
+TEST(WindowMetrics, AWindowGrowsToHoldAControlThatStartsInsideIt)
+{
+    ui_testing::UiFixture ui;
+    ui::Form form("Tight");
+    form.move(0, 0, 3000, 1500); // client 194 x 75 pixels
+    auto& button = form.add<ui::Button>("Command1");
+    button.move(120, 900, 1215, 495); // bottom at 93 pixels
+    auto& parked = form.add<ui::Button>("Command2");
+    parked.move(120, 20000, 1215, 495); // wholly outside: stays outside
+    auto size = ui::window_client_size(form, false);
+    EXPECT_EQ(size.width, 194);
+    EXPECT_EQ(size.height, 93 + 8);
+}
+
+} // namespace
