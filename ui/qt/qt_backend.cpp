@@ -54,7 +54,11 @@ QApplication* qt_application()
             argv[1] = arguments[1].data();
             argv[2] = arguments[2].data();
         }
-        return new QApplication(argc, argv);
+        auto* made = new QApplication(argc, argv);
+        // The program ends itself; Qt never quits on its behalf (a quit would
+        // make every later message box return at once).
+        QApplication::setQuitOnLastWindowClosed(false);
+        return made;
     }();
     return application;
 }

@@ -30,6 +30,10 @@
 #include <memory>
 #include <optional>
 
+// Fontconfig keeps its caches for the life of the process; a leak check of
+// a sanitizer build is not about them.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 // Every control kind the binder knows, laid out as the programs do.
@@ -141,9 +145,10 @@ protected:
         return found;
     }
 
+    // A click near the left edge: on a check box's indicator, inside a button.
     static void click(QWidget& target)
     {
-        QPointF centre(target.width() / 2.0, target.height() / 2.0);
+        QPointF centre(6, target.height() / 2.0);
         QPointF global = target.mapToGlobal(centre);
         QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -284,10 +289,13 @@ TEST_F(QtBackendTest, UserActionsReachTheModelThroughItsRules)
     EXPECT_EQ(form.ok_clicks, 2);
     EXPECT_EQ(form.cancel_clicks, 1);
 
-    // A disabled form takes no input, and its widgets do not change either.
+    // A disabled form takes no input: its widgets do not even change for a moment.
     form.set_enabled(false);
     ui::do_events();
+    int toggles = 0;
+    QObject::connect(widget<QCheckBox>(form, form.check), &QCheckBox::toggled, [&toggles] { ++toggles; });
     click(*widget<QCheckBox>(form, form.check));
+    EXPECT_EQ(toggles, 0);
     widget<QAction>(form, form.help)->trigger();
     ui::do_events();
     EXPECT_EQ(form.check.value(), 0);
@@ -350,6 +358,7 @@ TEST_F(QtBackendTest, AnUnloadedFormsWindowGoesOnceNoneOfItsEventsRuns)
     QPointer<QPushButton> ok = widget<QPushButton>(*form, form->ok);
     ok->click();
     EXPECT_FALSE(form);
+    EXPECT_FALSE(window.isNull()) << "not deleted while its own click ran";
     ui::do_events();
     EXPECT_TRUE(window.isNull());
 
