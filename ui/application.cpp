@@ -14,8 +14,10 @@ namespace ui {
 
 namespace {
 
-// How long one turn of idle_until blocks when nothing is pending.
-constexpr int kIdleSliceMilliseconds = 25;
+// How long one turn of idle_until blocks when nothing is pending. A host
+// signal ends the turn at once; the slice only bounds how late a condition
+// that no signal announces (a marker file going away) is noticed.
+constexpr int kIdleSliceMilliseconds = 250;
 
 struct Application {
     std::unique_ptr<Backend> backend;
