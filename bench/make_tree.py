@@ -50,7 +50,7 @@ def file_name(rng):
     return "." + name if rng.random() < 0.05 else name
 
 
-def build_specs(size):
+def build_states(size):
     """Both states as (folders, files): folders a list of relative paths,
     files a dict relative path -> (size, mtime)."""
     folder_count, file_count = SIZES[size]
@@ -133,7 +133,7 @@ def main():
     want = size + " " + state
     if os.path.exists(stamp) and open(stamp).read() == want:
         return
-    pristine, mutated = build_specs(size)
+    pristine, mutated = build_states(size)
     os.makedirs(root, exist_ok=True)
     if state == "pristine":
         apply(root, pristine, mutated)

@@ -9,7 +9,7 @@
 #   find -printf '%p\n%s\n%T@\n', mtree -c -k size,time and aide --init.
 # Second run: after a deterministic change of about 1% of the files and
 # folders, ORNREC with the first run's snapshot (walk, comparison, report
-# block, new snapshot) against find, mtree -f SPEC plus mtree -c, and
+# block, new snapshot) against find, mtree -f (the first run's record) plus mtree -c, and
 # aide --update. An unchanged tree must add exactly the run header.
 #
 # ORNREC is taken from $KORVANE_BUILD/bin (default build/bench, built here as
@@ -74,7 +74,7 @@ CONF
     measure "floor.first" find "$c" -printf '%p\n%s\n%T@\n'
     rm -f "$ornex/Snapshot.dat" "$ornex/Report.dat"
     measure "recorder.first" $(recorder_command)
-    measure "mtree.create" sh -c "mtree -c -k size,time -p '$c' > '$peers/spec.pristine'"
+    measure "mtree.create" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.pristine.mtree'"
     rm -f "$peers/aide.db" "$peers/aide.db.new"
     measure "aide.init" aide --init -c "$peers/aide.conf"
   done
@@ -94,8 +94,8 @@ CONF
     measure "floor.second" find "$c" -printf '%p\n%s\n%T@\n'
     cp "$work/$size/snapshot.pristine" "$ornex/Snapshot.dat"; rm -f "$ornex/Report.dat"
     measure "recorder.second" $(recorder_command)
-    measure "mtree.verify" mtree -f "$peers/spec.pristine" -p "$c"
-    measure "mtree.create2" sh -c "mtree -c -k size,time -p '$c' > '$peers/spec.mutated'"
+    measure "mtree.verify" mtree -f "$peers/tree.pristine.mtree" -p "$c"
+    measure "mtree.create2" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.mutated.mtree'"
     cp "$peers/aide.db.pristine" "$peers/aide.db"; rm -f "$peers/aide.db.new"
     measure "aide.update" aide --update -c "$peers/aide.conf"
   done

@@ -71,6 +71,11 @@ public:
     {
         try {
             walk();
+            // Work files left by a run that was cut short are of no use now.
+            for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
+                if (auto path = m_state.path_of(name); common::file_exists(path))
+                    (void)platform::delete_file(path);
+            }
             if (!open_previous_snapshot()) {
                 take_snapshot(m_state, m_listings);
                 return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 
 using recorder_tests::RecorderFixture;
@@ -45,6 +46,9 @@ TEST(DetectChanges, TheFirstRunOnlyTakesTheSnapshot)
 {
     RecorderFixture f;
     f.write("DATA/a.txt", "1", kTime);
+    // Work files of a run that was cut short go.
+    f.machine.write("ORNEX/Report.wrk", "*03-26-2001 @ 08:00:00\r\nAC:\\HALF");
+    f.machine.write("ORNEX/Records.tmp", "EC:\\x");
     run(f, 8);
     EXPECT_EQ(f.install_files(), Lines { "Snapshot.dat" });
     EXPECT_EQ(f.snapshot().front(), "03-27-2001 @ 08:00:00");
@@ -96,6 +100,28 @@ TEST(DetectChanges, ARenamedFolderIsAddedAndRemoved)
     std::filesystem::rename(f.machine.host("OLD"), f.machine.host("NEU"));
     run(f, 9);
     EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" }));
+}
+
+TEST(DetectChanges, AFolderMissingFromTheWalkIsRemovedOnlyWhenItIsGone)
+{
+    for (bool gone : { false, true }) {
+        SCOPED_TRACE(gone);
+        RecorderFixture f;
+        auto d = f.machine.add_drive('d');
+        std::filesystem::create_directories(d / "Data");
+        std::ofstream(d / "Data" / "x.txt") << "x";
+        f.settings.monitored_drives = "CD";
+        run(f, 8);
+        // Drive D is no longer walked; its folders are still there unless removed.
+        f.settings.monitored_drives = "C";
+        if (gone)
+            std::filesystem::remove_all(d / "Data");
+        run(f, 9);
+        Lines expected { "*03-27-2001 @ 08:00:00" };
+        if (gone)
+            expected.insert(expected.end(), { "BD:\\Data\\", "ED:\\Data\\x.txt" });
+        EXPECT_EQ(f.report(), expected);
+    }
 }
 
 TEST(DetectChanges, RecordsStandInTheirOrder)
