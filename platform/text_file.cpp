@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
-#include <unordered_map>
+#include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -54,8 +55,15 @@ struct TextReader::State {
     bool end_of_file = false;
     std::size_t lines_read = 0;
     std::optional<korvane::Error> error;
-    // Line numbers of the positions handed out, so seek() restores line_number().
-    mutable std::unordered_map<std::uint64_t, std::size_t> remembered;
+    // Line numbers of the latest positions handed out, so seek() restores
+    // line_number(): a ring, so handing out a place costs two stores and a
+    // reader asked for a place at every line keeps its memory bounded.
+    struct Remembered {
+        std::uint64_t position;
+        std::size_t line;
+    };
+    mutable std::array<Remembered, kRememberedPositions> remembered {};
+    mutable std::size_t remembered_count = 0; // positions handed out so far
 
     // Reads the next block; false at the end of the file or on a read error.
     bool fill()
@@ -115,10 +123,18 @@ TextReader TextReader::from_bytes(std::string bytes)
 
 std::optional<std::string> TextReader::read_line()
 {
-    if (!m_state || !m_state->has_more())
-        return std::nullopt;
-    auto& s = *m_state;
     std::string line;
+    if (!read_line(line))
+        return std::nullopt;
+    return line;
+}
+
+bool TextReader::read_line(std::string& line)
+{
+    line.clear();
+    if (!m_state || !m_state->has_more())
+        return false;
+    auto& s = *m_state;
     while (true) {
         char const* data = s.buffer.data();
         std::size_t size = s.buffer.size();
@@ -145,7 +161,7 @@ std::optional<std::string> TextReader::read_line()
             break; // a last line without an ending
     }
     ++s.lines_read;
-    return line;
+    return true;
 }
 
 bool TextReader::at_end()
@@ -162,12 +178,18 @@ std::uint64_t TextReader::position() const
 {
     if (!m_state)
         return 0;
-    std::uint64_t position = m_state->buffer_offset + m_state->next;
-    // Only recent places are remembered, so a reader asked for a place at
-    // every line keeps its memory bounded.
-    if (m_state->remembered.size() >= kRememberedPositions)
-        m_state->remembered.clear();
-    m_state->remembered[position] = m_state->lines_read;
+    auto& s = *m_state;
+    std::uint64_t position = s.buffer_offset + s.next;
+    // The same place asked for again keeps one slot.
+    if (s.remembered_count > 0) {
+        auto& newest = s.remembered[(s.remembered_count - 1) % kRememberedPositions];
+        if (newest.position == position) {
+            newest.line = s.lines_read;
+            return position;
+        }
+    }
+    s.remembered[s.remembered_count % kRememberedPositions] = { position, s.lines_read };
+    ++s.remembered_count;
     return position;
 }
 
@@ -198,8 +220,17 @@ korvane::Result<void> TextReader::seek(std::uint64_t position)
     }
     if (position == 0)
         s.lines_read = 0;
-    else if (auto it = s.remembered.find(position); it != s.remembered.end())
-        s.lines_read = it->second;
+    else {
+        // The newest record of the place wins.
+        std::size_t kept = std::min(s.remembered_count, kRememberedPositions);
+        for (std::size_t back = 1; back <= kept; ++back) {
+            auto const& place = s.remembered[(s.remembered_count - back) % kRememberedPositions];
+            if (place.position == position) {
+                s.lines_read = place.line;
+                break;
+            }
+        }
+    }
     return {};
 }
 

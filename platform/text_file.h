@@ -28,6 +28,9 @@ public:
 
     // The next line, or nothing at the end of the file.
     std::optional<std::string> read_line();
+    // The same into `line`, reusing its storage (a loop over a large file
+    // then allocates nothing per line); false at the end, `line` emptied.
+    bool read_line(std::string& line);
     bool at_end();
     // Lines read so far.
     std::size_t line_number() const;

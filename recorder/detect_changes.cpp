@@ -719,4 +719,12 @@ void detect_changes(RecorderState& state)
     ChangeDetection(state).run();
 }
 
+void delete_work_files(RecorderState const& state)
+{
+    for (auto name : { kListingWorkFile, kRecordsWorkFile, kFirstBlockWorkFile }) {
+        if (auto path = state.path_of(name); common::file_exists(path))
+            (void)platform::delete_file(path);
+    }
+}
+
 } // namespace recorder

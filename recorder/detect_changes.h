@@ -15,4 +15,10 @@ namespace recorder {
 // an event pump) it returns at once.
 void detect_changes(RecorderState&);
 
+// Deletes the run's private work files ("Listing.tmp", "Records.tmp",
+// "Report.wrk") where they exist. A run that ends in the middle of its work
+// (a close that the shutdown guard allows) calls it on its way out; they
+// would otherwise stay behind in the install folder.
+void delete_work_files(RecorderState const&);
+
 } // namespace recorder

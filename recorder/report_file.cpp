@@ -17,23 +17,32 @@ ReportFileReader ReportFileReader::from_bytes(std::string bytes)
     return ReportFileReader(platform::TextReader::from_bytes(std::move(bytes)));
 }
 
-std::optional<std::string> ReportFileReader::read_line()
+bool ReportFileReader::read_line(std::string& line)
 {
     if (m_pending) {
-        auto line = std::move(m_pending);
+        line.swap(*m_pending);
         m_pending.reset();
-        return line;
+        return true;
     }
-    return m_reader.read_line();
+    return m_reader.read_line(line);
 }
 
 std::optional<ReportEntry> ReportFileReader::next()
 {
-    auto line = read_line();
-    if (!line)
-        return std::nullopt;
     ReportEntry entry;
-    entry.line = std::move(*line);
+    if (!next(entry))
+        return std::nullopt;
+    return entry;
+}
+
+bool ReportFileReader::next(ReportEntry& entry)
+{
+    entry.kind = ReportEntryKind::Record;
+    entry.details.clear();
+    entry.block.clear();
+    entry.complete = true;
+    if (!read_line(entry.line))
+        return false;
     switch (platform::fold_ascii(entry.code())) {
     case '*':
         entry.kind = ReportEntryKind::RunHeader;
@@ -43,11 +52,10 @@ std::optional<ReportEntry> ReportFileReader::next()
         break;
     case 'f': {
         auto start = m_reader.position();
-        auto details = m_reader.read_line();
-        if (details && !details->empty() && platform::fold_ascii((*details)[0]) == 'g') {
-            entry.details = std::move(*details);
-        } else if (details) {
-            m_pending = std::move(details);
+        if (!m_reader.read_line(entry.details))
+            break; // the file ended: no details
+        if (entry.details.empty() || platform::fold_ascii(entry.details[0]) != 'g') {
+            m_pending.emplace().swap(entry.details);
             m_pending_position = start;
         }
         break;
@@ -58,20 +66,21 @@ std::optional<ReportEntry> ReportFileReader::next()
         entry.kind = ReportEntryKind::ConfigBlock;
         std::string_view path = std::string_view(entry.line).substr(1);
         entry.complete = false;
-        while (auto inner = m_reader.read_line()) {
-            if (!inner->empty() && platform::fold_ascii((*inner)[0]) == 'z'
-                && platform::equals_ignoring_case(std::string_view(*inner).substr(1), path)) {
+        std::string inner;
+        while (m_reader.read_line(inner)) {
+            if (!inner.empty() && platform::fold_ascii(inner[0]) == 'z'
+                && platform::equals_ignoring_case(std::string_view(inner).substr(1), path)) {
                 entry.complete = true;
                 break;
             }
-            entry.block.push_back(std::move(*inner));
+            entry.block.push_back(std::move(inner));
         }
         break;
     }
     default:
         break;
     }
-    return entry;
+    return true;
 }
 
 } // namespace recorder

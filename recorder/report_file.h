@@ -39,6 +39,9 @@ public:
     // details only when that line is a "G" line; any other line (a damaged
     // block) is left for the entry after it.
     std::optional<ReportEntry> next();
+    // The same into `entry`, reusing its storage, so a pass over a large file
+    // allocates nothing for the entries it only looks at; false at the end.
+    bool next(ReportEntry& entry);
     // Where the entry that next() returns next begins (for a rewrite from a header on).
     std::uint64_t position() const { return m_pending ? m_pending_position : m_reader.position(); }
     // The underlying lines; reading them directly skips any line read ahead.
@@ -46,7 +49,7 @@ public:
 
 private:
     explicit ReportFileReader(platform::TextReader reader) : m_reader(std::move(reader)) { }
-    std::optional<std::string> read_line();
+    bool read_line(std::string& line);
     platform::TextReader m_reader;
     std::optional<std::string> m_pending; // a line read ahead, not yet returned
     std::uint64_t m_pending_position = 0; // where that line begins

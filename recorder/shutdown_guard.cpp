@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/file_operations.h"
 #include "platform/text_file.h"
+#include "recorder/detect_changes.h"
 #include "recorder/safe_now_form.h"
 #include "ui/application.h"
 
@@ -141,9 +142,15 @@ bool shutdown_guard_refuses(RecorderState& state, ui::CloseReason reason)
 void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
 {
     form.on_close_request = [&state](ui::CloseReason reason) { return shutdown_guard_refuses(state, reason); };
-    form.on_closed = [] {
-        if (!closing_at_end())
-            ui::end_program(0);
+    form.on_closed = [&state] {
+        if (closing_at_end())
+            return;
+        // The program ends here, perhaps in the middle of the work, whose
+        // own clean-up will never run: its work files go now. The guard has
+        // already put the backups back in place of the half-written files.
+        state.close_all_files();
+        delete_work_files(state);
+        ui::end_program(0);
     };
     ui::set_host_close_target(&form);
 }

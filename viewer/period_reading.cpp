@@ -25,74 +25,74 @@ bool ends_in_index_dat(std::string_view line)
 }
 
 // The lists whose counts are 16-bit stop at 32,767 entries.
-bool append_limited(std::vector<std::string>& list, std::string text)
+bool append_limited(std::vector<std::string>& list, std::string_view text)
 {
     if (list.size() >= static_cast<std::size_t>(common::kListLimit))
         return false;
-    list.push_back(std::move(text));
+    list.emplace_back(text);
     return true;
 }
 
 // The configuration file a "Y" line names, or -1.
 int config_file_of(std::string_view y_line)
 {
-    auto lower = platform::to_lower_ascii(y_line);
-    constexpr char const* names[4] = { "autoexec.bat", "config.sys", "win.ini", "system.ini" };
+    constexpr std::string_view names[4] = { "autoexec.bat", "config.sys", "win.ini", "system.ini" };
     for (int i = 0; i < 4; ++i) {
-        if (lower.find(names[i]) != std::string::npos)
+        if (platform::find_ignoring_case(y_line, names[i]) != std::string_view::npos)
             return i;
     }
     return -1;
 }
 
-// Sorts one record into the lists; false when a limited list is full. The
-// entry's line becomes the path.
-bool sort_record(ReportEntry& entry, ChangeLists& lists)
+// A line without its one-letter code.
+std::string_view without_code(std::string_view line)
 {
-    bool internet = recorder::is_internet_file(entry.line);
+    return line.empty() ? line : line.substr(1);
+}
+
+// Sorts one record into the lists; false when a limited list is full. The
+// entry is only read (the reader reuses it), so each listed text is the one
+// copy made of it.
+bool sort_record(ReportEntry const& entry, ChangeLists& lists)
+{
+    std::string_view const line = entry.line;
     char const code = platform::fold_ascii(entry.code());
-    bool const own_shortcut = is_own_shortcut(entry.line);
-    bool const index_dat = ends_in_index_dat(entry.line);
-    std::string path = std::move(entry.line);
-    if (!path.empty())
-        path.erase(0, 1);
+    if (code < 'a' || code > 'f')
+        return true; // turn-off lines, a stray "G" or "Z", and anything else
+    bool const internet = recorder::is_internet_file(line);
+    std::string_view const path = without_code(line);
     switch (code) {
     case 'a':
-        return internet || append_limited(lists.new_folders, std::move(path));
+        return internet || append_limited(lists.new_folders, path);
     case 'b':
-        return internet || append_limited(lists.deleted_folders, std::move(path));
+        return internet || append_limited(lists.deleted_folders, path);
     case 'c':
         if (internet) {
-            if (!index_dat)
-                lists.internet_files.push_back(std::move(path));
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
         } else {
-            lists.new_files.push_back("*" + path);
+            // "*" + path: the line with its code replaced.
+            lists.new_files.emplace_back(line)[0] = '*';
         }
         return true;
     case 'd':
         if (internet) {
-            if (!index_dat)
-                lists.internet_files.push_back(std::move(path));
-        } else if (!own_shortcut) {
-            lists.new_files.push_back(std::move(path));
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
+        } else if (!is_own_shortcut(line)) {
+            lists.new_files.emplace_back(path);
         }
         return true;
     case 'e':
-        return internet || append_limited(lists.deleted_files, std::move(path));
-    case 'f':
+        return internet || append_limited(lists.deleted_files, path);
+    default: // 'f'
         // The details line goes with its record, listed or not.
         if (internet) {
-            if (!index_dat)
-                lists.internet_files.push_back(std::move(path));
-        } else if (!own_shortcut) {
-            std::string details = std::move(entry.details);
-            if (!details.empty())
-                details.erase(0, 1);
-            lists.changed_files.push_back({ std::move(path), std::move(details) });
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
+        } else if (!is_own_shortcut(line)) {
+            lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
         }
-        return true;
-    default:
-        // Turn-off lines, a stray "G" or "Z", and anything else.
         return true;
     }
 }
@@ -145,38 +145,46 @@ RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader
     ChangeLists lists;
     // Every header after the first, with the sizes of the lists when it was met.
     std::vector<ListSizes> later_headers;
-    bool full = false;
-    while (auto entry = reader.next()) {
-        switch (entry->kind) {
+    // The run whose records filled a limited list; nothing more is sorted then.
+    std::optional<std::size_t> full_in_run;
+    ReportEntry entry;
+    while (reader.next(entry)) {
+        switch (entry.kind) {
         case ReportEntryKind::RunHeader:
             if (!result.runs.empty())
                 later_headers.push_back(sizes_of(lists));
-            result.runs.push_back(entry->text());
+            result.runs.emplace_back(without_code(entry.line));
             break;
         case ReportEntryKind::TurnOff:
             break;
         case ReportEntryKind::ConfigBlock:
-            if (!result.runs.empty() && !full)
-                full = !store_block(*entry, lists);
+            if (!result.runs.empty() && !full_in_run && !store_block(entry, lists))
+                full_in_run = result.runs.size() - 1;
             break;
         case ReportEntryKind::Record:
-            if (!result.runs.empty() && !full)
-                full = !sort_record(*entry, lists);
+            if (!result.runs.empty() && !full_in_run && !sort_record(entry, lists))
+                full_in_run = result.runs.size() - 1;
             break;
         }
     }
-    if (result.runs.empty() || full)
+    if (result.runs.empty())
         return result;
     // The span ends before the header that follows the first later header
     // with the stop text (the last header's); without one it runs to the end.
     std::string const& stop = result.runs.back();
+    std::size_t last_run = result.runs.size() - 1;
     for (std::size_t i = 1; i < result.runs.size(); ++i) {
-        if (!platform::equals_ignoring_case(result.runs[i], stop))
-            continue;
-        if (i < later_headers.size())
-            cut_to(lists, later_headers[i]);
-        break;
+        if (platform::equals_ignoring_case(result.runs[i], stop)) {
+            last_run = i;
+            break;
+        }
     }
+    // A list filled inside the span: the span's own reading reports it. One
+    // filled by a later run leaves the span whole.
+    if (full_in_run && *full_in_run <= last_run)
+        return result;
+    if (last_run < later_headers.size())
+        cut_to(lists, later_headers[last_run]);
     result.default_span = std::move(lists);
     return result;
 }
@@ -191,33 +199,33 @@ korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std
                                          std::string_view stop_text)
 {
     // Finding the start: the first header with the start text, whatever its place.
+    ReportEntry entry;
     for (;;) {
-        auto entry = reader.next();
-        if (!entry)
+        if (!reader.next(entry))
             return platform::make_error(platform::kInputPastEndOfFile, common::kReportFileName);
-        if (entry->kind == ReportEntryKind::RunHeader
-            && platform::equals_ignoring_case(std::string_view(entry->line).substr(1), start_text))
+        if (entry.kind == ReportEntryKind::RunHeader
+            && platform::equals_ignoring_case(without_code(entry.line), start_text))
             break;
     }
 
     ChangeLists lists;
     bool stop_passed = false;
-    while (auto entry = reader.next()) {
+    while (reader.next(entry)) {
         bool room = true;
-        switch (entry->kind) {
+        switch (entry.kind) {
         case ReportEntryKind::RunHeader:
             if (stop_passed)
                 return lists;
-            if (platform::equals_ignoring_case(std::string_view(entry->line).substr(1), stop_text))
+            if (platform::equals_ignoring_case(without_code(entry.line), stop_text))
                 stop_passed = true;
             break;
         case ReportEntryKind::TurnOff:
             break;
         case ReportEntryKind::ConfigBlock:
-            room = store_block(*entry, lists);
+            room = store_block(entry, lists);
             break;
         case ReportEntryKind::Record:
-            room = sort_record(*entry, lists);
+            room = sort_record(entry, lists);
             break;
         }
         if (!room)

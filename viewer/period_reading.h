@@ -27,7 +27,8 @@ namespace viewer {
 struct RunsAndDefaultSpan {
     std::vector<std::string> runs;
     // Equal to read_period(first run, last run); nothing without runs, or when
-    // a list ran past its limit (the span is then read again when chosen).
+    // a list ran past its limit inside that span (the span is then read again
+    // when chosen, and that reading reports the Overflow).
     std::optional<ChangeLists> default_span;
 };
 RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);

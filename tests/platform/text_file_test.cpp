@@ -20,6 +20,18 @@ std::vector<std::string> read_all(platform::TextReader& reader)
     return lines;
 }
 
+// The same through the overload that reuses one string, which starts out
+// holding something else.
+std::vector<std::string> read_all_reusing(platform::TextReader& reader)
+{
+    std::vector<std::string> lines;
+    std::string line = "stale text longer than the small-string buffer";
+    while (reader.read_line(line))
+        lines.push_back(line);
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
 using Lines = std::vector<std::string>;
 
 struct LineCase {
@@ -50,6 +62,9 @@ TEST(TextLines, SplitAndReadAgree)
         EXPECT_EQ(read_all(reader), lines);
         EXPECT_TRUE(reader.at_end());
         EXPECT_EQ(reader.line_number(), lines.size());
+        auto reusing = platform::TextReader::from_bytes(std::string(bytes));
+        EXPECT_EQ(read_all_reusing(reusing), lines);
+        EXPECT_EQ(reusing.line_number(), lines.size());
     }
 }
 
@@ -86,6 +101,9 @@ TEST_F(TextFileTest, CrLfSplitByTheBufferEdgeEndsOneLine)
         EXPECT_EQ(lines[1], "second");
         EXPECT_EQ(lines[2], std::string(block - 1 - 8, 'y'));
         EXPECT_EQ(lines[3], "third");
+        auto again = platform::TextReader::open("C:\\ORNEX\\edge.txt");
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(read_all_reusing(*again), lines);
     }
 }
 
@@ -111,6 +129,17 @@ TEST_F(TextFileTest, SeekReturnsToARememberedLine)
     ASSERT_TRUE(reader->seek(0).ok());
     EXPECT_EQ(reader->read_line(), "line 0");
     EXPECT_EQ(reader->line_number(), 1u);
+
+    // A place asked for at every line: the recent ones are still known.
+    std::vector<std::uint64_t> places;
+    for (int i = 1; i < 3000; ++i) {
+        places.push_back(reader->position());
+        (void)reader->position(); // the same place again
+        (void)reader->read_line();
+    }
+    ASSERT_TRUE(reader->seek(places[2500]).ok());
+    EXPECT_EQ(reader->line_number(), 2501u);
+    EXPECT_EQ(reader->read_line(), "line 2501");
 }
 
 TEST_F(TextFileTest, WriterEndsLinesWithCrLfAndMakesPrivateFiles)

@@ -12,25 +12,36 @@ namespace {
 
 // Each entry as kind letter and line: H header, T turn-off, R record, B block
 // (its lines joined by "|", and "!" when it never ended).
+std::string shown(recorder::ReportEntry const& entry)
+{
+    switch (entry.kind) {
+    case ReportEntryKind::RunHeader: return "H " + entry.line;
+    case ReportEntryKind::TurnOff: return "T " + entry.line;
+    case ReportEntryKind::Record: return "R " + entry.line + (entry.details.empty() ? "" : " / " + entry.details);
+    case ReportEntryKind::ConfigBlock: break;
+    }
+    std::string joined;
+    for (auto const& line : entry.block)
+        joined += line + "|";
+    return "B " + entry.line + " " + joined + (entry.complete ? "" : "!");
+}
+
 std::vector<std::string> entries_of(ReportFileReader reader)
 {
     std::vector<std::string> out;
-    while (auto entry = reader.next()) {
-        switch (entry->kind) {
-        case ReportEntryKind::RunHeader: out.push_back("H " + entry->line); break;
-        case ReportEntryKind::TurnOff: out.push_back("T " + entry->line); break;
-        case ReportEntryKind::Record:
-            out.push_back("R " + entry->line + (entry->details.empty() ? "" : " / " + entry->details));
-            break;
-        case ReportEntryKind::ConfigBlock: {
-            std::string joined;
-            for (auto const& line : entry->block)
-                joined += line + "|";
-            out.push_back("B " + entry->line + " " + joined + (entry->complete ? "" : "!"));
-            break;
-        }
-        }
-    }
+    while (auto entry = reader.next())
+        out.push_back(shown(*entry));
+    return out;
+}
+
+// The same through one entry filled again and again: nothing of an earlier
+// entry may show through.
+std::vector<std::string> reused_entries_of(ReportFileReader reader)
+{
+    std::vector<std::string> out;
+    recorder::ReportEntry entry;
+    while (reader.next(entry))
+        out.push_back(shown(entry));
     return out;
 }
 
@@ -62,9 +73,15 @@ TEST(ReportFileReader, DamagedEndsAreReadSoundly)
              Case { "*h1\r\nFC:\\a.txt", { "H *h1", "R FC:\\a.txt" } },
              // Empty lines and unknown codes are records of their own.
              Case { "\r\nQ?\n*h\r", { "R ", "R Q?", "H *h" } },
+             // Details, a block and an unfinished block in turn, each followed by an entry without them.
+             Case { crlf({ "FC:\\a", "Gd", "FC:\\b", "EC:\\c", "YC:\\win.ini", "l", "Zc:\\WIN.INI", "EC:\\d",
+                           "FC:\\e", "Yc:\\system.ini", "m" }),
+                    { "R FC:\\a / Gd", "R FC:\\b", "R EC:\\c", "B YC:\\win.ini l|", "R EC:\\d", "R FC:\\e",
+                      "B Yc:\\system.ini m|!" } },
          }) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(entries_of(ReportFileReader::from_bytes(c.bytes)), c.expected);
+        EXPECT_EQ(reused_entries_of(ReportFileReader::from_bytes(c.bytes)), c.expected);
     }
 }
 

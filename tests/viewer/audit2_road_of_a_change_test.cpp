@@ -40,6 +40,11 @@ TEST(Audit2RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
     // Drive c, every report item on, no turn-off times (the recorder then ends).
     machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
+    // WIN.INI keeps one date throughout, so only its lines count as changed
+    // (dates have one-second steps; a rewrite in the next second would also
+    // make it a changed file).
+    auto const win_ini_date = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(machine.host("WINDOWS/WIN.INI"), win_ini_date);
     machine.write("DATA/NOTES.TXT", "old notes");
     // An hour old, so that the later rewrite changes its date too.
     fs::last_write_time(machine.host("DATA/NOTES.TXT"), fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -55,6 +60,7 @@ TEST(Audit2RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
     machine.write("NEWAPP/READ ME.TXT", "read me first");
     machine.write("DATA/NOTES.TXT", "new notes, longer");
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=newapp.exe" }));
+    fs::last_write_time(machine.host("WINDOWS/WIN.INI"), win_ini_date);
     auto second = machine.run("ORNREC");
     ASSERT_EQ(second.status, 0) << second.log << second.output;
 

@@ -189,6 +189,47 @@ TEST(PreviousRunsReading, ListsWithSixteenBitCountsStopAtTheirLimit)
     }
 }
 
+TEST(PreviousRunsReading, AListFilledAfterTheDefaultSpanLeavesItWhole)
+{
+    // `full` stands for more deleted files than a 16-bit list holds.
+    struct Case {
+        char const* name;
+        Lines report;
+        bool prepared;
+    };
+    Case const cases[] = {
+        { "filled inside the span", { "*a", "AC:\\A\\", "full", "*last" }, false },
+        { "filled in the span's last run", { "*a", "*last", "AC:\\A\\", "full", "*z", "*last" }, false },
+        { "filled after the span", { "*last", "AC:\\A\\", "*x", "AC:\\B\\", "*last", "AC:\\C\\", "*y", "full", "*last" },
+          true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (auto const& line : c.report) {
+            if (line != "full") {
+                text += line + "\r\n";
+                continue;
+            }
+            for (int i = 0; i < 32768; ++i)
+                text += "EC:\\F" + std::to_string(i) + "\r\n";
+        }
+        auto pass = recorder::ReportFileReader::from_bytes(text);
+        auto listed = viewer::read_runs_and_default_span(pass);
+        auto again = recorder::ReportFileReader::from_bytes(text);
+        auto span = viewer::read_period(again, listed.runs.front(), listed.runs.back());
+        ASSERT_EQ(listed.default_span.has_value(), c.prepared);
+        if (c.prepared) {
+            ASSERT_TRUE(span.ok());
+            EXPECT_EQ(outcome_of(*listed.default_span), outcome_of(*span));
+            EXPECT_EQ(listed.default_span->new_folders, (Lines { "C:\\A\\", "C:\\B\\", "C:\\C\\" }));
+        } else {
+            ASSERT_FALSE(span.ok());
+            EXPECT_EQ(span.error().description, "Overflow");
+        }
+    }
+}
+
 TEST(PreviousRunsReading, TheRunListPassReadsTheDefaultSpanAsTheSpanReadingDoes)
 {
     std::vector<Lines> const reports = {
