@@ -29,6 +29,11 @@ if [ ! -x "$build/bin/ORNREC" ]; then
   cmake --build "$build" --target ORNREC -j "$(nproc)" >/dev/null
 fi
 ornrec="$build/bin/ORNREC"
+# The peers come from Debian's packages.
+if ! command -v mtree >/dev/null || ! command -v aide >/dev/null || [ ! -x /usr/bin/time ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq mtree-netbsd aide time >/dev/null || true
+fi
 for tool in mtree aide find /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
