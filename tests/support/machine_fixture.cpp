@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -43,10 +45,33 @@ fs::path make_unique_prefix()
     return base;
 }
 
+// Tests write today's date into markers and reports, and the programs they
+// start read it back a moment later; the recorder also counts the time after
+// noon as the next day. So that neither midnight nor noon can fall between
+// the two, the test process and every program it starts live in a fixed zone
+// (no summer time) in which it is now between six and seven in the morning.
+// A test that wants another hour passes its own TZ to run().
+void pin_time_zone_to_the_morning()
+{
+    static std::once_flag pinned;
+    std::call_once(pinned, [] {
+        using namespace std::chrono;
+        auto now = system_clock::now();
+        auto utc_hour = static_cast<int>(floor<hours>(now - floor<days>(now)).count());
+        int ahead = ((6 - utc_hour) % 24 + 24) % 24;
+        if (ahead > 12)
+            ahead -= 24;
+        // A POSIX zone "KRV-3" is three hours ahead of UTC.
+        std::string zone = "KRV" + std::to_string(-ahead);
+        ::setenv("TZ", zone.c_str(), 1);
+        ::tzset();
+    });
+}
+
 } // namespace
 
 MachineFixture::MachineFixture()
-    : m_prefix(make_unique_prefix())
+    : m_prefix((pin_time_zone_to_the_morning(), make_unique_prefix()))
 {
     fs::create_directories(m_prefix / "drive_c" / "WINDOWS");
     fs::create_directories(m_prefix / "drive_c" / "ORNEX");

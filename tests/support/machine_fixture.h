@@ -2,7 +2,9 @@
 // A throw-away machine for tests: a prefix under the system's temporary
 // folder with drive C (drive_c/), C:\WINDOWS\ and C:\ORNEX\, made the
 // process's machine while the fixture lives. Programs of the build can be run
-// against it with a script of user actions.
+// against it with a script of user actions. The first fixture sets the
+// process's time zone (TZ) to one where it is early morning now, so that a
+// test's "today" and its programs' "today" are the same day.
 
 #include <filesystem>
 #include <initializer_list>

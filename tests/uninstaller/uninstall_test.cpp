@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -94,16 +95,24 @@ TEST(Uninstaller, WaitsForTodaysMarkerAndDeletesAnOldOne)
     InstalledMachine machine;
     machine.write("ORNEX/cs.txt", "01-02-1999\r\n");
     machine.write("ORNEX/cr.txt", common::todays_marker_date() + "\r\n");
-    auto started = std::chrono::steady_clock::now();
+    std::atomic<bool> finished { false };
     std::thread recorder_finishes([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        EXPECT_TRUE(machine.exists("ORNEX/cr.txt")) << "the uninstaller must not delete today's marker";
+        // The old marker goes first; from then on the uninstaller waits for
+        // today's one, however long the recorder takes.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (machine.exists("ORNEX/cs.txt") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_FALSE(machine.exists("ORNEX/cs.txt")) << "an old marker is deleted at once";
+        // Time for an uninstaller that did not wait to go on and finish.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(machine.exists("ORNEX/cr.txt")) << "the uninstaller must not delete today's marker";
+        EXPECT_TRUE(machine.exists("ORNEX/ORNEX.ini")) << "the uninstaller must wait for today's marker";
+        EXPECT_FALSE(finished) << "the uninstaller must wait for today's marker";
         machine.remove("ORNEX/cr.txt");
     });
     auto result = machine.uninstall({ "answer Yes" });
+    finished = true;
     recorder_finishes.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(800));
     EXPECT_EQ(result.status, 0) << result.log;
     EXPECT_FALSE(machine.exists("ORNEX"));
 }

@@ -65,14 +65,17 @@ struct FileTypes {
                  { "XDG_CONFIG_HOME", config().string() }, { "XDG_CONFIG_DIRS", config().string() } };
     }
 
-    // The files the script was given; it runs on its own, so it is waited for.
+    // The files the script was given; it runs on its own, so it is waited
+    // for (on a loaded machine a started program may take a while), and only
+    // whole lines count.
     std::vector<std::string> opened(std::size_t expected) const
     {
-        for (int i = 0; i < 500; ++i) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(marker());
             std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             auto lines = testing_support::lines_of(text);
-            if (lines.size() >= expected)
+            if (lines.size() >= expected && text.back() == '\n')
                 return lines;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
