@@ -57,27 +57,27 @@ korvane::Result<std::string> SnapshotReader::read_stamp()
     return line();
 }
 
-korvane::Result<void> SnapshotReader::read_folder_list(FolderList& out)
+korvane::Result<void> SnapshotReader::read_through(std::string_view end_line, FolderList* kept)
 {
     while (true) {
         auto text = line();
         if (!text)
             return text.error();
-        if (platform::equals_ignoring_case(*text, kFolderListEnd))
+        if (platform::equals_ignoring_case(*text, end_line))
             return {};
-        out.push_back(std::move(*text));
+        if (kept)
+            kept->push_back(std::move(*text));
     }
+}
+
+korvane::Result<void> SnapshotReader::read_folder_list(FolderList& out)
+{
+    return read_through(kFolderListEnd, &out);
 }
 
 korvane::Result<void> SnapshotReader::skip_folder_list()
 {
-    while (true) {
-        auto text = line();
-        if (!text)
-            return text.error();
-        if (platform::equals_ignoring_case(*text, kFolderListEnd))
-            return {};
-    }
+    return read_through(kFolderListEnd, nullptr);
 }
 
 korvane::Result<void> SnapshotReader::next_item(SnapshotItem& item)
@@ -125,13 +125,7 @@ korvane::Result<void> SnapshotReader::skip_to_files_end()
 
 korvane::Result<void> SnapshotReader::skip_config_copy(std::string_view end_line)
 {
-    while (true) {
-        auto text = line();
-        if (!text)
-            return text.error();
-        if (platform::equals_ignoring_case(*text, end_line))
-            return {};
-    }
+    return read_through(end_line, nullptr);
 }
 
 korvane::Result<void> SnapshotReader::skip_config_copies()

@@ -70,6 +70,9 @@ public:
 
 private:
     korvane::Result<std::string> line();
+    // Reads lines through `end_line` (matched without regard to case), keeping
+    // those before it in `kept` when given.
+    korvane::Result<void> read_through(std::string_view end_line, FolderList* kept);
     platform::TextReader& m_reader;
     std::string m_file_name;
 };

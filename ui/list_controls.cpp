@@ -76,15 +76,21 @@ int ListBox::marked_count() const
     return static_cast<int>(std::count(m_marks.begin(), m_marks.end(), true));
 }
 
-void ListBox::select(int i)
+bool ListBox::choose(int i)
 {
     if (!is_usable() || i < 0 || i >= count())
-        return;
+        return false;
     if (m_index != i) {
         m_index = i;
         changed();
     }
     run_handler(on_click);
+    return true;
+}
+
+void ListBox::select(int i)
+{
+    choose(i);
 }
 
 void ListBox::mark(int i)
@@ -99,14 +105,8 @@ void ListBox::mark(int i)
 
 void ListBox::double_click(int i)
 {
-    if (!is_usable() || i < 0 || i >= count())
-        return;
-    if (m_index != i) {
-        m_index = i;
-        changed();
-    }
-    run_handler(on_click);
-    run_handler(on_double_click);
+    if (choose(i))
+        run_handler(on_double_click);
 }
 
 void ListBox::dump_entries(std::ostream& out) const

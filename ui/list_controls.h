@@ -50,6 +50,10 @@ protected:
     int m_index = -1;
     bool m_sorted = false;
     bool m_multi_select = false;
+
+private:
+    // A user's choice of entry i: index = i, then on_click; false when ignored.
+    bool choose(int i);
 };
 
 class ComboBox final : public ListBox {

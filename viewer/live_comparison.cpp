@@ -121,6 +121,8 @@ private:
             m_progress.pump();
     }
 
+    // The snapshot's stamp and folder list read into m_snapshot_folders, once.
+    korvane::Result<void> read_folder_list();
     // The snapshot opened again just after its folder list.
     korvane::Result<platform::TextReader> reopen_after_folder_list();
     // The current files of a folder, from the one listing that the walk or an
@@ -181,19 +183,26 @@ FolderFiles* LiveComparison::files_of(std::string const& folder, korvane::Error*
     return slot ? &*slot : nullptr;
 }
 
+korvane::Result<void> LiveComparison::read_folder_list()
+{
+    auto reader = platform::TextReader::open(m_sources.snapshot_path);
+    if (!reader)
+        return reader.error();
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    if (auto stamp = snapshot.read_stamp(); !stamp)
+        return stamp.error();
+    if (auto list = snapshot.read_folder_list(m_snapshot_folders); !list)
+        return list.error();
+    m_folder_list_read = true;
+    m_after_folder_list = reader->position();
+    return {};
+}
+
 bool LiveComparison::find_drive_letters()
 {
     activity("finding end of directory list");
-    auto reader = platform::TextReader::open(m_sources.snapshot_path);
-    if (!reader)
-        return failed(reader.error());
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
-    if (auto stamp = snapshot.read_stamp(); !stamp)
-        return failed(stamp.error());
-    if (auto list = snapshot.read_folder_list(m_snapshot_folders); !list)
-        return failed(list.error());
-    m_folder_list_read = true;
-    m_after_folder_list = reader->position();
+    if (auto read = read_folder_list(); !read)
+        return failed(read.error());
     for (auto const& folder : m_snapshot_folders) {
         if (folder.empty())
             continue;
@@ -235,16 +244,8 @@ bool LiveComparison::read_old_folders()
     activity("reading old directories from " + m_sources.snapshot_file_name);
     doing_what("Reading old directories");
     if (!m_folder_list_read) {
-        auto reader = platform::TextReader::open(m_sources.snapshot_path);
-        if (!reader)
-            return failed(reader.error());
-        recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
-        if (auto stamp = snapshot.read_stamp(); !stamp)
-            return failed(stamp.error());
-        if (auto list = snapshot.read_folder_list(m_snapshot_folders); !list)
-            return failed(list.error());
-        m_folder_list_read = true;
-        m_after_folder_list = reader->position();
+        if (auto read = read_folder_list(); !read)
+            return failed(read.error());
     }
     // The old list has a 16-bit count.
     m_old = std::move(m_snapshot_folders);

@@ -3,7 +3,7 @@
 // runs, its list, the printout and the backup onto a removable drive.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Only box drops the run in which only its date changed, and the browser's
 // index.dat never reaches the report.
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +77,13 @@ TEST(Audit3ReportOfRuns, AFileChangedInTwoRunsStandsOncePerRun)
                                       "dump ReportForm", "click ReportForm.Command10", "dump ReportForm",
                                       "click ReportForm.OkButton", "click MainForm.Command3" });
     ASSERT_EQ(run.status, 0) << run.log << run.output << machine.read("ORNEX/Report.dat");
-    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 4u) << run.log;
-    EXPECT_EQ(report_tests::field(dumps[0], "ReportForm.FilesMod", "caption"), "2");
-    EXPECT_EQ(report_tests::field(dumps[0], "ReportForm.InternetActivity", "caption"), "Yes");
-    EXPECT_EQ(report_tests::dumped_items(dumps[1], "ReportForm.List1"),
+    EXPECT_EQ(viewer_tests::field(dumps[0], "ReportForm.FilesMod", "caption"), "2");
+    EXPECT_EQ(viewer_tests::field(dumps[0], "ReportForm.InternetActivity", "caption"), "Yes");
+    EXPECT_EQ(viewer_tests::dumped_entries(dumps[1], "ReportForm.List1"),
               (Lines { "C:\\DATA\\a.txt", grown, "C:\\DATA\\a.txt", touched }));
-    EXPECT_EQ(report_tests::dumped_items(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\a.txt", grown }));
-    EXPECT_EQ(report_tests::dumped_items(dumps[3], "ReportForm.List1"),
+    EXPECT_EQ(viewer_tests::dumped_entries(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\a.txt", grown }));
+    EXPECT_EQ(viewer_tests::dumped_entries(dumps[3], "ReportForm.List1"),
               (Lines { "C:\\WINDOWS\\Temporary Internet Files\\page.htm" }));
 }

@@ -1,7 +1,7 @@
 // The password as the settings file carries it from one program and one run
 // to the next: set through the viewer, kept by every later save, asked for
 // by the viewer ignoring case and by the uninstaller exactly.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

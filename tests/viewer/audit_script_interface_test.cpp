@@ -1,7 +1,7 @@
 // The script interface as someone else's test sees it: the running viewer,
 // steps it cannot take, a used-up script, and a step aimed at a window that
 // is not up yet while the viewer works.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/platform/scratch_mount.h"
 #include "tests/viewer/live_snapshot_builder.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 #include "viewer/backup_pass.h"
 #include "viewer/help_section_text.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using report_tests::field;
-using report_tests::dumped_items;
-using report_tests::log_field;
+using viewer_tests::field;
+using viewer_tests::dumped_entries;
+using viewer_tests::log_field;
 using Lines = std::vector<std::string>;
 
 
@@ -59,8 +59,8 @@ TEST_F(DateRangeFormTest, ListsTheRunsOfTheReportFileAndChoosesTheOldestAndTheNe
         SCOPED_TRACE(c.name);
         m_machine.write("ORNEX/Report.dat", crlf(c.report));
         auto run = open_and_cancel();
-        EXPECT_EQ(dumped_items(run.log, "DateRangeForm.cmbStart"), c.runs);
-        EXPECT_EQ(dumped_items(run.log, "DateRangeForm.cmbStop"), c.runs);
+        EXPECT_EQ(dumped_entries(run.log, "DateRangeForm.cmbStart"), c.runs);
+        EXPECT_EQ(dumped_entries(run.log, "DateRangeForm.cmbStop"), c.runs);
         EXPECT_EQ(field(run.log, "DateRangeForm.cmbStart", "index"), c.start_index);
         EXPECT_EQ(field(run.log, "DateRangeForm.cmbStop", "index"), c.stop_index);
         EXPECT_EQ(field(run.log, "DateRangeForm.Option2", "value"), "1");
@@ -91,7 +91,7 @@ TEST_F(DateRangeFormTest, WithoutRunsOnlyTheChangesSinceTheCurrentStartCanBeChos
         // The previous-runs option cannot be chosen: the script stops with an error there.
         auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Option2" });
         EXPECT_EQ(run.status, 4);
-        EXPECT_TRUE(report_tests::log_has_line(run.log, "script error: click DateRangeForm.Option2")) << run.log;
+        EXPECT_TRUE(viewer_tests::has_line(run.log, "script error: click DateRangeForm.Option2")) << run.log;
         EXPECT_EQ(field(run.log, "DateRangeForm.Option1", "value"), "1");
         EXPECT_EQ(field(run.log, "DateRangeForm.Option2", "value"), "0");
         EXPECT_EQ(field(run.log, "DateRangeForm.Option2", "enabled"), "0");
@@ -121,7 +121,7 @@ TEST_F(DateRangeFormTest, CancelReturnsToTheMainWindowWithoutAReport)
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "key DateRangeForm esc", "dump MainForm",
                                         "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    EXPECT_TRUE(report_tests::log_has_line(run.log, "unload DateRangeForm"));
+    EXPECT_TRUE(viewer_tests::has_line(run.log, "unload DateRangeForm"));
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
 }
@@ -155,7 +155,7 @@ TEST_F(DateRangeFormTest, AMarkerThatCannotBeReadEndsTheFlowThroughTheTrap)
     // The trap's message comes before any window of the flow.
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    auto boxes = report_tests::message_boxes(run.log);
+    auto boxes = viewer_tests::message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ((Lines { boxes[0].text }), (Lines { "Input past end of file occurred in Korvane. Reporting Changes has been cancelled to avoid program "
                        "crash." }));

@@ -1,6 +1,6 @@
 // The instructions and the help window, run through the script interface
 // with the instruction file of the repository installed.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 #include "viewer/help_section_text.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/live_snapshot_builder.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using report_tests::field;
-using report_tests::dumped_items;
-using report_tests::log_field;
-using report_tests::LoggedBox;
-using report_tests::message_boxes;
+using viewer_tests::field;
+using viewer_tests::dumped_entries;
+using viewer_tests::log_field;
+using viewer_tests::LoggedBox;
+using viewer_tests::message_boxes;
 using Lines = std::vector<std::string>;
 
 
@@ -111,7 +111,7 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     ASSERT_NE(unloaded, std::string::npos);
     EXPECT_LT(shown, unloaded);
 
-    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 4u);
     auto const& first = dumps[0];
     EXPECT_EQ(field(first, "ReportForm.DirsAdded", "caption"), "1");
@@ -122,11 +122,11 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     EXPECT_EQ(field(first, "ReportForm.AutoChanged", "caption"), "No");
 
     // Each list in turn: new files, deleted files, WIN.INI.
-    EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "* C:\\NEW\\a.txt" }));
-    EXPECT_EQ(dumped_items(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\gone.txt" }));
+    EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "* C:\\NEW\\a.txt" }));
+    EXPECT_EQ(dumped_entries(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\gone.txt" }));
     // Backup stays as the summary set it, whatever list is shown.
     EXPECT_EQ(field(dumps[2], "ReportForm.BackupButton", "enabled"), "1");
-    EXPECT_EQ(dumped_items(dumps[3], "ReportForm.List1"),
+    EXPECT_EQ(dumped_entries(dumps[3], "ReportForm.List1"),
               (Lines { "* * * * * * The following 1 line(s) were added * * * * * *", "run=x.exe" }));
 }
 

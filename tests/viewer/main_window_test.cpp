@@ -1,6 +1,6 @@
 // The viewer's start-up, its main window and how it ends, run through the
 // script interface.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The password gate at start and the change of password from the Options
 // menu, run through the script interface.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 #include "ui/application.h"
 #include "ui/button.h"
 
@@ -24,11 +24,11 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using report_tests::field;
-using report_tests::dumped_items;
-using report_tests::log_field;
-using report_tests::LoggedBox;
-using report_tests::message_boxes;
+using viewer_tests::field;
+using viewer_tests::dumped_entries;
+using viewer_tests::log_field;
+using viewer_tests::LoggedBox;
+using viewer_tests::message_boxes;
 using Lines = std::vector<std::string>;
 
 
@@ -71,8 +71,8 @@ TEST_F(PreviousRunsReportTest, TheChosenRunsFillTheReport)
                                       "click ReportForm.OkButton", "click MainForm.Command3" });
         auto run = m_machine.run("ORNEX", script);
         EXPECT_EQ(run.status, 0) << run.log;
-        EXPECT_EQ(dumped_items(run.log, "ReportForm.List1"), c.folders);
-        EXPECT_TRUE(report_tests::log_has_line(run.log, "unload DateRangeForm"));
+        EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1"), c.folders);
+        EXPECT_TRUE(viewer_tests::has_line(run.log, "unload DateRangeForm"));
     }
 }
 
@@ -95,7 +95,7 @@ TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
     EXPECT_EQ(field(run.log, "WaitWithCancel", "visible"), "1");
     // Cancel: no report, the main window again, the marker left alone.
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
-    EXPECT_TRUE(report_tests::log_has_line(run.log, "unload WaitWithCancel"));
+    EXPECT_TRUE(viewer_tests::has_line(run.log, "unload WaitWithCancel"));
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");
     EXPECT_TRUE(m_machine.exists("ORNEX/cr.txt"));
 }

@@ -3,7 +3,7 @@
 // when one is running.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/markers.h"
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 #include "viewer/auto_purge_form.h"
 
 #include <gtest/gtest.h>
@@ -151,12 +151,14 @@ TEST_F(PurgeTest, RefusesOrExplains)
         auto result = machine.run("ORNEX", script);
         ASSERT_EQ(result.status, 0) << result.log;
         EXPECT_EQ(message_boxes(result.log), c.boxes);
-        if (c.report)
+        if (c.report) {
             EXPECT_EQ(machine.read("ORNEX/Report.dat"), c.purged ? crlf(tail_from(4)) : original);
-        else
+        } else {
             EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
-        if (c.marker == "today")
+        }
+        if (c.marker == "today") {
             EXPECT_TRUE(machine.exists("ORNEX/cr.txt"));
+        }
     }
 }
 

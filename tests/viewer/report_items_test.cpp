@@ -2,7 +2,7 @@
 // and rebuilt, and what OK and Cancel do to the settings file.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 #include "viewer/help_section_text.h"
 
 #include <gtest/gtest.h>

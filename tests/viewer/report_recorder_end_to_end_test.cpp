@@ -3,7 +3,7 @@
 // then the live report.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using report_tests::dumped_items;
-using report_tests::field;
+using viewer_tests::dumped_entries;
+using viewer_tests::field;
 using Lines = std::vector<std::string>;
 
 TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
@@ -42,13 +42,13 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
                                            "click ReportForm.Command5", "dump ReportForm", "click ReportForm.Command8",
                                            "dump ReportForm", "click ReportForm.OkButton", "click MainForm.Command3" });
     ASSERT_EQ(previous.status, 0) << previous.log;
-    auto dumps = report_tests::dumps_of(previous.log, "ReportForm");
+    auto dumps = viewer_tests::dumps_of(previous.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 3u);
     EXPECT_EQ(field(dumps[0], "ReportForm.DirsAdded", "caption"), "1");
     EXPECT_EQ(field(dumps[0], "ReportForm.FilesRem", "caption"), "1");
     EXPECT_EQ(field(dumps[0], "ReportForm.WinChanged", "caption"), "Yes");
-    EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "*c:\\APP\\setup.exe" }));
-    EXPECT_EQ(dumped_items(dumps[2], "ReportForm.List1"),
+    EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "*c:\\APP\\setup.exe" }));
+    EXPECT_EQ(dumped_entries(dumps[2], "ReportForm.List1"),
               (Lines { "----Line----", "load=", "----changed to----", "load=app.exe" }));
 
     // Since this start: one more file, and WIN.INI back as it was.
@@ -61,15 +61,15 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
                                   "click MainForm.Command3" });
     auto live = machine.run("ORNEX", script);
     ASSERT_EQ(live.status, 0) << live.log;
-    EXPECT_TRUE(report_tests::message_boxes(live.log).empty()) << live.log;
-    dumps = report_tests::dumps_of(live.log, "ReportForm");
+    EXPECT_TRUE(viewer_tests::message_boxes(live.log).empty()) << live.log;
+    dumps = viewer_tests::dumps_of(live.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 3u);
     EXPECT_EQ(field(dumps[0], "ReportForm.DirsAdded", "caption"), "0");
     EXPECT_EQ(field(dumps[0], "ReportForm.FilesAdded", "caption"), "1");
     EXPECT_EQ(field(dumps[0], "ReportForm.FilesRem", "caption"), "0");
     EXPECT_EQ(field(dumps[0], "ReportForm.WinChanged", "caption"), "Yes");
-    EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "c:\\DATA\\later.txt" }));
-    EXPECT_EQ(dumped_items(dumps[2], "ReportForm.List1"),
+    EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "c:\\DATA\\later.txt" }));
+    EXPECT_EQ(dumped_entries(dumps[2], "ReportForm.List1"),
               (Lines { "* * * * * * The following 1 line(s) were changed * * * * * *", "load=app.exe", "changed to",
                        "load=", std::string(33, '-') }));
 }

@@ -3,7 +3,7 @@
 // the Size Only box.
 
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/report_log.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using report_tests::field;
-using report_tests::dumped_items;
-using report_tests::log_field;
+using viewer_tests::field;
+using viewer_tests::dumped_entries;
+using viewer_tests::log_field;
 using Lines = std::vector<std::string>;
 
 
@@ -133,7 +133,7 @@ TEST_F(ReportWindowTest, DetailsShowTheListOfTheirCategoryUnderItsHeading)
         SCOPED_TRACE(c.heading);
         auto run = report(kReport, { "click ReportForm.Command" + std::to_string(c.details), "dump ReportForm" });
         EXPECT_EQ(field(run.log, "ReportForm.ChangeType", "caption"), c.heading);
-        EXPECT_EQ(dumped_items(run.log, "ReportForm.List1"), c.items);
+        EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1"), c.items);
         EXPECT_EQ(field(run.log, "ReportForm.ViewButton", "visible"), c.view ? "1" : "0");
         EXPECT_EQ(field(run.log, "ReportForm.ViewButton", "enabled"), "0");
         EXPECT_EQ(field(run.log, "ReportForm.lblViewInstructions", "visible"), c.view ? "1" : "0");
@@ -146,7 +146,7 @@ TEST_F(ReportWindowTest, BackupFollowsTheListOnShow)
 {
     auto run = report(kReport, { "click ReportForm.Command3", "dump ReportForm", "click ReportForm.Command5",
                                  "dump ReportForm" });
-    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(field(dumps[0], "ReportForm.BackupButton", "enabled"), "0");
     EXPECT_EQ(field(dumps[1], "ReportForm.BackupButton", "enabled"), "1");
@@ -156,21 +156,21 @@ TEST_F(ReportWindowTest, SizeOnlyLeavesOutFilesWhoseDateAloneChanged)
 {
     // Ticked while the changed files are on show: the list is built again at once.
     auto run = report(kReport, { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "dump ReportForm" });
-    EXPECT_EQ(dumped_items(run.log, "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
+    EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
     EXPECT_EQ(field(run.log, "ReportForm.chkSizeOnly", "value"), "1");
 
     // Ticked while another list is on show: that list stays; the box counts next time.
     run = report(kReport, { "click ReportForm.Command3", "click ReportForm.chkSizeOnly", "dump ReportForm",
                             "click ReportForm.Command4", "dump ReportForm" });
-    auto dumps = report_tests::dumps_of(run.log, "ReportForm");
+    auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 2u);
-    EXPECT_EQ(dumped_items(dumps[0], "ReportForm.List1"), (Lines { "C:\\OLD\\c.txt" }));
-    EXPECT_EQ(dumped_items(dumps[1], "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
+    EXPECT_EQ(dumped_entries(dumps[0], "ReportForm.List1"), (Lines { "C:\\OLD\\c.txt" }));
+    EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
 
     // Unticked again: both files.
     run = report(kReport, { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.chkSizeOnly",
                             "dump ReportForm" });
-    EXPECT_EQ(dumped_items(run.log, "ReportForm.List1").size(), 4u);
+    EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1").size(), 4u);
 }
 
 TEST_F(ReportWindowTest, ExitShowsTheMainWindowAndUnloadsTheReport)
@@ -186,7 +186,7 @@ TEST_F(ReportWindowTest, ExitShowsTheMainWindowAndUnloadsTheReport)
     auto escaped = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "key ReportForm esc",
                                             "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(escaped.status, 0) << escaped.log;
-    EXPECT_TRUE(report_tests::log_has_line(escaped.log, "unload ReportForm"));
+    EXPECT_TRUE(viewer_tests::has_line(escaped.log, "unload ReportForm"));
 }
 
 TEST_F(ReportWindowTest, AFailureWhileTheWindowRunsEndsTheReportThroughTheTrap)
@@ -198,7 +198,7 @@ TEST_F(ReportWindowTest, AFailureWhileTheWindowRunsEndsTheReportThroughTheTrap)
                                         "click ReportForm.Command1", "click ReportForm.PrintButton", "answer OK",
                                         "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
-    auto boxes = report_tests::message_boxes(run.log);
+    auto boxes = viewer_tests::message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 2u) << run.log;
     EXPECT_NE(boxes[1].text.find("Reporting Changes has been cancelled to avoid program crash."), std::string::npos);
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");

@@ -1,5 +1,5 @@
 // The start and stop times window, run through the script interface.
-#include "tests/viewer/main_log_reading.h"
+#include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +42,7 @@ TEST(StartTimes, ListsEveryRunWithItsEndsAndTheCurrentRun)
     EXPECT_TRUE(has_text_field(dump_line(run.log, "StartDisplay.Command2"), "caption", "&Close"));
 
     // The main window is disabled while the list is on show, and enabled again after Close.
-    auto lines = log_lines(run.log);
-    std::vector<std::string> main_dumps;
-    for (auto const& line : lines)
-        if (line.rfind("MainForm kind=", 0) == 0)
-            main_dumps.push_back(line);
+    auto main_dumps = dumped_controls(run.log, "MainForm");
     ASSERT_EQ(main_dumps.size(), 2u);
     EXPECT_TRUE(has_field(main_dumps[0], "enabled", "0"));
     EXPECT_TRUE(has_field(main_dumps[1], "enabled", "1"));
@@ -122,8 +118,8 @@ TEST(StartTimes, PrintsEveryEntryOnlyAfterTheUserConfirms)
     EXPECT_EQ(prompts, 2);
     // The window stays open after both answers.
     int dumps = 0;
-    for (auto const& line : log_lines(run.log))
-        dumps += line.rfind("StartDisplay kind=", 0) == 0 && has_field(line, "visible", "1");
+    for (auto const& line : dumped_controls(run.log, "StartDisplay"))
+        dumps += has_field(line, "visible", "1");
     EXPECT_EQ(dumps, 2);
 
     std::string printed;

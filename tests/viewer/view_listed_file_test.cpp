@@ -5,7 +5,7 @@
 #include "common/program_files.h"
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
-#include "tests/viewer/view_log.h"
+#include "tests/viewer/log_reading.h"
 #include "viewer/report_actions.h"
 #include "viewer/report_form.h"
 
