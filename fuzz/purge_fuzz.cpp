@@ -30,7 +30,7 @@ std::vector<std::string> kept_lines(std::string const& bytes, std::string const&
     std::vector<std::string> kept;
     if (!run)
         return kept;
-    auto result = viewer::keep_lines_from(reader, run->position, [&](std::string const& line) -> korvane::Result<void> {
+    auto result = recorder::keep_lines_from(reader, run->position, [&](std::string const& line) -> korvane::Result<void> {
         kept.push_back(line);
         return {};
     });

@@ -1,5 +1,6 @@
 #include "recorder/report_file.h"
 
+#include "platform/file_operations.h"
 #include "platform/text.h"
 
 namespace recorder {
@@ -81,6 +82,38 @@ bool ReportFileReader::next(ReportEntry& entry)
         break;
     }
     return true;
+}
+
+korvane::Result<void> keep_lines_from(ReportFileReader& reader, std::uint64_t position, LineKeeper const& keep)
+{
+    auto& text = reader.text();
+    if (auto sought = text.seek(position); !sought)
+        return sought.error();
+    while (auto line = text.read_line()) {
+        if (auto kept = keep(*line); !kept)
+            return kept;
+    }
+    return {};
+}
+
+korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t position, std::string_view report_path,
+                                       std::string_view new_path)
+{
+    auto copied = [&]() -> korvane::Result<void> {
+        auto writer = platform::TextWriter::open(new_path, platform::TextWriter::Mode::Create);
+        if (!writer)
+            return writer.error();
+        auto kept = keep_lines_from(reader, position, [&](std::string const& line) { return writer->write_line(line); });
+        if (!kept)
+            return kept;
+        return writer->close();
+    }();
+    reader.text().close();
+    if (copied)
+        copied = platform::rename_file(new_path, report_path);
+    if (!copied)
+        (void)platform::delete_file(new_path);
+    return copied;
 }
 
 } // namespace recorder

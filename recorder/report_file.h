@@ -6,6 +6,7 @@
 #include "common/result.h"
 #include "platform/text_file.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,5 +55,18 @@ private:
     std::optional<std::string> m_pending; // a line read ahead, not yet returned
     std::uint64_t m_pending_position = 0; // where that line begins
 };
+
+// Hands every line from `position` to the end, in order, to `keep`; stops at
+// the first failure `keep` returns.
+using LineKeeper = std::function<korvane::Result<void>(std::string const&)>;
+[[nodiscard]] korvane::Result<void> keep_lines_from(ReportFileReader&, std::uint64_t position, LineKeeper const& keep);
+
+// Drops the runs before `position` (where a kept run header begins): the lines
+// from there on are copied into `new_path`, which then replaces `report_path`
+// in one step, so no reader finds the ReportFile missing or half written. The
+// reader is closed. On a failure the ReportFile stays as it was and `new_path`
+// is removed.
+[[nodiscard]] korvane::Result<void> keep_report_from(ReportFileReader&, std::uint64_t position,
+                                                     std::string_view report_path, std::string_view new_path);
 
 } // namespace recorder

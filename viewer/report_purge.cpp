@@ -1,8 +1,6 @@
 #include "viewer/report_purge.h"
 
-#include "platform/file_operations.h"
 #include "platform/text.h"
-#include "platform/text_file.h"
 
 namespace viewer {
 
@@ -32,36 +30,6 @@ std::optional<PurgeRun> find_purge_run(recorder::ReportFileReader& reader, std::
     }
 }
 
-korvane::Result<void> keep_lines_from(recorder::ReportFileReader& reader, std::uint64_t position,
-                                      LineKeeper const& keep)
-{
-    auto& text = reader.text();
-    if (auto sought = text.seek(position); !sought)
-        return sought.error();
-    while (auto line = text.read_line()) {
-        if (auto kept = keep(*line); !kept)
-            return kept;
-    }
-    return {};
-}
-
-namespace {
-
-// Every line from `position` on, verbatim and in order, into a new file.
-korvane::Result<void> copy_lines_from(recorder::ReportFileReader& reader, std::uint64_t position,
-                                      std::string_view new_path)
-{
-    auto writer = platform::TextWriter::open(new_path, platform::TextWriter::Mode::Create);
-    if (!writer)
-        return writer.error();
-    auto copied = keep_lines_from(reader, position, [&](std::string const& line) { return writer->write_line(line); });
-    if (!copied)
-        return copied;
-    return writer->close();
-}
-
-} // namespace
-
 korvane::Result<PurgeOutcome> purge_report_file(std::string_view report_path, std::string_view new_path,
                                                 std::string_view chosen)
 {
@@ -72,16 +40,8 @@ korvane::Result<PurgeOutcome> purge_report_file(std::string_view report_path, st
     if (!run)
         return PurgeOutcome::NoMatch;
 
-    auto copied = copy_lines_from(reader.value(), run->position, new_path);
-    reader->text().close();
-    // The ReportFile is replaced only by a complete, closed copy, in one step,
-    // so no reader ever finds it missing or half written.
-    if (copied)
-        copied = platform::rename_file(new_path, report_path);
-    if (!copied) {
-        (void)platform::delete_file(new_path);
-        return copied.error();
-    }
+    if (auto kept = recorder::keep_report_from(reader.value(), run->position, report_path, new_path); !kept)
+        return kept.error();
     return PurgeOutcome::Purged;
 }
 

@@ -8,7 +8,6 @@
 #include "recorder/report_file.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,12 +25,6 @@ std::vector<PurgeRun> list_purge_runs(recorder::ReportFileReader&);
 
 // The first run whose entry equals `chosen` ignoring case, or nothing.
 std::optional<PurgeRun> find_purge_run(recorder::ReportFileReader&, std::string_view chosen);
-
-// Hands every line from `position` to the end, in order, to `keep`; stops at
-// the first failure `keep` returns.
-using LineKeeper = std::function<korvane::Result<void>(std::string const&)>;
-[[nodiscard]] korvane::Result<void> keep_lines_from(recorder::ReportFileReader&, std::uint64_t position,
-                                                    LineKeeper const& keep);
 
 enum class PurgeOutcome { Purged, NoMatch };
 
