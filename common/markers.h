@@ -1,7 +1,7 @@
 #pragma once
 // The busy markers "cr.txt" and "cs.txt": one line, the date they were written (mm-dd-yyyy).
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <optional>
 #include <string>

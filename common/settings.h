@@ -2,7 +2,7 @@
 // The settings file ORNEX.ini in the install folder: 12 or 14 positional lines.
 
 #include "common/password.h"
-#include "common/result.h"
+#include "base/result.h"
 
 #include <string>
 #include <string_view>

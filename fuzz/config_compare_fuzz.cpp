@@ -3,7 +3,7 @@
 // chooses the file and whether the stored copy ends with its marker.
 #include "platform/machine.h"
 #include "platform/text_file.h"
-#include "recorder/config_compare.h"
+#include "survey/config_compare.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // scratch machine: the drive letters, folder sections, sizes, dates and
 // configuration copies all come from the input.
 #include "platform/machine.h"
-#include "viewer/live_comparison.h"
+#include "viewer/reports/live_comparison.h"
 
 #include <cstdint>
 #include <filesystem>

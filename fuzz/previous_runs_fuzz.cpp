@@ -3,10 +3,10 @@
 // holds (or a text no header has), the rest is the file. What the report
 // window would show of the result is built too. The default span that the
 // run list's pass reads on the way must equal the span read on its own.
-#include "recorder/report_file.h"
-#include "viewer/config_change_lines.h"
-#include "viewer/period_reading.h"
-#include "viewer/size_only_filter.h"
+#include "survey/report_file.h"
+#include "viewer/reports/config_change_lines.h"
+#include "viewer/reports/period_reading.h"
+#include "viewer/reports/size_only_filter.h"
 
 #include <cstdint>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "recorder/report_file.h"
-#include "viewer/report_purge.h"
+#include "survey/report_file.h"
+#include "viewer/reports/purge_runs.h"
 
 #include <algorithm>
 #include <cstdint>

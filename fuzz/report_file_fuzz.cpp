@@ -1,6 +1,6 @@
 // The ReportFile reader over any bytes: every entry is read to the end, and
 // the entries must account for the file in order.
-#include "recorder/report_file.h"
+#include "survey/report_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "platform/machine.h"
 #include "platform/text_file.h"
 #include "recorder/detect_changes.h"
-#include "recorder/snapshot_file.h"
+#include "survey/snapshot_file.h"
 
 #include <cstdint>
 #include <cstdlib>

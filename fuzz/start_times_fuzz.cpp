@@ -1,8 +1,8 @@
 // The list of start and stop times built from any ReportFile bytes: every
 // entry is a "Started: " or "Ended: " entry or the empty entry after an end,
 // and an empty entry never stands anywhere but after an "Ended: " entry.
-#include "recorder/report_file.h"
-#include "viewer/start_time_list.h"
+#include "survey/report_file.h"
+#include "viewer/reports/start_time_list.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // attributes, size and modification time from one listing and one status query
 // per entry. Listings come in ascending order without regard to letter case.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <string>

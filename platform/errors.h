@@ -1,7 +1,7 @@
 #pragma once
 // Windows-like error numbers and the descriptions the programs show for them.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <string>
 #include <string_view>

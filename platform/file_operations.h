@@ -1,7 +1,7 @@
 #pragma once
 // File tests and file operations on Windows paths.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 // the text files of this folder. Links, FIFOs, sockets and devices are never
 // opened: they do not exist for the programs.
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/windows_path.h"
 
 #include <string_view>

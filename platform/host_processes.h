@@ -3,7 +3,7 @@
 // with the machine's prefix in their environment, remembered by process id in
 // PREFIX/run/, and sent close requests as signals.
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/host_signals.h"
 
 #include <filesystem>

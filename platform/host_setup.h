@@ -2,7 +2,7 @@
 // Host-side work of the setup: making a machine's folders, putting host files
 // into it, and the desktop entries that tie the machine to the user's session.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The machine: a host folder (the prefix) holding the drives and machine.ini.
 // Every program of one machine sees the same drive map.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <optional>

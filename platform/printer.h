@@ -2,7 +2,7 @@
 // The default printer: the host's default CUPS destination (lp, text on
 // standard input), a text file (machine.ini printer = file:HOSTPATH), or none.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // line ends at CR LF, LF or a lone CR, and a last line without an ending is
 // still a line. Bytes pass through unchanged.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 // Windows program could not see make a bad file name (52), so no text can
 // reach outside its drive.
 
-#include "common/result.h"
+#include "base/result.h"
 
 #include <filesystem>
 #include <optional>

@@ -3,7 +3,7 @@
 // meets (other than the end of an incomplete snapshot) is appended as two
 // lines, its description and the RunStamp of the moment. Nothing reads it.
 
-#include "common/result.h"
+#include "base/result.h"
 #include "recorder/recorder_state.h"
 
 namespace recorder {

@@ -5,7 +5,7 @@
 // status query per file) that the walk took. The files go to a work file in
 // the install folder; memory holds one index entry per folder.
 
-#include "common/result.h"
+#include "base/result.h"
 #include "platform/directory_search.h"
 #include "platform/text_file.h"
 

@@ -1,7 +1,7 @@
 #include "recorder/purge_old_runs.h"
 
 #include "common/program_files.h"
-#include "recorder/report_file.h"
+#include "survey/report_file.h"
 
 #include <cmath>
 #include <optional>

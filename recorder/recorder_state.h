@@ -5,7 +5,7 @@
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
-#include "recorder/folder_walker.h"
+#include "survey/folder_walker.h"
 
 #include <optional>
 #include <string>

@@ -5,9 +5,9 @@
 #include "common/program_files.h"
 #include "platform/clock.h"
 #include "platform/file_operations.h"
-#include "recorder/classification.h"
+#include "survey/classification.h"
 #include "recorder/error_log.h"
-#include "recorder/snapshot_file.h"
+#include "survey/snapshot_file.h"
 #include "ui/application.h"
 
 namespace recorder {

@@ -2,7 +2,7 @@
 // The drive list, the folder list and the file list: lists filled from the
 // platform's drive map and directory search.
 
-#include "common/result.h"
+#include "base/result.h"
 #include "ui/list_controls.h"
 
 #include <string>

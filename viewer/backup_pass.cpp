@@ -6,8 +6,8 @@
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "ui/application.h"
-#include "viewer/backup_form.h"
-#include "viewer/listed_file.h"
+#include "viewer/forms/backup_form.h"
+#include "viewer/reports/listed_file.h"
 
 #include <algorithm>
 

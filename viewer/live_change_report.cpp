@@ -3,7 +3,7 @@
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "ui/application.h"
-#include "viewer/live_comparison.h"
+#include "viewer/reports/live_comparison.h"
 #include "viewer/report_window_loop.h"
 #include "viewer/viewer_state.h"
 

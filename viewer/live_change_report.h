@@ -3,7 +3,7 @@
 // this start compared with the disks as they are now, shown in the report
 // window. Its failures are handled here, in its own messages.
 
-#include "common/result.h"
+#include "base/result.h"
 
 namespace viewer {
 

@@ -6,7 +6,7 @@
 #include "common/install_folders.h"
 #include "common/settings.h"
 #include "ui/application.h"
-#include "viewer/main_form.h"
+#include "viewer/forms/main_form.h"
 #include "viewer/password_gate.h"
 #include "viewer/viewer_state.h"
 

@@ -5,7 +5,7 @@
 #include "platform/text.h"
 #include "ui/application.h"
 #include "viewer/operation_trap.h"
-#include "viewer/password_form.h"
+#include "viewer/forms/password_form.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>

@@ -3,13 +3,13 @@
 #include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/program_files.h"
-#include "recorder/report_file.h"
+#include "survey/report_file.h"
 #include "ui/application.h"
-#include "viewer/date_range_form.h"
-#include "viewer/period_reading.h"
+#include "viewer/forms/date_range_form.h"
+#include "viewer/reports/period_reading.h"
 #include "viewer/report_window_loop.h"
 #include "viewer/viewer_state.h"
-#include "viewer/wait_with_cancel_form.h"
+#include "viewer/forms/wait_with_cancel_form.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "platform/printer.h"
 #include "ui/application.h"
-#include "viewer/report_actions.h"
-#include "viewer/report_form.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/forms/report_form.h"
 #include "viewer/viewer_state.h"
 
 namespace viewer {

@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "common/file_tests.h"
-#include "viewer/date_range_form.h"
+#include "viewer/forms/date_range_form.h"
 #include "viewer/live_change_report.h"
 #include "viewer/previous_runs_report.h"
 #include "viewer/viewer_state.h"

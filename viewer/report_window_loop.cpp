@@ -3,11 +3,11 @@
 #include "common/dialog_wait.h"
 #include "common/program_files.h"
 #include "ui/application.h"
-#include "viewer/config_change_lines.h"
+#include "viewer/reports/config_change_lines.h"
 #include "viewer/live_change_report.h"
-#include "viewer/report_actions.h"
-#include "viewer/report_form.h"
-#include "viewer/size_only_filter.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/forms/report_form.h"
+#include "viewer/reports/size_only_filter.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // Runs the report window on one ChangeLists: fills the summary, shows the
 // window and acts on the buttons' action codes until Exit.
 
-#include "viewer/change_lists.h"
+#include "viewer/reports/change_lists.h"
 
 #include <functional>
 

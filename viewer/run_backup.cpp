@@ -7,11 +7,11 @@
 #include "common/window_tools.h"
 #include "platform/text.h"
 #include "ui/application.h"
-#include "viewer/backup_form.h"
+#include "viewer/forms/backup_form.h"
 #include "viewer/backup_pass.h"
-#include "viewer/listed_file.h"
-#include "viewer/report_actions.h"
-#include "viewer/report_form.h"
+#include "viewer/reports/listed_file.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/forms/report_form.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "platform/text_file.h"
-#include "viewer/help_form.h"
+#include "viewer/forms/help_form.h"
 #include "viewer/help_section_text.h"
 #include "viewer/viewer_state.h"
 

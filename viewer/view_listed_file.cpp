@@ -4,9 +4,9 @@
 #include "common/program_files.h"
 #include "platform/shell.h"
 #include "ui/application.h"
-#include "viewer/listed_file.h"
-#include "viewer/report_actions.h"
-#include "viewer/report_form.h"
+#include "viewer/reports/listed_file.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/forms/report_form.h"
 
 namespace viewer {
 

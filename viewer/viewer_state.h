@@ -2,7 +2,7 @@
 // What the viewer holds for its whole run.
 
 #include "common/direct_search_form.h"
-#include "common/result.h"
+#include "base/result.h"
 #include "common/settings.h"
 #include "common/wait_form.h"
 #include "ui/form.h"

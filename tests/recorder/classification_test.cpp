@@ -1,4 +1,4 @@
-#include "recorder/classification.h"
+#include "survey/classification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "recorder/config_compare.h"
+#include "survey/config_compare.h"
 
 #include "tests/support/machine_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "recorder/folder_walker.h"
+#include "survey/folder_walker.h"
 
 #include "tests/platform/scratch_mount.h"
 #include "tests/recorder/recorder_fixture.h"

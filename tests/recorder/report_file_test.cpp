@@ -1,4 +1,4 @@
-#include "recorder/report_file.h"
+#include "survey/report_file.h"
 
 #include "tests/support/machine_fixture.h"
 

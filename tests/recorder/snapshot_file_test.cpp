@@ -1,4 +1,4 @@
-#include "recorder/snapshot_file.h"
+#include "survey/snapshot_file.h"
 
 #include "tests/support/machine_fixture.h"
 

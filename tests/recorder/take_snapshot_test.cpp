@@ -1,7 +1,7 @@
 #include "recorder/take_snapshot.h"
 
 #include "platform/clock.h"
-#include "recorder/folder_walker.h"
+#include "survey/folder_walker.h"
 #include "tests/recorder/recorder_fixture.h"
 
 #include <gtest/gtest.h>

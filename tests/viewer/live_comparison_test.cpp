@@ -2,7 +2,7 @@
 // snapshot of the machine is taken, the disks are changed, and the lists show
 // what the live report finds, where its rules differ from the recorder's.
 
-#include "viewer/live_comparison.h"
+#include "viewer/reports/live_comparison.h"
 
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/live_snapshot_builder.h"

@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "platform/directory_search.h"
 #include "platform/text_file.h"
-#include "recorder/classification.h"
-#include "recorder/folder_walker.h"
+#include "survey/classification.h"
+#include "survey/folder_walker.h"
 #include "tests/support/machine_fixture.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // Reading the change records of a span of previous runs into ChangeLists.
 
-#include "viewer/period_reading.h"
+#include "viewer/reports/period_reading.h"
 
 #include "tests/support/machine_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "viewer/previous_runs_report.h"
 
-#include "viewer/date_range_form.h"
+#include "viewer/forms/date_range_form.h"
 
 #include "common/dialog_wait.h"
 #include "platform/clock.h"

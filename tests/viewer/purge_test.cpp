@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
-#include "viewer/auto_purge_form.h"
+#include "viewer/forms/auto_purge_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The list lines of the report window: the Size Only filter, and the lines of a
 // configuration file's changes in both kinds of report.
 
-#include "viewer/config_change_lines.h"
-#include "viewer/size_only_filter.h"
+#include "viewer/reports/config_change_lines.h"
+#include "viewer/reports/size_only_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/start_time_list.h"
+#include "viewer/reports/start_time_list.h"
 
 #include "tests/support/machine_fixture.h"
 

@@ -6,8 +6,8 @@
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
-#include "viewer/report_actions.h"
-#include "viewer/report_form.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/forms/report_form.h"
 
 #include <gtest/gtest.h>
 

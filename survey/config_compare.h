@@ -1,0 +1,58 @@
+#pragma once
+// The line comparison of one start-up configuration file with its copy stored
+// in the snapshot. A heuristic with a fixed rule order, not a minimal
+// difference: the rules, their order and the give-up at the capacity of the
+// line tables decide what the reports show.
+
+#include "base/result.h"
+#include "platform/text_file.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recorder {
+
+struct ConfigDiff {
+    std::vector<std::string> changed_old;  // changed pairs: old line ...
+    std::vector<std::string> changed_new;  // ... and the line that replaced it
+    std::vector<std::string> removed;
+    std::vector<std::string> added;        // after a give-up: the numbered listing
+    int status = 0; // 0; -1 boot-menu line in the current file; 1 in the stored copy; 2 gave up
+};
+
+// What the recorder's form does beside comparing: write the block, let events run.
+struct ReportBlockOutput {
+    std::function<void(std::string_view line)> write_line; // appends one line to the ReportFile
+    std::function<void()> pump;                             // lets window events run
+};
+
+// What the viewer's form does beside comparing: progress texts.
+struct ViewerProgress {
+    std::function<void(std::string const&)> set_current_activity;
+    std::function<void(std::string const&)> set_doing_what;
+    std::function<void()> pump; // once, at the start
+};
+
+// The comparison itself, on lines already loaded: old_lines[0] is line 1 of
+// the stored copy (the tables inside number lines from 1, slot 0 unused).
+// The boot-menu status comes from the lines. `report` may be null (no block
+// written, no events let through).
+ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> const& old_lines,
+                                std::vector<std::string> const& new_lines, ReportBlockOutput const* report);
+
+// The recorder's form: loads the current file `path` and the stored copy from
+// `snapshot` (positioned at its first line; left just after `end_marker`),
+// compares, and writes the "Y" ... "Z" block as it goes. Fails when the stored
+// copy has no end marker, on a read error, or beyond 32,767 lines.
+[[nodiscard]] korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::string_view end_marker,
+                                                              platform::TextReader& snapshot,
+                                                              ReportBlockOutput const& report);
+
+// The viewer's form: the same comparison without output, with progress texts.
+[[nodiscard]] korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, std::string_view end_marker,
+                                                                      platform::TextReader& snapshot,
+                                                                      ViewerProgress const& progress);
+
+} // namespace recorder

@@ -1,0 +1,139 @@
+#include "viewer/forms/backup_form.h"
+
+#include "common/dialog_wait.h"
+#include "common/file_tests.h"
+#include "common/window_tools.h"
+#include "platform/file_operations.h"
+#include "platform/text.h"
+#include "viewer/reports/change_lists.h"
+#include "viewer/show_help_section.h"
+
+#include <unordered_set>
+
+namespace viewer {
+
+BackupForm::BackupForm()
+    : Form("BackupForm")
+    , m_label1(add<ui::Label>("Label1"))
+    , m_label3(add<ui::Label>("Label3"))
+    , m_list1(add<ui::ListBox>("List1"))
+    , m_label2(add<ui::Label>("Label2"))
+    , m_drive1(add<ui::DriveList>("Drive1"))
+    , m_check1(add<ui::CheckBox>("Check1"))
+    , m_check2(add<ui::CheckBox>("Check2"))
+    , m_proceed(add<ui::Button>("Command1"))
+    , m_help(add<ui::Button>("Command3"))
+    , m_cancel(add<ui::Button>("Command2"))
+{
+    set_caption("Backup form");
+    move(0, 0, 8790, 6030);
+    set_border_style(ui::BorderStyle::FixedSingle);
+    set_control_box(false);
+    set_min_button(false);
+    set_max_button(false);
+
+    m_label1.set_caption("Click on any files you wish to back up. Unmarked files will not be backed up.");
+    m_label1.move(120, 120, 8535, 255);
+    m_label1.set_color(ui::colour_from_bgr("&H00FF0000&"));
+    m_label1.set_font(9.75, true);
+    m_label1.set_centred(true);
+
+    m_label3.set_caption("Note: One asterisk on left indicates new file in new directory. Two asterisks indicates modified (not new) file.");
+    m_label3.move(120, 480, 8535, 255);
+
+    m_list1.move(120, 840, 8535, 3180);
+    m_list1.set_sorted(true);
+    m_list1.set_multi_select(true);
+    // A double click takes the entry off the candidates.
+    m_list1.on_double_click = [this] {
+        if (m_list1.index() >= 0)
+            m_list1.remove_item(m_list1.index());
+    };
+
+    m_label2.set_caption("Select drive to back up to");
+    m_label2.move(120, 4200, 2655, 255);
+    m_label2.set_font(9.75, true);
+    m_drive1.move(2880, 4140, 2895, 315);
+
+    m_check1.set_caption("Show message when insufficient disk space to back up file");
+    m_check1.move(120, 4620, 5775, 255);
+    m_check1.set_value(1);
+    m_check2.set_caption("Show message for other problems");
+    m_check2.move(120, 4980, 5775, 255);
+    m_check2.set_value(1);
+
+    m_proceed.set_caption("&Proceed");
+    m_proceed.move(6240, 4140, 2175, 375);
+    m_proceed.on_click = [] { common::press_confirming(); };
+    set_default_button(&m_proceed);
+
+    m_help.set_caption("&Help");
+    m_help.move(6240, 4620, 2175, 375);
+    m_help.on_click = [] {
+        show_help_section(" The Backup screen shows a list of all new or modified files within the time period specified by",
+                          "Check Start/Stop times");
+    };
+
+    m_cancel.set_caption("&Cancel");
+    m_cancel.move(6240, 5100, 2175, 375);
+    m_cancel.on_click = [] { common::press_cancelling(); };
+    set_cancel_button(&m_cancel);
+
+    common::centre_window(*this);
+}
+
+BackupForm::~BackupForm()
+{
+    unload_help_window();
+}
+
+void BackupForm::fill_candidates(ChangeLists const& lists)
+{
+    m_list1.clear();
+    for (auto const& entry : lists.new_files)
+        m_list1.add_item(entry);
+    // A file changed in several runs of the period is offered once.
+    std::unordered_set<std::string> listed;
+    for (auto const& item : m_list1.items())
+        listed.insert(platform::to_lower_ascii(item));
+    for (auto const& changed : lists.changed_files) {
+        std::string entry = "**" + changed.path;
+        if (listed.insert(platform::to_lower_ascii(entry)).second)
+            m_list1.add_item(std::move(entry));
+    }
+}
+
+void BackupForm::propose_removable_drive()
+{
+    for (int i = m_drive1.count() - 1; i >= 0; --i) {
+        char letter = m_drive1.letter(i);
+        if (letter == 0)
+            continue;
+        std::string root { letter, ':', '\\' };
+        if (common::drive_type_of(root) != 2)
+            continue;
+        // A drive without a medium cannot become the current drive.
+        if (!platform::is_folder(root))
+            continue;
+        m_drive1.set_index(i);
+        return;
+    }
+}
+
+char BackupForm::destination_letter() const
+{
+    int i = m_drive1.index();
+    if (i < 0 || m_drive1.item(i).empty())
+        return 0;
+    return m_drive1.item(i)[0];
+}
+
+std::string backup_destination_path(char letter, std::string_view source)
+{
+    std::string destination(1, letter);
+    if (!source.empty())
+        destination += source.substr(1);
+    return destination;
+}
+
+} // namespace viewer

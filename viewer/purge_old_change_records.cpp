@@ -1,0 +1,94 @@
+// Files > Purge Old Change Records: removes every run before the one the
+// user picks.
+
+#include "common/dialog_wait.h"
+#include "common/file_tests.h"
+#include "common/markers.h"
+#include "common/program_files.h"
+#include "platform/text.h"
+#include "ui/application.h"
+#include "viewer/forms/purge_form.h"
+#include "viewer/reports/purge_runs.h"
+#include "viewer/menu_dialogs.h"
+#include "viewer/viewer_state.h"
+
+#include <memory>
+
+namespace viewer {
+
+namespace {
+
+// The recorder is appending to the ReportFile while its marker carries
+// today's date; a marker from an earlier day is a leftover.
+bool recorder_is_writing()
+{
+    auto line = common::read_marker(viewer_state().path_of(common::kReportBusyMarker));
+    return line && platform::equals_ignoring_case(*line, common::todays_marker_date());
+}
+
+void say_recorder_is_writing()
+{
+    ui::message_box("Korvane Recorder is currently updating the report. Please try again later.", ui::Buttons::Ok,
+                    ui::Icon::Critical, "Sorry");
+}
+
+void say_purge_failed(korvane::Error const& error)
+{
+    ui::message_box("Unable to purge change records. " + error.description + ".", ui::Buttons::Ok,
+                    ui::Icon::Critical, "Problem.");
+}
+
+} // namespace
+
+void run_manual_purge()
+{
+    auto& state = viewer_state();
+    std::string const report = state.path_of(common::kReportFileName);
+    if (!common::file_exists(std::string_view(report))) {
+        ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
+        return;
+    }
+    if (recorder_is_writing()) {
+        say_recorder_is_writing();
+        return;
+    }
+
+    auto reader = recorder::ReportFileReader::open(report);
+    if (!reader) {
+        say_purge_failed(reader.error());
+        return;
+    }
+    std::vector<std::string> entries;
+    for (auto& run : list_purge_runs(reader.value()))
+        entries.push_back(std::move(run.entry));
+    reader->text().close();
+
+    hide_main_window();
+    auto form = std::make_unique<PurgeForm>();
+    form->set_runs(entries);
+    form->show();
+    common::wait_for_dialog();
+    // A file without runs offers nothing to choose, and Purge then does nothing.
+    bool const chosen_any = form->combo1().index() >= 0;
+    std::string const chosen = form->combo1().text();
+    show_main_window();
+    form.reset();
+
+    auto& flags = common::dialog_flags();
+    if (flags.cancelled) {
+        flags.cancelled = false;
+        return;
+    }
+    if (!chosen_any)
+        return;
+    // The recorder may have started while the dialog was open.
+    if (recorder_is_writing()) {
+        say_recorder_is_writing();
+        return;
+    }
+    auto purged = purge_report_file(report, state.path_of(common::kReportPurgeName), chosen);
+    if (!purged)
+        say_purge_failed(purged.error());
+}
+
+} // namespace viewer

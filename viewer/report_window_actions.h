@@ -1,0 +1,34 @@
+#pragma once
+// The actions the report window offers beside its lists: backup of new and
+// changed files, printing the list on show, and opening a listed file. The
+// report window's loop calls them; a failure they do not handle themselves is
+// thrown as OperationFailure.
+
+#include "viewer/reports/change_lists.h"
+
+#include <string>
+
+namespace viewer {
+
+class ReportForm;
+
+// Per report window: whether the printer prompt was shown and its answer.
+struct PrintPrompt {
+    bool asked = false;
+    bool cancelled = false;
+};
+
+// Runs the backup dialog and its passes for the new and changed files.
+void run_backup(ChangeLists const&, ReportForm&);
+
+// Prints the heading label, an empty line and List1 as shown.
+void print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
+
+// A click in List1: enables View for a file of categories 4, 5 and 10 that has a program.
+void list_entry_clicked(ReportForm&);
+// The View button: opens the selected file with its program.
+void view_selected_file(ReportForm&);
+// The message for a failed open: "Unable to view file." and the detail for the code.
+std::string view_failure_message(int code);
+
+} // namespace viewer

@@ -1,0 +1,536 @@
+#include "viewer/reports/live_comparison.h"
+
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/clock.h"
+#include "platform/directory_search.h"
+#include "platform/errors.h"
+#include "platform/file_operations.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "survey/classification.h"
+#include "survey/config_compare.h"
+#include "survey/folder_walker.h"
+#include "survey/snapshot_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace viewer {
+
+namespace {
+
+using recorder::SnapshotItem;
+
+std::string folded(std::string_view text)
+{
+    return platform::to_lower_ascii(text);
+}
+
+korvane::Error overflow()
+{
+    return korvane::Error { 6, "Overflow", "", common::kProductName };
+}
+
+// A size with its sign position: a blank before a number that is zero or positive.
+std::string signed_size(std::int64_t size)
+{
+    return size < 0 ? std::to_string(size) : " " + std::to_string(size);
+}
+
+// The files of one folder from one listing, found by name as a Windows path
+// finds them: the exact spelling first, else any spelling.
+class FolderFiles {
+public:
+    explicit FolderFiles(std::vector<platform::DirectoryEntry> entries) : m_entries(std::move(entries)) { }
+    std::vector<platform::DirectoryEntry> const& entries() const { return m_entries; }
+
+    platform::DirectoryEntry const* find(std::string_view name)
+    {
+        if (m_by_name.empty() && !m_entries.empty()) {
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                m_by_name.emplace(folded(m_entries[i].name), i);
+        }
+        auto [first, last] = m_by_name.equal_range(folded(name));
+        platform::DirectoryEntry const* any = nullptr;
+        for (auto it = first; it != last; ++it) {
+            auto const& entry = m_entries[it->second];
+            if (entry.name == name)
+                return &entry;
+            any = &entry;
+        }
+        return any;
+    }
+
+private:
+    std::vector<platform::DirectoryEntry> m_entries;
+    std::unordered_multimap<std::string, std::size_t> m_by_name;
+};
+
+class LiveComparison {
+public:
+    LiveComparison(LiveSources const& sources, LiveProgress const& progress)
+        : m_sources(sources)
+        , m_progress(progress)
+        , m_settings(sources.settings)
+    {
+    }
+
+    ChangeLists run();
+
+private:
+    // Each step returns false when the snapshot ended early: the comparison stops there.
+    bool find_drive_letters();
+    void walk_drives();
+    bool read_old_folders();
+    void compare_folders();
+    void list_files_of_new_folders();
+    bool find_new_files_in_old_folders();
+    bool find_missing_or_changed_files();
+    bool compare_config_files();
+
+    // A step's failure: false (and the comparison ends) when it is the snapshot's end.
+    bool failed(korvane::Error const& error)
+    {
+        if (recorder::is_end_of_snapshot(error))
+            return false;
+        report(error);
+        return true;
+    }
+    void report(korvane::Error const& error)
+    {
+        if (m_progress.error)
+            m_progress.error(error);
+    }
+    void activity(std::string text)
+    {
+        if (m_progress.set_current_activity)
+            m_progress.set_current_activity(text);
+    }
+    void doing_what(std::string const& text)
+    {
+        if (m_progress.set_doing_what)
+            m_progress.set_doing_what(text);
+        pump();
+    }
+    void pump()
+    {
+        if (m_progress.pump)
+            m_progress.pump();
+    }
+
+    // The snapshot's stamp and folder list read into m_snapshot_folders, once.
+    korvane::Result<void> read_folder_list();
+    // The snapshot opened again just after its folder list.
+    korvane::Result<platform::TextReader> reopen_after_folder_list();
+    // The current files of a folder, from the one listing that the walk or an
+    // earlier step took; nothing when the folder cannot be listed.
+    FolderFiles* files_of(std::string const& folder, korvane::Error* failure = nullptr);
+    bool is_temp(std::string_view path) const { return recorder::is_ignored_temp(path, m_settings.ignore_temp_files); }
+
+    LiveSources const& m_sources;
+    LiveProgress const& m_progress;
+    common::Settings const& m_settings;
+    ChangeLists m_lists;
+
+    std::string m_drive_letters;
+    recorder::FolderList m_snapshot_folders; // the folder list as step 1 read it
+    bool m_folder_list_read = false;
+    std::optional<std::uint64_t> m_after_folder_list;
+    recorder::FolderList m_current;
+    recorder::FolderList m_old;
+    bool m_keep_listings = false;
+    std::unordered_map<std::string, std::optional<FolderFiles>> m_listings;
+};
+
+korvane::Result<platform::TextReader> LiveComparison::reopen_after_folder_list()
+{
+    auto reader = platform::TextReader::open(m_sources.snapshot_path);
+    if (!reader)
+        return reader.error();
+    if (m_after_folder_list) {
+        if (auto seek = reader->seek(*m_after_folder_list); !seek)
+            return seek.error();
+        return reader;
+    }
+    // The folder list was never read through: find its end now.
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    if (auto stamp = snapshot.read_stamp(); !stamp)
+        return stamp.error();
+    if (auto skip = snapshot.skip_folder_list(); !skip)
+        return skip.error();
+    return reader;
+}
+
+FolderFiles* LiveComparison::files_of(std::string const& folder, korvane::Error* failure)
+{
+    auto key = folded(folder);
+    if (auto it = m_listings.find(key); it != m_listings.end())
+        return it->second ? &*it->second : nullptr;
+    std::optional<FolderFiles> files;
+    auto listing = platform::list_entries(folder, "*.*", platform::kAllFiles);
+    if (listing)
+        files.emplace(std::move(listing.value()));
+    else if (failure)
+        *failure = listing.error();
+    // Without a later step to serve, only the listing in use is kept.
+    if (!m_keep_listings)
+        m_listings.clear();
+    auto& slot = m_listings[key];
+    slot = std::move(files);
+    return slot ? &*slot : nullptr;
+}
+
+korvane::Result<void> LiveComparison::read_folder_list()
+{
+    auto reader = platform::TextReader::open(m_sources.snapshot_path);
+    if (!reader)
+        return reader.error();
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    if (auto stamp = snapshot.read_stamp(); !stamp)
+        return stamp.error();
+    if (auto list = snapshot.read_folder_list(m_snapshot_folders); !list)
+        return list.error();
+    m_folder_list_read = true;
+    m_after_folder_list = reader->position();
+    return {};
+}
+
+bool LiveComparison::find_drive_letters()
+{
+    activity("finding end of directory list");
+    if (auto read = read_folder_list(); !read)
+        return failed(read.error());
+    for (auto const& folder : m_snapshot_folders) {
+        if (folder.empty())
+            continue;
+        char letter = folder[0];
+        bool known = false;
+        for (char seen : m_drive_letters)
+            known = known || platform::fold_ascii(seen) == platform::fold_ascii(letter);
+        if (!known)
+            m_drive_letters += letter;
+    }
+    return true;
+}
+
+void LiveComparison::walk_drives()
+{
+    doing_what("Reading current directories");
+    m_current.clear();
+    m_current.reserve(100);
+    // The walk's listing of each folder holds its files too: the later steps use it
+    // instead of listing the folder again.
+    recorder::FilesSeen files_seen;
+    if (m_keep_listings) {
+        files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+            m_listings[folded(folder)].emplace(files);
+        };
+    }
+    for (char letter : m_drive_letters) {
+        std::string root { letter, ':', '\\' };
+        auto before = m_current.size();
+        auto end = recorder::folder_walker(root, m_current, m_sources.install_folder, {}, files_seen);
+        // A root that cannot be opened adds nothing: the drive is reported and skipped.
+        if (end == recorder::WalkEnd::FolderUnreadable && m_current.size() == before && m_progress.drive_unreadable)
+            m_progress.drive_unreadable(letter);
+    }
+}
+
+bool LiveComparison::read_old_folders()
+{
+    activity("reading old directories from " + m_sources.snapshot_file_name);
+    doing_what("Reading old directories");
+    if (!m_folder_list_read) {
+        if (auto read = read_folder_list(); !read)
+            return failed(read.error());
+    }
+    // The old list has a 16-bit count.
+    m_old = std::move(m_snapshot_folders);
+    if (m_old.size() > static_cast<std::size_t>(common::kListLimit)) {
+        m_old.resize(static_cast<std::size_t>(common::kListLimit));
+        report(overflow());
+    }
+    return true;
+}
+
+void LiveComparison::compare_folders()
+{
+    activity("comparing old and new directories");
+    doing_what("comparing directories");
+    // The lists are taken as equal up to the first position where they differ;
+    // when their lengths differ the comparison starts at the last common entry.
+    std::size_t n = std::min(m_old.size(), m_current.size());
+    std::size_t first_difference = m_old.size() != m_current.size() ? n : 0;
+    for (std::size_t x = 1; x <= n; ++x) {
+        if (!platform::equals_ignoring_case(m_old[x - 1], m_current[x - 1])) {
+            first_difference = x;
+            break;
+        }
+    }
+    if (first_difference == 0)
+        return;
+    std::size_t from = first_difference - 1;
+
+    std::unordered_set<std::string> old_tail;
+    for (std::size_t i = from; i < m_old.size(); ++i)
+        old_tail.insert(folded(m_old[i]));
+    std::unordered_set<std::string> current_tail;
+    for (std::size_t i = from; i < m_current.size(); ++i)
+        current_tail.insert(folded(m_current[i]));
+
+    auto const limit = static_cast<std::size_t>(common::kListLimit);
+    for (std::size_t i = from; i < m_current.size(); ++i) {
+        auto const& folder = m_current[i];
+        if (is_temp(folder) || old_tail.count(folded(folder)))
+            continue;
+        if (m_lists.new_folders.size() >= limit)
+            return report(overflow());
+        m_lists.new_folders.push_back(folder);
+    }
+    for (std::size_t i = from; i < m_old.size(); ++i) {
+        auto const& folder = m_old[i];
+        if (is_temp(folder) || current_tail.count(folded(folder)) || recorder::is_internet_file(folder))
+            continue;
+        if (m_lists.deleted_folders.size() >= limit)
+            return report(overflow());
+        m_lists.deleted_folders.push_back(folder);
+    }
+}
+
+void LiveComparison::list_files_of_new_folders()
+{
+    activity("listing new files in new directories");
+    doing_what("Listing new files in new directories");
+    for (auto const& folder : m_lists.new_folders) {
+        if (is_temp(folder))
+            continue;
+        korvane::Error failure;
+        auto* files = files_of(folder, &failure);
+        if (!files) {
+            report(failure);
+            pump();
+            continue;
+        }
+        for (auto const& entry : files->entries()) {
+            std::string path = folder + entry.name;
+            if (is_temp(path))
+                continue;
+            if (recorder::is_internet_file(path))
+                m_lists.internet_files.push_back(std::move(path));
+            else
+                m_lists.new_files.push_back("* " + path);
+        }
+        pump();
+    }
+}
+
+bool LiveComparison::find_new_files_in_old_folders()
+{
+    activity("finding new files in old directories");
+    doing_what("Finding new files in old directories");
+    auto reader = reopen_after_folder_list();
+    if (!reader)
+        return failed(reader.error());
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+
+    std::optional<std::string> folder;
+    std::unordered_set<std::string> old_names;
+    auto look_at_folder = [&] {
+        if (!folder || is_temp(*folder))
+            return;
+        auto* files = files_of(*folder); // a folder that cannot be listed has no files
+        if (!files)
+            return;
+        for (auto const& entry : files->entries()) {
+            std::string const& name = entry.name;
+            if (platform::ends_with_ignoring_case(name, ".swp") || old_names.count(folded(name))) {
+                pump();
+                continue;
+            }
+            std::string path = *folder + name;
+            if (recorder::is_internet_file(path)) {
+                if (m_settings.report_internet_activity)
+                    m_lists.internet_files.push_back(std::move(path));
+            } else if (!is_temp(path) && !recorder::is_swap_or_registry_file(path, m_sources.windows_folder)
+                       && !platform::equals_ignoring_case(name, std::string(common::kProductName) + ".lnk")) {
+                m_lists.new_files.push_back(std::move(path));
+            }
+            pump();
+        }
+    };
+
+    SnapshotItem item;
+    for (;;) {
+        if (auto step = snapshot.next_item(item); !step)
+            return failed(step.error());
+        if (item.kind == SnapshotItem::Kind::File) {
+            auto slash = item.path.find_last_of('\\');
+            old_names.insert(folded(slash == std::string::npos ? item.path : item.path.substr(slash + 1)));
+            continue;
+        }
+        look_at_folder();
+        if (item.kind == SnapshotItem::Kind::End)
+            return true;
+        folder = item.path;
+        old_names.clear();
+    }
+}
+
+bool LiveComparison::find_missing_or_changed_files()
+{
+    activity("finding missing or changed old files");
+    doing_what("Finding missing or changed old files");
+    auto reader = reopen_after_folder_list();
+    if (!reader)
+        return failed(reader.error());
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    bool const look_at_changes
+        = m_settings.report_size_changes || m_settings.report_date_changes || m_settings.report_internet_activity;
+
+    SnapshotItem item;
+    for (;;) {
+        if (auto step = snapshot.next_item(item); !step)
+            return failed(step.error());
+        if (item.kind == SnapshotItem::Kind::End)
+            return true;
+        if (item.kind != SnapshotItem::Kind::File)
+            continue;
+        std::string const& path = item.path;
+
+        activity("checking existance of " + path);
+        // The folder's listing answers for every file of it; a path without a
+        // folder is tested on its own.
+        std::optional<platform::DirectoryEntry> found;
+        auto slash = path.find_last_of('\\');
+        if (slash != std::string::npos) {
+            if (auto* files = files_of(path.substr(0, slash + 1)))
+                if (auto const* entry = files->find(std::string_view(path).substr(slash + 1)))
+                    found = *entry;
+        } else if (common::file_exists(path)) {
+            found.emplace();
+        }
+
+        if (!found) {
+            if (m_settings.report_files_removed && !recorder::is_internet_file(path) && !is_temp(path)) {
+                if (m_lists.deleted_files.size() >= static_cast<std::size_t>(common::kListLimit)) {
+                    report(overflow());
+                    return true;
+                }
+                m_lists.deleted_files.push_back(path);
+            }
+            continue;
+        }
+        std::int64_t old_size = recorder::parse_snapshot_size(item.size);
+        if (!look_at_changes || old_size == -1 || item.date == "-1")
+            continue;
+
+        activity("Checking size of " + path);
+        std::int64_t new_size = 0;
+        if (found->size >= 0) {
+            new_size = found->size;
+        } else if (auto size = platform::file_size(path)) {
+            new_size = *size;
+        } else {
+            report(size.error());
+        }
+        activity("Checking time/date of " + path);
+        std::string new_date;
+        if (found->mtime >= 0) {
+            new_date = platform::file_date_text(found->mtime);
+        } else if (auto mtime = platform::file_mtime(path)) {
+            new_date = platform::file_date_text(*mtime);
+        } else {
+            report(mtime.error());
+        }
+
+        bool size_differs = new_size != old_size;
+        bool date_differs = !platform::equals_ignoring_case(new_date, item.date);
+        if (!size_differs && !date_differs)
+            continue;
+        if (recorder::is_internet_file(path)) {
+            if (!is_temp(path) && m_settings.report_internet_activity
+                && !platform::ends_with_ignoring_case(path, "index.dat"))
+                m_lists.internet_files.push_back(path);
+            continue;
+        }
+        if (is_temp(path) || recorder::is_swap_or_registry_file(path, m_sources.windows_folder))
+            continue;
+        bool counts = (size_differs && m_settings.report_size_changes) || (date_differs && m_settings.report_date_changes);
+        if (!counts || platform::ends_with_ignoring_case(path, std::string(common::kProductName) + ".lnk"))
+            continue;
+        m_lists.changed_files.push_back({ path, "Size:" + signed_size(old_size) + " =>" + signed_size(new_size)
+                                                    + "      Date: " + item.date + " => " + new_date });
+    }
+}
+
+bool LiveComparison::compare_config_files()
+{
+    activity("finding end of file data (start of AUTOEXE.BAT data)");
+    auto reader = reopen_after_folder_list();
+    if (!reader)
+        return failed(reader.error());
+    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    if (auto skip = snapshot.skip_to_files_end(); !skip)
+        return failed(skip.error());
+
+    recorder::ViewerProgress progress;
+    progress.set_current_activity = [this](std::string const& text) { activity(text); };
+    progress.set_doing_what = [this](std::string const& text) { doing_what(text); };
+    progress.pump = [this] { pump(); };
+    auto files = recorder::config_files(m_sources.windows_folder);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto diff = recorder::compare_config_file_quietly(files[i].path, files[i].end_line, *reader, progress);
+        if (!diff) {
+            // A file that could not be read is skipped; the stored copies stay in step.
+            if (!failed(diff.error()))
+                return false;
+            continue;
+        }
+        m_lists.config_changes[i].diff = std::move(diff.value());
+    }
+    return true;
+}
+
+ChangeLists LiveComparison::run()
+{
+    auto const& s = m_settings;
+    bool const folders = s.report_dirs_added || s.report_dirs_removed || s.report_files_added || s.report_internet_activity;
+    bool const files = s.report_files_removed || s.report_size_changes || s.report_date_changes || s.report_internet_activity;
+    // The listings that the walk takes serve the new-file steps and the file step.
+    m_keep_listings = files || (folders && s.report_files_added);
+
+    bool complete = find_drive_letters();
+    if (complete && folders) {
+        walk_drives();
+        complete = read_old_folders();
+        if (complete) {
+            compare_folders();
+            m_current = {};
+            m_old = {};
+            if (s.report_files_added) {
+                list_files_of_new_folders();
+                complete = find_new_files_in_old_folders();
+            }
+        }
+    }
+    if (complete && files)
+        complete = find_missing_or_changed_files();
+    m_listings.clear();
+    if (complete)
+        complete = compare_config_files();
+    if (!complete && m_progress.snapshot_incomplete)
+        m_progress.snapshot_incomplete();
+    return std::move(m_lists);
+}
+
+} // namespace
+
+ChangeLists compare_since_start(LiveSources const& sources, LiveProgress const& progress)
+{
+    return LiveComparison(sources, progress).run();
+}
+
+} // namespace viewer

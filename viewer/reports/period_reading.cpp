@@ -1,0 +1,237 @@
+#include "viewer/reports/period_reading.h"
+
+#include "common/program_files.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+#include "survey/classification.h"
+
+#include <array>
+
+namespace viewer {
+
+namespace {
+
+using recorder::ReportEntry;
+using recorder::ReportEntryKind;
+
+korvane::Error overflow()
+{
+    return korvane::Error { 6, "Overflow", "", common::kProductName };
+}
+
+bool ends_in_index_dat(std::string_view line)
+{
+    return platform::ends_with_ignoring_case(line, "index.dat");
+}
+
+// The lists whose counts are 16-bit stop at 32,767 entries.
+bool append_limited(std::vector<std::string>& list, std::string_view text)
+{
+    if (list.size() >= static_cast<std::size_t>(common::kListLimit))
+        return false;
+    list.emplace_back(text);
+    return true;
+}
+
+// The configuration file a "Y" line names, or -1.
+int config_file_of(std::string_view y_line)
+{
+    constexpr std::string_view names[4] = { "autoexec.bat", "config.sys", "win.ini", "system.ini" };
+    for (int i = 0; i < 4; ++i) {
+        if (platform::find_ignoring_case(y_line, names[i]) != std::string_view::npos)
+            return i;
+    }
+    return -1;
+}
+
+// A line without its one-letter code.
+std::string_view without_code(std::string_view line)
+{
+    return line.empty() ? line : line.substr(1);
+}
+
+// Sorts one record into the lists; false when a limited list is full. The
+// entry is only read (the reader reuses it), so each listed text is the one
+// copy made of it.
+bool sort_record(ReportEntry const& entry, ChangeLists& lists)
+{
+    std::string_view const line = entry.line;
+    char const code = platform::fold_ascii(entry.code());
+    if (code < 'a' || code > 'f')
+        return true; // turn-off lines, a stray "G" or "Z", and anything else
+    bool const internet = recorder::is_internet_file(line);
+    std::string_view const path = without_code(line);
+    switch (code) {
+    case 'a':
+        return internet || append_limited(lists.new_folders, path);
+    case 'b':
+        return internet || append_limited(lists.deleted_folders, path);
+    case 'c':
+        if (internet) {
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
+        } else {
+            // "*" + path: the line with its code replaced.
+            lists.new_files.emplace_back(line)[0] = '*';
+        }
+        return true;
+    case 'd':
+        if (internet) {
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
+        } else if (!is_own_shortcut(line)) {
+            lists.new_files.emplace_back(path);
+        }
+        return true;
+    case 'e':
+        return internet || append_limited(lists.deleted_files, path);
+    default: // 'f'
+        // The details line goes with its record, listed or not.
+        if (internet) {
+            if (!ends_in_index_dat(line))
+                lists.internet_files.emplace_back(path);
+        } else if (!is_own_shortcut(line)) {
+            lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
+        }
+        return true;
+    }
+}
+
+bool store_block(ReportEntry const& entry, ChangeLists& lists)
+{
+    int file = config_file_of(entry.line);
+    if (file < 0)
+        return true;
+    auto& stored = lists.config_changes[static_cast<std::size_t>(file)].stored_lines;
+    for (auto const& line : entry.block) {
+        if (!append_limited(stored, line))
+            return false;
+    }
+    return true;
+}
+
+// How far each list was filled when a run header was met.
+struct ListSizes {
+    std::size_t new_folders, deleted_folders, deleted_files, changed_files, new_files, internet_files;
+    std::array<std::size_t, 4> config;
+};
+
+ListSizes sizes_of(ChangeLists const& lists)
+{
+    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
+                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < 4; ++i)
+        sizes.config[i] = lists.config_changes[i].stored_lines.size();
+    return sizes;
+}
+
+void cut_to(ChangeLists& lists, ListSizes const& sizes)
+{
+    lists.new_folders.resize(sizes.new_folders);
+    lists.deleted_folders.resize(sizes.deleted_folders);
+    lists.deleted_files.resize(sizes.deleted_files);
+    lists.changed_files.resize(sizes.changed_files);
+    lists.new_files.resize(sizes.new_files);
+    lists.internet_files.resize(sizes.internet_files);
+    for (std::size_t i = 0; i < 4; ++i)
+        lists.config_changes[i].stored_lines.resize(sizes.config[i]);
+}
+
+} // namespace
+
+RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader)
+{
+    RunsAndDefaultSpan result;
+    ChangeLists lists;
+    // Every header after the first, with the sizes of the lists when it was met.
+    std::vector<ListSizes> later_headers;
+    // The run whose records filled a limited list; nothing more is sorted then.
+    std::optional<std::size_t> full_in_run;
+    ReportEntry entry;
+    while (reader.next(entry)) {
+        switch (entry.kind) {
+        case ReportEntryKind::RunHeader:
+            if (!result.runs.empty())
+                later_headers.push_back(sizes_of(lists));
+            result.runs.emplace_back(without_code(entry.line));
+            break;
+        case ReportEntryKind::TurnOff:
+            break;
+        case ReportEntryKind::ConfigBlock:
+            if (!result.runs.empty() && !full_in_run && !store_block(entry, lists))
+                full_in_run = result.runs.size() - 1;
+            break;
+        case ReportEntryKind::Record:
+            if (!result.runs.empty() && !full_in_run && !sort_record(entry, lists))
+                full_in_run = result.runs.size() - 1;
+            break;
+        }
+    }
+    if (result.runs.empty())
+        return result;
+    // The span ends before the header that follows the first later header
+    // with the stop text (the last header's); without one it runs to the end.
+    std::string const& stop = result.runs.back();
+    std::size_t last_run = result.runs.size() - 1;
+    for (std::size_t i = 1; i < result.runs.size(); ++i) {
+        if (platform::equals_ignoring_case(result.runs[i], stop)) {
+            last_run = i;
+            break;
+        }
+    }
+    // A list filled inside the span: the span's own reading reports it. One
+    // filled by a later run leaves the span whole.
+    if (full_in_run && *full_in_run <= last_run)
+        return result;
+    if (last_run < later_headers.size())
+        cut_to(lists, later_headers[last_run]);
+    result.default_span = std::move(lists);
+    return result;
+}
+
+bool is_own_shortcut(std::string_view line)
+{
+    static std::string const shortcut = std::string(common::kProductName) + ".lnk";
+    return platform::ends_with_ignoring_case(line, shortcut);
+}
+
+korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+                                         std::string_view stop_text)
+{
+    // Finding the start: the first header with the start text, whatever its place.
+    ReportEntry entry;
+    for (;;) {
+        if (!reader.next(entry))
+            return platform::make_error(platform::kInputPastEndOfFile, common::kReportFileName);
+        if (entry.kind == ReportEntryKind::RunHeader
+            && platform::equals_ignoring_case(without_code(entry.line), start_text))
+            break;
+    }
+
+    ChangeLists lists;
+    bool stop_passed = false;
+    while (reader.next(entry)) {
+        bool room = true;
+        switch (entry.kind) {
+        case ReportEntryKind::RunHeader:
+            if (stop_passed)
+                return lists;
+            if (platform::equals_ignoring_case(without_code(entry.line), stop_text))
+                stop_passed = true;
+            break;
+        case ReportEntryKind::TurnOff:
+            break;
+        case ReportEntryKind::ConfigBlock:
+            room = store_block(entry, lists);
+            break;
+        case ReportEntryKind::Record:
+            room = sort_record(entry, lists);
+            break;
+        }
+        if (!room)
+            return overflow();
+    }
+    return lists;
+}
+
+} // namespace viewer

@@ -1,0 +1,39 @@
+#pragma once
+// Reading the change records of a span of previous runs from the ReportFile
+// into a fresh ChangeLists.
+
+#include "base/result.h"
+#include "survey/report_file.h"
+#include "viewer/reports/change_lists.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+// Reads from the first run header whose text equals `start_text` through the
+// run opened by the first later header equal to `stop_text` (to the end of the
+// file when none follows), both ignoring case. Fails with "Input past end of
+// file" when no header equals the start text, and with "Overflow" when a list
+// with a 16-bit count would pass 32,767 entries.
+[[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+                                                       std::string_view stop_text);
+
+// The run headers of a ReportFile in file order (texts without the "*"), and
+// on the same pass the report of the default span, the first run through the
+// last, so that the usual choice needs no second reading of the file.
+struct RunsAndDefaultSpan {
+    std::vector<std::string> runs;
+    // Equal to read_period(first run, last run); nothing without runs, or when
+    // a list ran past its limit inside that span (the span is then read again
+    // when chosen, and that reading reports the Overflow).
+    std::optional<ChangeLists> default_span;
+};
+RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);
+
+// A record line that ends in the program's own shortcut name, "Korvane.lnk".
+bool is_own_shortcut(std::string_view line);
+
+} // namespace viewer

@@ -1,0 +1,21 @@
+#pragma once
+// The list of computer start and stop times, built from the ReportFile and
+// the first line of the SnapshotFile.
+
+#include "survey/report_file.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+// "Started: " for each run header, "Ended: " and an empty entry for each
+// turn-off line; everything else (records, configuration blocks whole) is
+// passed over. An "Ended" entry belongs to the "Started" entry above it.
+std::vector<std::string> start_time_entries(recorder::ReportFileReader& report);
+
+// The current run, which has no block in the ReportFile yet.
+void add_current_run(std::vector<std::string>& entries, std::string_view snapshot_first_line);
+
+} // namespace viewer

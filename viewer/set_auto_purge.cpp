@@ -1,0 +1,50 @@
+// Options > Set AutoPurge: the age in days beyond which the recorder purges runs.
+
+#include "common/dialog_wait.h"
+#include "ui/application.h"
+#include "viewer/forms/auto_purge_form.h"
+#include "viewer/save_settings.h"
+#include "viewer/menu_dialogs.h"
+#include "viewer/viewer_state.h"
+
+#include <memory>
+
+namespace viewer {
+
+void run_auto_purge_setting()
+{
+    auto& state = viewer_state();
+    auto& flags = common::dialog_flags();
+    if (state.main_window)
+        state.main_window->set_enabled(false);
+    auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
+    form->show();
+
+    for (;;) {
+        common::wait_for_dialog();
+        if (flags.cancelled) {
+            flags.cancelled = false;
+            break;
+        }
+        if (form->chk_purge().value() != 0) {
+            auto days = purge_days_from_text(form->txt_purge_days().text());
+            if (!days) {
+                // The dialog stays open with the text as typed.
+                ui::message_box("Number of days old for records to purge is invalid value. Please reenter.",
+                                ui::Buttons::Ok, ui::Icon::Critical, "Error");
+                continue;
+            }
+            state.settings.auto_purge_days = *days;
+        } else {
+            state.settings.auto_purge_days = 0;
+        }
+        save_settings();
+        break;
+    }
+
+    if (state.main_window)
+        state.main_window->set_enabled(true);
+    form.reset();
+}
+
+} // namespace viewer
