@@ -1,4 +1,4 @@
-#include "viewer/listed_file.h"
+#include "viewer/reports/listed_file.h"
 
 namespace viewer {
 
