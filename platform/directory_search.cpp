@@ -80,7 +80,8 @@ enum class Want { Everything, FoldersOnly };
 // One readdir of the folder and one status query for each entry that can be
 // in the answer.
 korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder, std::string_view pattern,
-                                                         unsigned wanted, Want want)
+                                                         unsigned wanted, Want want,
+                                                         std::vector<std::string>* left_out = nullptr)
 {
     auto opened = open_folder(folder);
     if (!opened)
@@ -102,13 +103,15 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
         if (fstatat(dirfd(dir), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         bool is_dir = S_ISDIR(st.st_mode);
-        if (!is_dir && !S_ISREG(st.st_mode))
+        bool is_link = S_ISLNK(st.st_mode);
+        if (!is_dir && !is_link && !S_ISREG(st.st_mode))
             return;
         if (is_dir ? !folders_wanted : want == Want::FoldersOnly)
             return;
         DirectoryEntry out;
         out.name = std::string(name);
         out.is_folder = is_dir;
+        out.is_link = is_link;
         out.attributes = attributes_of(name, st);
         if (!is_dir && (out.attributes & (kHidden | kSystem) & ~wanted))
             return;
@@ -120,7 +123,7 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     // A name without wildcards is looked up at once; only when that finds
     // nothing is the folder read for the name in another letter case.
     bool plain_name = pattern.find_first_of("*?") == std::string_view::npos;
-    if (plain_name && is_windows_visible_name(pattern)) {
+    if (plain_name && !left_out && is_windows_visible_name(pattern)) {
         consider(std::string(pattern).c_str());
         if (!entries.empty()) {
             closedir(dir);
@@ -129,12 +132,15 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     }
     while (dirent* entry = readdir(dir)) {
         std::string_view name(entry->d_name);
-        if (!is_windows_visible_name(name))
-            continue;
         unsigned char type = entry->d_type;
-        if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG)
+        if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG && type != DT_LNK)
             continue;
-        if (want == Want::FoldersOnly && type == DT_REG)
+        if (!is_windows_visible_name(name)) {
+            if (left_out && name != "." && name != "..")
+                left_out->emplace_back(name);
+            continue;
+        }
+        if (want == Want::FoldersOnly && (type == DT_REG || type == DT_LNK))
             continue;
         if (!folders_wanted && type == DT_DIR)
             continue;
@@ -145,23 +151,20 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     closedir(dir);
     std::sort(entries.begin(), entries.end(),
               [](DirectoryEntry const& a, DirectoryEntry const& b) { return less_ignoring_case(a.name, b.name); });
+    if (left_out)
+        std::sort(left_out->begin(), left_out->end(), less_ignoring_case);
     return entries;
 }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+// A pattern is one name that may hold the wildcards * and ?.
 bool valid_pattern(std::string_view pattern)
 {
     for (char c : pattern) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
+        if (byte < 0x20 || byte == 0x7F || c == '\\' || c == '/')
             return false;
-        switch (c) {
-        case '\\': case '/': case ':': case '"': case '<': case '>': case '|':
-            return false;
-        default:
-            break;
-        }
     }
     return pattern != "." && pattern != "..";
 }
@@ -181,11 +184,12 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
     return false;
 }
 
-korvane::Result<std::vector<DirectoryEntry>> list_entries(std::string_view folder, std::string_view pattern, unsigned wanted)
+korvane::Result<std::vector<DirectoryEntry>> list_entries(std::string_view folder, std::string_view pattern, unsigned wanted,
+                                                          std::vector<std::string>* left_out)
 {
     if (!valid_pattern(pattern) || pattern.find('\0') != std::string_view::npos)
         return make_error(kBadFileNameOrNumber, std::string(folder) + "\\" + std::string(pattern));
-    return read_folder(folder, pattern, wanted, Want::Everything);
+    return read_folder(folder, pattern, wanted, Want::Everything, left_out);
 }
 
 korvane::Result<std::vector<DirectoryEntry>> search(std::string_view path, unsigned wanted)

@@ -24,9 +24,12 @@ enum Attribute : unsigned {
 };
 inline constexpr unsigned kAllFiles = kReadOnly | kHidden | kSystem | kArchive;
 
+// A regular file, a folder or a symbolic link. A link is an entry like a file,
+// with its own size and date; it is never followed.
 struct DirectoryEntry {
     std::string name;          // as the host spells it
     bool is_folder = false;
+    bool is_link = false;      // a symbolic link (never a folder, whatever it points at)
     unsigned attributes = 0;   // kReadOnly, kHidden, kDirectory, kArchive
     std::int64_t size = -1;    // bytes; -1 when it could not be read
     std::int64_t mtime = -1;   // seconds since 1970 (UTC); -1 when it could not be read
@@ -37,13 +40,16 @@ struct DirectoryEntry {
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
 // The entries of `folder` (a Windows path) whose names match `pattern`.
-// Files are returned when their hidden and system bits are all asked for in
-// `wanted` (normal, read-only and archive files always); folders only when
-// kDirectory is asked. Names a Windows program could not see, links and
-// special files are left out. Fails with 76 when the folder does not exist,
-// 71 when the drive is not ready, 52 for a bad name.
+// Files and links are returned when their hidden and system bits are all
+// asked for in `wanted` (normal, read-only and archive files always); folders
+// only when kDirectory is asked. FIFOs, sockets and devices are left out, and
+// so are the names the programs cannot see (is_windows_visible_name); with
+// `left_out`, those names are added to it as the host spells them, in listing
+// order, whatever the pattern. Fails with 76 when the folder does not exist, 71 when the drive
+// is not ready, 52 for a bad name.
 [[nodiscard]] korvane::Result<std::vector<DirectoryEntry>>
-list_entries(std::string_view folder, std::string_view pattern, unsigned wanted);
+list_entries(std::string_view folder, std::string_view pattern, unsigned wanted,
+             std::vector<std::string>* left_out = nullptr);
 
 // A search as Dir does it: the last component of `path` is the pattern (a path
 // ending in a backslash searches "*.*"). A bare drive ("C:") with kDirectory

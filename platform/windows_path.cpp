@@ -91,7 +91,7 @@ korvane::Result<ParsedPath> parse(std::string_view text)
     return parsed;
 }
 
-enum class Kind { Missing, Folder, File };
+enum class Kind { Missing, Folder, File, Link };
 
 Kind kind_of(struct stat const& st)
 {
@@ -99,6 +99,8 @@ Kind kind_of(struct stat const& st)
         return Kind::Folder;
     if (S_ISREG(st.st_mode))
         return Kind::File;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
     return Kind::Missing;
 }
 
@@ -169,7 +171,7 @@ std::optional<Kind> exact_kind_below(int root_fd, std::vector<std::string> const
     struct stat st {};
     bool found = fstat(fd, &st) == 0;
     close(fd);
-    if (!found || kind_of(st) == Kind::Missing)
+    if (!found || kind_of(st) == Kind::Missing || kind_of(st) == Kind::Link)
         return std::nullopt;
     return kind_of(st);
 #else
@@ -189,12 +191,8 @@ bool is_windows_visible_name(std::string_view name)
         auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F)
             return false;
-        switch (c) {
-        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        if (c == '\\' || c == '/' || c == '*')
             return false;
-        default:
-            break;
-        }
     }
     return true;
 }
@@ -248,9 +246,13 @@ korvane::Result<HostPath> resolve(std::string_view windows_path)
     for (std::size_t i = found_count; i < components.size(); ++i)
         result.path /= components[i];
     std::size_t n = components.size();
-    result.exists = found_count == n;
+    // A link is an entry, but nothing is found through it: it does not exist
+    // for whatever would read or write, and no path goes on below it.
+    bool reached_link = kind == Kind::Link;
+    result.is_link = reached_link && found_count == n;
+    result.exists = found_count == n && !reached_link;
     result.is_folder = result.exists && kind == Kind::Folder;
-    result.parent_exists = n == 0 || found_count == n || (found_count + 1 == n && kind == Kind::Folder);
+    result.parent_exists = n == 0 || result.exists || result.is_link || (found_count + 1 == n && kind == Kind::Folder);
     return result;
 }
 

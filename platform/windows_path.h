@@ -1,9 +1,9 @@
 #pragma once
 // Windows paths on the host. A Windows path (C:\ORNEX\Report.dat, either
 // separator) names a host path inside one drive's root; names match without
-// regard to ASCII letter case; `.`/`..` components, NUL bytes and names a
-// Windows program could not see make a bad file name (52), so no text can
-// reach outside its drive.
+// regard to ASCII letter case; `.`/`..` components, NUL bytes and names the
+// programs cannot see make a bad file name (52), so no text can reach outside
+// its drive.
 
 #include "base/result.h"
 
@@ -20,11 +20,13 @@ struct HostPath {
     bool exists = false;        // every component was found (as a folder or a regular file)
     bool is_folder = false;     // exists, and the last component is a folder (or it is the root)
     bool parent_exists = false; // the folder that holds the last component exists
+    bool is_link = false;       // the last component is a symbolic link (then exists is false)
 };
 
 // Resolves a Windows path. Each component is looked up exactly first, then by a
 // case-insensitive scan of its folder. Symbolic links, FIFOs, sockets and
-// devices count as missing. Fails with 52 for a bad name, 76 when the drive has
+// devices count as missing: a link is an entry of a listing, but nothing is
+// ever read or written through it, and no path goes on below it. Fails with 52 for a bad name, 76 when the drive has
 // no entry.
 [[nodiscard]] korvane::Result<HostPath> resolve(std::string_view windows_path);
 
@@ -45,7 +47,9 @@ std::string current_folder();
 // Forgets the current folder so that it starts afresh (a new machine).
 void reset_current_folder();
 
-// False for names holding \ / : * ? " < > |, a control character or 0x7F, and for . and ..
+// False for the names the system's own files cannot hold: names holding \, /,
+// *, a control character or 0x7F, the empty name, . and .. Every other host
+// name is visible as it is (: ? " < > | included).
 bool is_windows_visible_name(std::string_view name);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +46,7 @@ TEST_F(DirectorySearchTest, ListsInCaseInsensitiveOrderWithAttributes)
     auto entries = platform::list_entries("C:\\TREE", "*.*", platform::kDirectory | platform::kAllFiles);
     ASSERT_TRUE(entries.ok());
     EXPECT_EQ(names_of(*entries),
-              (std::vector<std::string> { ".cache", ".profile", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README" }));
+              (std::vector<std::string> { ".cache", ".profile", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" }));
     struct Expected {
         std::string_view name;
         unsigned attributes;
@@ -55,12 +56,13 @@ TEST_F(DirectorySearchTest, ListsInCaseInsensitiveOrderWithAttributes)
     std::vector<Expected> expected { { ".cache", kDirectory | kHidden, 0 }, { ".profile", kArchive | kHidden, 0 },
                                      { "Alpha.TXT", kArchive, 1 },         { "beta.txt", kArchive, 5 },
                                      { "Gamma", kDirectory, 0 },           { "locked.dat", kArchive | kReadOnly, 0 },
-                                     { "README", kArchive, 0 } };
+                                     { "README", kArchive, 0 },            { "zlink", kArchive, 8 } };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ((*entries)[i].attributes, expected[i].attributes);
         EXPECT_EQ((*entries)[i].size, expected[i].size);
         EXPECT_EQ((*entries)[i].is_folder, ((*entries)[i].attributes & kDirectory) != 0);
+        EXPECT_EQ((*entries)[i].is_link, expected[i].name == "zlink");
         EXPECT_GT((*entries)[i].mtime, 0);
     }
 }
@@ -73,9 +75,9 @@ TEST_F(DirectorySearchTest, AttributeSelection)
         std::vector<std::string> names;
     };
     for (auto const& [wanted, names] :
-         { Case { kNormal, { "Alpha.TXT", "beta.txt", "locked.dat", "README" } },
-           Case { kHidden, { ".profile", "Alpha.TXT", "beta.txt", "locked.dat", "README" } },
-           Case { kDirectory, { ".cache", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README" } } }) {
+         { Case { kNormal, { "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
+           Case { kHidden, { ".profile", "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
+           Case { kDirectory, { ".cache", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" } } }) {
         SCOPED_TRACE(wanted);
         auto entries = list_entries("c:\\tree\\", "*.*", wanted);
         ASSERT_TRUE(entries.ok());
@@ -109,7 +111,7 @@ TEST_F(DirectorySearchTest, SearchTakesTheLastComponentAsPattern)
     EXPECT_EQ(names_of(*search("C:\\Tree\\readme", kDirectory)), (std::vector<std::string> { "README" }));
     EXPECT_TRUE(search("C:\\Tree\\gamma", kNormal)->empty());
     EXPECT_TRUE(search("C:\\Tree\\nothing.*", kAllFiles)->empty());
-    EXPECT_TRUE(search("C:\\Tree\\zlink", kAllFiles | kDirectory)->empty());
+    EXPECT_EQ(names_of(*search("C:\\Tree\\ZLINK", kNormal)), (std::vector<std::string> { "zlink" }));
     EXPECT_TRUE(search("C:\\Tree\\zpipe", kAllFiles | kDirectory)->empty());
     // The bare drive is its root folder.
     auto root = search("c:", kDirectory);
@@ -119,8 +121,60 @@ TEST_F(DirectorySearchTest, SearchTakesTheLastComponentAsPattern)
 
     EXPECT_EQ(search("C:\\Missing\\*.*", kAllFiles).error().number, kPathNotFound);
     EXPECT_EQ(search("Q:\\x", kAllFiles).error().number, kPathNotFound);
-    EXPECT_EQ(search("C:\\Tree\\a<b", kAllFiles).error().number, kBadFileNameOrNumber);
+    EXPECT_TRUE(search("C:\\Tree\\a<b", kAllFiles)->empty());
+    EXPECT_EQ(search("C:\\Tree\\a\tb", kAllFiles).error().number, kBadFileNameOrNumber);
     EXPECT_EQ(search(std::string("C:\\Tree\\a\0", 10), kAllFiles).error().number, kBadFileNameOrNumber);
+}
+
+TEST_F(DirectorySearchTest, LinksAreEntriesWithTheirOwnSizeAndDateNeverFollowed)
+{
+    // A link to a folder is no folder: nothing below it is listed. A dangling
+    // or looping link is an entry all the same.
+    fs::create_directory_symlink("Gamma", machine.host("Tree/to_gamma"));
+    fs::create_symlink("nowhere/at/all", machine.host("Tree/dangling"));
+    fs::create_symlink("loop", machine.host("Tree/loop"));
+    auto entries = platform::list_entries("C:\\Tree", "*.*", platform::kDirectory | platform::kAllFiles);
+    ASSERT_TRUE(entries.ok());
+    struct stat link_status {};
+    ASSERT_EQ(lstat(machine.host("Tree/dangling").c_str(), &link_status), 0);
+    for (auto const& entry : *entries) {
+        if (!entry.is_link)
+            continue;
+        SCOPED_TRACE(entry.name);
+        EXPECT_FALSE(entry.is_folder);
+        EXPECT_EQ(entry.attributes, platform::kArchive);
+        struct stat st {};
+        ASSERT_EQ(lstat(machine.host("Tree/" + entry.name).c_str(), &st), 0);
+        EXPECT_EQ(entry.size, st.st_size);
+        EXPECT_EQ(entry.mtime, st.st_mtim.tv_sec);
+    }
+    std::vector<std::string> links;
+    for (auto const& entry : *entries)
+        if (entry.is_link)
+            links.push_back(entry.name);
+    EXPECT_EQ(links, (std::vector<std::string> { "dangling", "loop", "to_gamma", "zlink" }));
+    EXPECT_EQ(*platform::list_subfolders("C:\\Tree"), (std::vector<std::string> { "C:\\Tree\\.cache", "C:\\Tree\\Gamma" }));
+    EXPECT_EQ(platform::list_entries("C:\\Tree\\to_gamma", "*.*", platform::kAllFiles).error().number, platform::kPathNotFound);
+}
+
+TEST_F(DirectorySearchTest, NamesThatCannotBeHeldAreLeftOutAndNamed)
+{
+    machine.write("Tree/Text::CharWidth.3pm.gz", "");
+    machine.write("Tree/a?b <c> |d| \"e\"", "");
+    machine.write("Tree/del\x7f", "");
+    machine.write("Tree/back\\slash", "");
+    std::vector<std::string> left_out;
+    auto entries = platform::list_entries("C:\\Tree", "*.txt", platform::kAllFiles, &left_out);
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(names_of(*entries), (std::vector<std::string> { "Alpha.TXT", "beta.txt" }));
+    std::sort(left_out.begin(), left_out.end());
+    EXPECT_EQ(left_out, (std::vector<std::string> { "back\\slash", "del\x7f", "line\nbreak", "star*" }));
+    auto all = platform::list_entries("C:\\Tree", "*", platform::kAllFiles);
+    auto names = names_of(*all);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Text::CharWidth.3pm.gz"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "a?b <c> |d| \"e\""), 1);
+    EXPECT_EQ(names_of(*platform::search("C:\\Tree\\text::charwidth.3PM.gz", platform::kNormal)),
+              (std::vector<std::string> { "Text::CharWidth.3pm.gz" }));
 }
 
 TEST_F(DirectorySearchTest, SubfoldersAsFullPaths)

@@ -72,7 +72,7 @@ TEST(Shell, MissingFilesAndFolders)
     };
     for (auto [file, code] : { Case { "C:\\Work\\none.txt", 2 }, Case { "C:\\Work\\link.txt", 2 },
                                Case { "C:\\None\\a.txt", 3 }, Case { "Q:\\a.txt", 3 },
-                               Case { "Size: 10 Date: 03/27/2001", 2 } }) {
+                               Case { "Size: 10 Date: 03/27/2001", 3 }, Case { "C:\\Work\\a*b", 2 } }) {
         SCOPED_TRACE(file);
         EXPECT_EQ(platform::find_executable(file).code, code);
         EXPECT_EQ(platform::shell_execute_open(file), code);

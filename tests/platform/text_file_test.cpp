@@ -175,7 +175,8 @@ TEST_F(TextFileTest, OpenErrors)
     EXPECT_EQ(TextReader::open("C:\\ORNEX\\none.txt").error().number, platform::kFileNotFound);
     EXPECT_EQ(TextReader::open("C:\\none\\none.txt").error().number, platform::kPathNotFound);
     EXPECT_EQ(TextReader::open("C:\\ORNEX").error().number, platform::kPathFileAccessError);
-    EXPECT_EQ(TextReader::open("C:\\ORNEX\\a|b").error().number, platform::kBadFileNameOrNumber);
+    EXPECT_EQ(TextReader::open("C:\\ORNEX\\a*b").error().number, platform::kBadFileNameOrNumber);
+    EXPECT_EQ(TextReader::open("C:\\ORNEX\\a|b").error().number, platform::kFileNotFound);
     EXPECT_EQ(TextWriter::open("C:\\none\\x.txt", TextWriter::Mode::Create).error().number, platform::kPathNotFound);
     EXPECT_EQ(TextWriter::open("C:\\ORNEX", TextWriter::Mode::Create).error().number, platform::kPathFileAccessError);
 

@@ -85,13 +85,31 @@ TEST_F(WindowsPathTest, RefusesNamesThatLeaveTheDriveOrCannotExist)
 {
     using namespace std::string_literals;
     for (std::string asked : { "C:\\..\\etc"s, "C:\\Data\\..\\..\\x"s, "C:\\.\\Data"s, "..\\x"s, "C:\\a\0b"s,
-                               "C:\\Data\\a*b"s, "C:\\Data\\a?b"s, "C:\\x<y"s, "C:\\x|y"s, "C:\\a\"b"s,
-                               "C:\\line\nbreak"s, "C:\\del\x7F"s, "\\\\server\\share\\x"s, "C:\\a:b"s }) {
+                               "C:\\Data\\a*b"s, "C:\\line\nbreak"s, "C:\\del\x7F"s, "\\\\server\\share\\x"s }) {
         SCOPED_TRACE(asked);
         auto resolved = platform::resolve(asked);
         ASSERT_FALSE(resolved.ok());
         EXPECT_EQ(resolved.error().number, platform::kBadFileNameOrNumber);
     }
+}
+
+TEST_F(WindowsPathTest, NamesWithTheOtherSpecialCharactersResolveInEveryComponent)
+{
+    // A Linux tree holds such names (a manual page "Text::CharWidth.3pm.gz"):
+    // they are found as they are, after the drive, at any depth.
+    for (std::string_view name : { "Text::CharWidth.3pm.gz", "a?b", "x<y>z", "x|y", "say \"hi\"" }) {
+        SCOPED_TRACE(name);
+        std::string folder = std::string("Odd:") + std::string(name);
+        machine.write(folder + "/" + std::string(name), "1");
+        auto resolved = platform::resolve("C:\\" + folder + "\\" + std::string(name));
+        ASSERT_TRUE(resolved.ok());
+        EXPECT_TRUE(resolved->exists);
+        EXPECT_EQ(resolved->path, host(folder + "/" + std::string(name)));
+        EXPECT_EQ(platform::to_windows_path(resolved->path), "C:\\" + folder + "\\" + std::string(name));
+    }
+    // "C:" names the drive only at the start; later it is part of a name.
+    machine.write("D:/x", "1");
+    EXPECT_TRUE(platform::resolve("C:\\D:\\x")->exists);
 }
 
 TEST_F(WindowsPathTest, DriveErrors)
@@ -124,24 +142,37 @@ TEST_F(WindowsPathTest, LinksAndSpecialFilesAreMissingAndNeverFollowed)
     socket_path.copy(address.sun_path, socket_path.size());
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-    for (std::string_view asked : { "C:\\LinkDir", "C:\\linkdir\\deep", "C:\\link.txt", "C:\\PIPE", "C:\\sock" }) {
+    struct Case {
+        std::string_view asked;
+        bool is_link, parent_exists;
+    };
+    for (auto [asked, is_link, parent_exists] :
+         { Case { "C:\\LinkDir", true, true }, Case { "C:\\linkdir\\deep", false, false },
+           Case { "C:\\linkdir\\deep\\x", false, false }, Case { "C:\\link.txt", true, true },
+           Case { "C:\\PIPE", false, true }, Case { "C:\\sock", false, true } }) {
         SCOPED_TRACE(asked);
         auto resolved = platform::resolve(asked);
         ASSERT_TRUE(resolved.ok());
         EXPECT_FALSE(resolved->exists);
+        EXPECT_FALSE(resolved->is_folder);
+        EXPECT_EQ(resolved->is_link, is_link);
+        EXPECT_EQ(resolved->parent_exists, parent_exists);
     }
-    auto through = platform::resolve("C:\\LinkDir\\deep");
-    EXPECT_FALSE(through->parent_exists);
+    EXPECT_EQ(platform::resolve("C:\\LinkDir\\deep")->path, host("LinkDir/deep"));
     close(sock);
 }
 
-TEST_F(WindowsPathTest, CaseScanPrefersARealEntryOverALinkOfTheExactName)
+TEST_F(WindowsPathTest, ALinkOfTheExactNameIsThatLinkNotAnotherCase)
 {
+    // The exact name is an entry of its own (the link a listing shows), so the
+    // path is that link and nothing is read through it or in its place.
     fs::create_symlink("/etc/passwd", host("Data/notes.txt"));
     auto resolved = platform::resolve("C:\\Data\\notes.txt");
     ASSERT_TRUE(resolved.ok());
-    EXPECT_TRUE(resolved->exists);
-    EXPECT_EQ(resolved->path, host("Data/Notes.TXT"));
+    EXPECT_FALSE(resolved->exists);
+    EXPECT_TRUE(resolved->is_link);
+    EXPECT_EQ(resolved->path, host("Data/notes.txt"));
+    EXPECT_EQ(platform::resolve("C:\\Data\\NOTES.TXT")->path, host("Data/Notes.TXT"));
 }
 
 TEST_F(WindowsPathTest, TranslatesHostPathsBack)
@@ -175,7 +206,9 @@ TEST_F(WindowsPathTest, VisibleNames)
     for (auto [name, visible] : { Case { "Report.dat", true }, Case { ".hidden", true }, Case { "naïve", true },
                                   Case { "a b", true }, Case { ".", false }, Case { "..", false }, Case { "", false },
                                   Case { "a\tb", false }, Case { "a\rb", false }, Case { "x\x7f", false },
-                                  Case { "a*", false }, Case { "a\\b", false }, Case { "a:b", false } }) {
+                                  Case { "a*", false }, Case { "a\\b", false }, Case { "a/b", false },
+                                  Case { "a:b", true }, Case { "Text::CharWidth.3pm.gz", true }, Case { "a?b", true },
+                                  Case { "<x>", true }, Case { "a|b", true }, Case { "a\"b", true } }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(platform::is_windows_visible_name(name), visible);
     }
