@@ -12,6 +12,7 @@
 #include "survey/config_compare.h"
 #include "recorder/error_log.h"
 #include "recorder/folder_listings.h"
+#include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
 #include "recorder/take_snapshot.h"
 #include "ui/application.h"
@@ -104,7 +105,12 @@ private:
         auto keep = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
             m_listings.keep(folder, files);
         };
-        m_state.current_folders = list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, stop, keep);
+        auto note_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
+            for (auto const& name : names)
+                log(name_left_out(folder, name));
+        };
+        m_state.current_folders
+            = list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, stop, keep, note_left_out);
         if (m_state.abandoned)
             throw Abandoned {};
         m_listings.finish_keeping();
@@ -232,29 +238,35 @@ private:
         if (first_difference == 0)
             return;
 
-        FoldedSet old_tail;
-        for (std::size_t x = first_difference; x <= old.size(); ++x)
-            old_tail.insert(platform::to_lower_ascii(old[x - 1]));
-        FoldedSet current_tail;
-        for (std::size_t x = first_difference; x <= current.size(); ++x) {
+        std::vector<std::string_view> old_tail(old.begin() + static_cast<std::ptrdiff_t>(first_difference - 1), old.end());
+        std::vector<std::string_view> current_tail(current.begin() + static_cast<std::ptrdiff_t>(first_difference - 1),
+                                                   current.end());
+        auto pairs = pair_names(old_tail, current_tail);
+        for (std::size_t i = 0; i < current_tail.size(); ++i) {
             pump();
-            auto folded = platform::to_lower_ascii(current[x - 1]);
-            if (!old_tail.count(folded)) {
-                m_new_folders.push_back(current[x - 1]);
-                if (m_settings.report_dirs_added && !ignored_temp(current[x - 1]))
-                    write_report("A" + current[x - 1]);
-            }
-            current_tail.insert(std::move(folded));
+            if (pairs.current_taken[i])
+                continue;
+            auto const& folder = current[first_difference - 1 + i];
+            m_new_folders.push_back(folder);
+            if (m_settings.report_dirs_added && !ignored_temp(folder))
+                write_report("A" + folder);
         }
         if (!m_settings.report_dirs_removed)
             return;
-        for (std::size_t x = first_difference; x <= old.size(); ++x) {
+        // A folder that this walk found exists; only the others are tested on
+        // disk. One that matches a folder of this walk only in another letter
+        // case, when that folder was taken by its own exact twin, is gone: the
+        // test on disk would find the twin.
+        FoldedSet current_folded;
+        for (auto folder : current_tail)
+            current_folded.insert(platform::to_lower_ascii(folder));
+        for (std::size_t x = 0; x < old_tail.size(); ++x) {
             pump();
-            auto const& folder = old[x - 1];
-            // A folder that this walk found exists; only the others are tested on disk.
-            if (current_tail.count(platform::to_lower_ascii(folder)))
+            if (pairs.current_of_stored[x])
                 continue;
-            if (!folder_is_gone(folder) || ignored_temp(folder))
+            auto const& folder = old[first_difference - 1 + x];
+            bool twin_seen = current_folded.count(platform::to_lower_ascii(folder)) != 0;
+            if ((!twin_seen && !folder_is_gone(folder)) || ignored_temp(folder))
                 continue;
             write_report("B" + folder);
         }
@@ -329,38 +341,65 @@ private:
 
     void old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
     {
-        std::optional<korvane::Result<FileListing>> listing;
-        auto listing_of_folder = [&]() -> korvane::Result<FileListing> const& {
-            if (!listing)
-                listing = m_listings.files_of(folder);
-            return *listing;
-        };
-        if (m_new_files_step && has_header)
-            new_files_in_old_folder(folder, files, listing_of_folder);
-        if (m_changes_step && !files.empty())
-            removed_and_changed_files(folder, has_header, files, listing_of_folder);
+        bool wants_new = m_new_files_step && has_header;
+        bool wants_changes = m_changes_step && !files.empty();
+        if (!wants_new && !wants_changes)
+            return;
+        FolderFiles current;
+        if (has_header)
+            current = folder_files(folder, files);
+        if (wants_new)
+            new_files_in_old_folder(folder, current);
+        if (wants_changes)
+            removed_and_changed_files(files, current);
     }
 
-    template<typename Listing>
-    void new_files_in_old_folder(std::string const& folder, std::vector<OldFile> const& old_files, Listing const& listing_of_folder)
+    // An old folder's files as listed now, paired with the files the snapshot
+    // lists directly in it.
+    struct FolderFiles {
+        korvane::Result<FileListing> listing = korvane::Error {};
+        NamePairs pairs;
+        std::vector<std::optional<std::size_t>> old_in_folder; // per old file: its place among the names paired
+    };
+
+    FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
+    {
+        FolderFiles current;
+        current.listing = m_listings.files_of(folder);
+        if (!current.listing)
+            return current;
+        std::vector<std::string_view> stored;
+        current.old_in_folder.assign(old_files.size(), std::nullopt);
+        for (std::size_t i = 0; i < old_files.size(); ++i) {
+            std::string_view path(old_files[i].path);
+            bool in_folder = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+                && path.find('\\', folder.size()) == std::string_view::npos;
+            if (!in_folder)
+                continue;
+            current.old_in_folder[i] = stored.size();
+            stored.push_back(path.substr(folder.size()));
+        }
+        std::vector<std::string_view> names;
+        names.reserve(current.listing->size());
+        for (auto const& file : *current.listing)
+            names.push_back(file.name);
+        current.pairs = pair_names(stored, names);
+        return current;
+    }
+
+    void new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
     {
         bool all_files = m_settings.report_files_added;
         if (all_files && ignored_temp(folder))
             return;
-        auto const& listing = listing_of_folder();
         // A folder that cannot be listed has no current files; nothing is logged.
-        if (!listing || listing->empty())
+        if (!current.listing)
             return;
-        FoldedSet old_names;
-        old_names.reserve(old_files.size());
-        for (auto const& file : old_files) {
-            std::string_view path(file.path);
-            auto cut = path.rfind('\\');
-            old_names.insert(platform::to_lower_ascii(cut == std::string_view::npos ? path : path.substr(cut + 1)));
-        }
-        for (auto const& file : *listing) {
-            if (old_names.count(platform::to_lower_ascii(file.name)))
+        auto const& listing = *current.listing;
+        for (std::size_t i = 0; i < listing.size(); ++i) {
+            if (current.pairs.current_taken[i])
                 continue;
+            auto const& file = listing[i];
             auto path = folder + file.name;
             if (all_files) {
                 // The temporary test looks at the name alone here.
@@ -374,62 +413,32 @@ private:
         }
     }
 
-    template<typename Listing>
-    void removed_and_changed_files(std::string const& folder, bool has_header, std::vector<OldFile> const& old_files,
-                                   Listing const& listing_of_folder)
+    // The folder's listing answers for the files directly in it; a path that
+    // is not folder + name, or a folder that could not be listed for another
+    // reason than its absence, is asked about file by file.
+    void removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current)
     {
-        // The folder's listing answers for the files directly in it; a path
-        // that is not folder + name, or a folder that could not be listed for
-        // another reason than its absence, is asked about file by file.
-        FileListing const* listing = nullptr;
-        bool folder_gone = false;
-        std::unordered_map<std::string, std::size_t> by_name;
-        if (has_header) {
-            auto const& listed = listing_of_folder();
-            if (listed) {
-                listing = &*listed;
-                by_name.reserve(listing->size());
-                for (std::size_t i = 0; i < listing->size(); ++i)
-                    by_name.emplace(platform::to_lower_ascii((*listing)[i].name), i);
-            } else {
-                folder_gone = listed.error().number == platform::kPathNotFound;
-            }
-        }
-        for (auto const& old : old_files) {
-            CurrentFile current;
-            std::string_view name;
-            bool in_folder = has_header && old.path.size() > folder.size() && old.path.compare(0, folder.size(), folder) == 0
-                && old.path.find('\\', folder.size()) == std::string::npos;
-            if (in_folder)
-                name = std::string_view(old.path).substr(folder.size());
-            if (in_folder && listing) {
-                current = from_listing(*listing, by_name, name);
+        bool listed = current.listing.ok();
+        bool folder_gone = !listed && current.listing.error().number == platform::kPathNotFound;
+        for (std::size_t i = 0; i < old_files.size(); ++i) {
+            auto const& old = old_files[i];
+            CurrentFile now;
+            bool in_folder = i < current.old_in_folder.size() && current.old_in_folder[i];
+            if (in_folder && listed) {
+                if (auto index = current.pairs.current_of_stored[*current.old_in_folder[i]])
+                    now = from_listing((*current.listing)[*index]);
             } else if (in_folder && folder_gone) {
-                current.exists = false;
+                now.exists = false;
             } else {
-                current.exists = common::file_exists(old.path);
+                now.exists = common::file_exists(old.path);
             }
-            compare_file(old, current);
+            compare_file(old, now);
         }
     }
 
-    static CurrentFile from_listing(FileListing const& listing, std::unordered_map<std::string, std::size_t> const& by_name,
-                                    std::string_view name)
+    static CurrentFile from_listing(ListedFile const& file)
     {
         CurrentFile current;
-        auto it = by_name.find(platform::to_lower_ascii(name));
-        if (it == by_name.end())
-            return current;
-        // Names that differ only in letter case stand together in the listing;
-        // the one spelt exactly as asked wins, as when the path is opened.
-        std::size_t found = it->second;
-        for (std::size_t i = found; i < listing.size() && platform::equals_ignoring_case(listing[i].name, name); ++i) {
-            if (listing[i].name == name) {
-                found = i;
-                break;
-            }
-        }
-        auto const& file = listing[found];
         current.exists = true;
         current.listed = file.size >= 0 && file.date != "-1";
         current.size = file.size;

@@ -13,4 +13,9 @@ namespace recorder {
 // given up silently: the recorder never shows an error.
 void append_error_log(RecorderState const&, korvane::Error const&);
 
+// The entry for a name that the walk found in `folder` but leaves out of every
+// listing (a name the system's own files cannot hold). Bytes that would break
+// the line (control characters, 0x7F) are written as <XX> in hexadecimal.
+korvane::Error name_left_out(std::string_view folder, std::string_view name);
+
 } // namespace recorder

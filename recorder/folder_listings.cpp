@@ -108,7 +108,7 @@ void FolderListings::keep(std::string const& folder, std::vector<platform::Direc
         }
         m_written += line.size() + 2;
     }
-    m_index[platform::to_lower_ascii(folder)] = place;
+    m_index[folder] = place;
 }
 
 void FolderListings::finish_keeping()
@@ -132,7 +132,7 @@ void FolderListings::finish_keeping()
 
 bool FolderListings::kept(std::string const& folder) const
 {
-    return m_index.count(platform::to_lower_ascii(folder)) != 0;
+    return m_index.count(folder) != 0;
 }
 
 std::optional<FileListing> FolderListings::read_kept(Place place)
@@ -157,7 +157,10 @@ korvane::Result<FileListing> FolderListings::files_of(std::string const& folder)
 {
     if (m_keeping)
         finish_keeping();
-    if (auto it = m_index.find(platform::to_lower_ascii(folder)); it != m_index.end()) {
+    // The walk's own paths find their listing exactly; a path from outside
+    // (a folder of the stored snapshot spelt in another letter case) is
+    // listed now, found as any Windows path is found.
+    if (auto it = m_index.find(folder); it != m_index.end()) {
         if (auto files = read_kept(it->second))
             return std::move(*files);
         // A work file that cannot be read back is of no further use.

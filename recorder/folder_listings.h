@@ -46,7 +46,7 @@ public:
     void finish_keeping();
     bool kept(std::string const& folder) const;
 
-    // The files of `folder`: as kept, else listed now.
+    // The files of `folder`: as kept for exactly that path, else listed now.
     [[nodiscard]] korvane::Result<FileListing> files_of(std::string const& folder);
 
 private:
@@ -60,7 +60,7 @@ private:
     std::string m_work_path;
     std::optional<platform::TextWriter> m_out;
     std::optional<platform::TextReader> m_in;
-    std::unordered_map<std::string, Place> m_index; // by case-folded folder
+    std::unordered_map<std::string, Place> m_index; // by the folder exactly as the walk spelt it
     std::uint64_t m_written = 0;
     bool m_keeping = false;
 };

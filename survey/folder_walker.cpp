@@ -29,13 +29,24 @@ bool append(FolderList& list, std::string path)
 // The immediate subfolders of `folder` as full paths without a trailing
 // backslash. With `files_seen`, one listing of folders and files together
 // serves both the walk and the caller.
-korvane::Result<std::vector<std::string>> list_folder(std::string const& folder, FilesSeen const& files_seen)
+struct Observers {
+    StopRequest const& stop;
+    FilesSeen const& files_seen;
+    NamesLeftOut const& names_left_out;
+};
+
+korvane::Result<std::vector<std::string>> list_folder(std::string const& folder, Observers const& observers)
 {
-    if (!files_seen)
+    auto const& files_seen = observers.files_seen;
+    if (!files_seen && !observers.names_left_out)
         return platform::list_subfolders(folder);
-    auto entries = platform::list_entries(folder, "*.*", platform::kDirectory | platform::kAllFiles);
+    std::vector<std::string> left_out;
+    auto entries = platform::list_entries(folder, "*.*", platform::kDirectory | platform::kAllFiles,
+                                          observers.names_left_out ? &left_out : nullptr);
     if (!entries)
         return entries.error();
+    if (!left_out.empty())
+        observers.names_left_out(folder, left_out);
     std::string base = folder;
     while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
         base.pop_back();
@@ -49,7 +60,8 @@ korvane::Result<std::vector<std::string>> list_folder(std::string const& folder,
         else if (!entry.on_other_volume)
             subfolders.push_back(base + entry.name);
     }
-    files_seen(folder, files);
+    if (files_seen)
+        files_seen(folder, files);
     return subfolders;
 }
 
@@ -57,8 +69,9 @@ korvane::Result<std::vector<std::string>> list_folder(std::string const& folder,
 // expand next, and everything after it is still waiting. The root's listing
 // is passed in, so that every folder is listed exactly once.
 WalkEnd walk(std::string const& root, std::vector<std::string> subfolders, FolderList& list,
-             std::string_view install_folder, StopRequest const& stop, FilesSeen const& files_seen)
+             std::string_view install_folder, Observers const& observers)
 {
+    auto const& stop = observers.stop;
     if (!append(list, root))
         return WalkEnd::LimitReached;
     std::size_t next = list.size() - 1;
@@ -77,7 +90,7 @@ WalkEnd walk(std::string const& root, std::vector<std::string> subfolders, Folde
         ui::do_events();
         if (stop && stop())
             return WalkEnd::Stopped;
-        auto listing = list_folder(list[next], files_seen);
+        auto listing = list_folder(list[next], observers);
         if (!listing)
             return WalkEnd::FolderUnreadable;
         subfolders = std::move(listing.value());
@@ -87,17 +100,19 @@ WalkEnd walk(std::string const& root, std::vector<std::string> subfolders, Folde
 } // namespace
 
 WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder, StopRequest const& stop,
-                      FilesSeen const& files_seen)
+                      FilesSeen const& files_seen, NamesLeftOut const& names_left_out)
 {
-    auto listing = list_folder(root, files_seen);
+    Observers observers { stop, files_seen, names_left_out };
+    auto listing = list_folder(root, observers);
     if (!listing)
         return WalkEnd::FolderUnreadable;
-    return walk(root, std::move(listing.value()), list, install_folder, stop, files_seen);
+    return walk(root, std::move(listing.value()), list, install_folder, observers);
 }
 
 FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder, StopRequest const& stop,
-                                  FilesSeen const& files_seen)
+                                  FilesSeen const& files_seen, NamesLeftOut const& names_left_out)
 {
+    Observers observers { stop, files_seen, names_left_out };
     ui::do_events();
     FolderList list;
     if (stop && stop())
@@ -109,10 +124,10 @@ FolderList list_monitored_folders(std::string_view monitored_drives, std::string
         if (list.size() >= kFolderLimit)
             break;
         std::string root { letter, ':', '\\' };
-        auto listing = list_folder(root, files_seen);
+        auto listing = list_folder(root, observers);
         if (!listing)
             continue;
-        if (walk(root, std::move(listing.value()), list, install_folder, stop, files_seen) == WalkEnd::Stopped)
+        if (walk(root, std::move(listing.value()), list, install_folder, observers) == WalkEnd::Stopped)
             break;
     }
     return list;

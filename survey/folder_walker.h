@@ -2,7 +2,9 @@
 // The breadth-first list of every folder of a set of drives. Entries are full
 // Windows paths ending in a backslash ("C:\", "C:\WINDOWS\"), subfolders in
 // ascending order without regard to letter case. The install folder (and all
-// below it) is never listed.
+// below it) is never listed. Links are never followed: a link to a folder is
+// an entry like a file. Every path is as the host spells it, so folders whose
+// names differ only in letter case are two entries.
 
 #include "platform/directory_search.h"
 
@@ -28,16 +30,23 @@ using StopRequest = std::function<bool()>;
 // system files), so that the recorder lists each folder only once per run.
 using FilesSeen = std::function<void(std::string const& folder, std::vector<platform::DirectoryEntry> const& files)>;
 
+// Given, for every folder the walk lists, the names in it that no listing
+// shows (names the system's files cannot hold), as the host spells them.
+// Asked only for folders that hold such names.
+using NamesLeftOut = std::function<void(std::string const& folder, std::vector<std::string> const& names)>;
+
 // Appends root (ending in a backslash) and every folder below it to `list`.
 // A folder that cannot be opened ends the walk of this root, keeping what was
 // appended; at kFolderLimit entries the next append fails and ends the walk.
 // Lets window events run before each folder after the root.
 WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
-                      StopRequest const& stop = {}, FilesSeen const& files_seen = {});
+                      StopRequest const& stop = {}, FilesSeen const& files_seen = {},
+                      NamesLeftOut const& names_left_out = {});
 
 // Walks every drive letter of `monitored_drives` in order; a drive that
 // cannot be opened adds nothing, silently. Lets window events run once first.
 FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
-                                  StopRequest const& stop = {}, FilesSeen const& files_seen = {});
+                                  StopRequest const& stop = {}, FilesSeen const& files_seen = {},
+                                  NamesLeftOut const& names_left_out = {});
 
 } // namespace recorder

@@ -56,6 +56,13 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
     run_recorder(machine);
     report.push_back("*" + second[0]);
     EXPECT_EQ(lines_of(machine.read("ORNEX/Report.dat")), report);
-    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk", "Error.log" })
+    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk" })
         EXPECT_FALSE(machine.exists(std::string("ORNEX/") + name)) << name;
+    // Each name left out is noted once a run, with its folder.
+    auto log = lines_of(machine.read("ORNEX/Error.log"));
+    ASSERT_EQ(log.size(), 12u);
+    for (std::size_t run = 0; run < 3; ++run) {
+        EXPECT_EQ(log[run * 4], "Name left out of the listing: C:\\DATA\\line<0A>break.txt");
+        EXPECT_EQ(log[run * 4 + 2], "Name left out of the listing: C:\\DATA\\star*.txt");
+    }
 }

@@ -166,7 +166,10 @@ korvane::Result<platform::TextReader> LiveComparison::reopen_after_folder_list()
 
 FolderFiles* LiveComparison::files_of(std::string const& folder, korvane::Error* failure)
 {
-    auto key = folded(folder);
+    // The walk's own paths find their listing exactly; a folder of the stored
+    // snapshot spelt in another letter case is listed now, found as any
+    // Windows path is found.
+    auto const& key = folder;
     if (auto it = m_listings.find(key); it != m_listings.end())
         return it->second ? &*it->second : nullptr;
     std::optional<FolderFiles> files;
@@ -226,7 +229,7 @@ void LiveComparison::walk_drives()
     recorder::FilesSeen files_seen;
     if (m_keep_listings) {
         files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
-            m_listings[folded(folder)].emplace(files);
+            m_listings[folder].emplace(files);
         };
     }
     for (char letter : m_drive_letters) {
