@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
+#include "survey/report_file.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -145,7 +146,7 @@ public:
     void close_block() const
     {
         if (m_header_written)
-            m_report->write_line("Z" + m_path);
+            m_report->write_line(record_line(RecordCode::ConfigFileEnds, m_path));
     }
 
 private:
@@ -154,7 +155,7 @@ private:
         if (!m_report || !m_report->write_line)
             return;
         if (!m_header_written) {
-            m_report->write_line("Y" + m_path);
+            m_report->write_line(record_line(RecordCode::ConfigFileBegins, m_path));
             m_header_written = true;
         }
         for (auto line : lines)

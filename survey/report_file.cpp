@@ -5,6 +5,51 @@
 
 namespace recorder {
 
+std::string record_line(RecordCode code, std::string_view text)
+{
+    std::string line;
+    line.reserve(text.size() + 1);
+    line += static_cast<char>(code);
+    line += text;
+    return line;
+}
+
+bool has_code(std::string_view line, RecordCode code)
+{
+    return !line.empty() && platform::fold_ascii(line[0]) == platform::fold_ascii(static_cast<char>(code));
+}
+
+std::optional<RecordCode> code_of(std::string_view line)
+{
+    if (line.empty())
+        return std::nullopt;
+    char const letter = platform::fold_ascii(line[0]);
+    switch (letter) {
+    case '*':
+    case '~':
+        return static_cast<RecordCode>(letter);
+    case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'y': case 'z':
+        return static_cast<RecordCode>(letter - 'a' + 'A');
+    default:
+        return std::nullopt;
+    }
+}
+
+bool is_change_record(RecordCode code)
+{
+    switch (code) {
+    case RecordCode::NewFolder:
+    case RecordCode::RemovedFolder:
+    case RecordCode::FileInNewFolder:
+    case RecordCode::NewFile:
+    case RecordCode::RemovedFile:
+    case RecordCode::ChangedFile:
+        return true;
+    default:
+        return false;
+    }
+}
+
 korvane::Result<ReportFileReader> ReportFileReader::open(std::string_view windows_path)
 {
     auto reader = platform::TextReader::open(windows_path);
@@ -44,24 +89,27 @@ bool ReportFileReader::next(ReportEntry& entry)
     entry.complete = true;
     if (!read_line(entry.line))
         return false;
-    switch (platform::fold_ascii(entry.code())) {
-    case '*':
+    auto const code = code_of(entry.line);
+    if (!code)
+        return true; // an unknown line is a record of its own
+    switch (*code) {
+    case RecordCode::RunHeader:
         entry.kind = ReportEntryKind::RunHeader;
         break;
-    case '~':
+    case RecordCode::TurnOff:
         entry.kind = ReportEntryKind::TurnOff;
         break;
-    case 'f': {
+    case RecordCode::ChangedFile: {
         auto start = m_reader.position();
         if (!m_reader.read_line(entry.details))
             break; // the file ended: no details
-        if (entry.details.empty() || platform::fold_ascii(entry.details[0]) != 'g') {
+        if (!has_code(entry.details, RecordCode::ChangeDetails)) {
             m_pending.emplace().swap(entry.details);
             m_pending_position = start;
         }
         break;
     }
-    case 'y': {
+    case RecordCode::ConfigFileBegins: {
         // The block ends only at "Z" followed by the same path: a configuration
         // line that merely begins with "Z" (or "*", or "~") belongs to the block.
         entry.kind = ReportEntryKind::ConfigBlock;
@@ -69,7 +117,7 @@ bool ReportFileReader::next(ReportEntry& entry)
         entry.complete = false;
         std::string inner;
         while (m_reader.read_line(inner)) {
-            if (!inner.empty() && platform::fold_ascii(inner[0]) == 'z'
+            if (has_code(inner, RecordCode::ConfigFileEnds)
                 && platform::equals_ignoring_case(std::string_view(inner).substr(1), path)) {
                 entry.complete = true;
                 break;

@@ -13,6 +13,31 @@
 
 namespace recorder {
 
+// The code that opens every line of the ReportFile. The recorder writes the
+// letters in capitals; a reader takes them in either case.
+enum class RecordCode : char {
+    RunHeader = '*',          // + RunStamp: a recorder run begins
+    TurnOff = '~',            // + RunStamp [+ " - Closed illegally."]
+    NewFolder = 'A',          // + folder path
+    RemovedFolder = 'B',      // + folder path
+    FileInNewFolder = 'C',    // + file path: a file of a folder that is new
+    NewFile = 'D',            // + file path: a new file in an old folder
+    RemovedFile = 'E',        // + file path
+    ChangedFile = 'F',        // + file path, followed by its ChangeDetails line
+    ChangeDetails = 'G',      // + "Size:" old " =>" new "      Date: " old " => " new
+    ConfigFileBegins = 'Y',   // + path of a configuration file whose lines changed
+    ConfigFileEnds = 'Z',     // + the same path
+};
+
+// The line `code` + `text`, as the recorder writes it.
+std::string record_line(RecordCode, std::string_view text);
+// Whether `line` begins with `code`, in either case.
+bool has_code(std::string_view line, RecordCode);
+// The code `line` begins with, or nothing for an empty line or any other character.
+std::optional<RecordCode> code_of(std::string_view line);
+// Whether `code` records one change to a folder or a file (A to F).
+bool is_change_record(RecordCode code);
+
 enum class ReportEntryKind {
     RunHeader,   // "*" + RunStamp
     TurnOff,     // "~" + RunStamp [+ " - Closed illegally."]
@@ -27,7 +52,7 @@ struct ReportEntry {
     std::vector<std::string> block; // ConfigBlock: the lines between "Y" and "Z"
     bool complete = true;           // ConfigBlock: false when the file ended before its "Z"
 
-    char code() const { return line.empty() ? '\0' : line[0]; }
+    std::optional<RecordCode> code() const { return code_of(line); }
     std::string text() const { return line.empty() ? std::string() : line.substr(1); }
 };
 

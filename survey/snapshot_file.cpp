@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/text.h"
+#include "survey/report_file.h"
 
 
 namespace recorder {
@@ -140,7 +141,7 @@ korvane::Result<void> SnapshotReader::skip_config_copies()
 std::optional<std::string> SnapshotReader::next_turn_off_line()
 {
     while (auto text = m_reader.read_line()) {
-        if (!text->empty() && (*text)[0] == '~')
+        if (has_code(*text, RecordCode::TurnOff))
             return text;
     }
     return std::nullopt;

@@ -99,3 +99,23 @@ TEST(ReportFileReader, PositionIsWhereTheNextEntryBegins)
     EXPECT_EQ(reader->next()->line, "*h2");
     EXPECT_FALSE(ReportFileReader::open("C:\\ORNEX\\missing.dat").ok());
 }
+
+TEST(RecordCode, ReadInEitherCaseAndWrittenInCapitals)
+{
+    using recorder::RecordCode;
+    struct Case { std::string_view line; std::optional<RecordCode> code; };
+    for (auto [line, code] : { Case { "Ac:\\new\\", RecordCode::NewFolder }, Case { "fc:\\x.txt", RecordCode::ChangedFile },
+                               Case { "gSize: 1 => 2", RecordCode::ChangeDetails }, Case { "zc:\\config.sys", RecordCode::ConfigFileEnds },
+                               Case { "*03-27-2001 @ 08:15:42", RecordCode::RunHeader }, Case { "~03-27-2001", RecordCode::TurnOff },
+                               Case { "Hc:\\x", std::nullopt }, Case { "", std::nullopt } }) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(recorder::code_of(line), code);
+        if (code) {
+            EXPECT_TRUE(recorder::has_code(line, *code));
+        }
+    }
+    EXPECT_EQ(recorder::record_line(RecordCode::FileInNewFolder, "c:\\new\\a.txt"), "Cc:\\new\\a.txt");
+    EXPECT_FALSE(recorder::has_code("", RecordCode::NewFile));
+    EXPECT_FALSE(recorder::is_change_record(RecordCode::ChangeDetails));
+    EXPECT_TRUE(recorder::is_change_record(RecordCode::RemovedFile));
+}

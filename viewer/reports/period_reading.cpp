@@ -11,6 +11,7 @@ namespace viewer {
 
 namespace {
 
+using recorder::RecordCode;
 using recorder::ReportEntry;
 using recorder::ReportEntryKind;
 
@@ -56,17 +57,17 @@ std::string_view without_code(std::string_view line)
 bool sort_record(ReportEntry const& entry, ChangeLists& lists)
 {
     std::string_view const line = entry.line;
-    char const code = platform::fold_ascii(entry.code());
-    if (code < 'a' || code > 'f')
+    auto const code = entry.code();
+    if (!code || !is_change_record(*code))
         return true; // turn-off lines, a stray "G" or "Z", and anything else
     bool const internet = recorder::is_internet_file(line);
     std::string_view const path = without_code(line);
-    switch (code) {
-    case 'a':
+    switch (*code) {
+    case RecordCode::NewFolder:
         return internet || append_limited(lists.new_folders, path);
-    case 'b':
+    case RecordCode::RemovedFolder:
         return internet || append_limited(lists.deleted_folders, path);
-    case 'c':
+    case RecordCode::FileInNewFolder:
         if (internet) {
             if (!ends_in_index_dat(line))
                 lists.internet_files.emplace_back(path);
@@ -75,7 +76,7 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
             lists.new_files.emplace_back(line)[0] = '*';
         }
         return true;
-    case 'd':
+    case RecordCode::NewFile:
         if (internet) {
             if (!ends_in_index_dat(line))
                 lists.internet_files.emplace_back(path);
@@ -83,9 +84,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
             lists.new_files.emplace_back(path);
         }
         return true;
-    case 'e':
+    case RecordCode::RemovedFile:
         return internet || append_limited(lists.deleted_files, path);
-    default: // 'f'
+    default: // RecordCode::ChangedFile
         // The details line goes with its record, listed or not.
         if (internet) {
             if (!ends_in_index_dat(line))
