@@ -10,7 +10,7 @@ DialogFlags& dialog_flags()
     return flags;
 }
 
-void wait_for_dialog()
+DialogEnd wait_for_dialog()
 {
     auto& flags = dialog_flags();
     flags.done = false;
@@ -19,7 +19,7 @@ void wait_for_dialog()
     // caller is still waiting) must not stack up event loops: it returns at
     // once and leaves the outer wait to see the button.
     if (flags.waiting)
-        return;
+        return DialogEnd::Confirmed;
     flags.waiting = true;
     struct Reset {
         DialogFlags& flags;
@@ -27,6 +27,7 @@ void wait_for_dialog()
     } reset { flags };
     ui::wait_until([&flags] { return flags.done; });
     flags.done = false;
+    return flags.cancelled ? DialogEnd::Cancelled : DialogEnd::Confirmed;
 }
 
 void press_confirming()
@@ -46,13 +47,6 @@ void press_cancelling()
 void press_done_only()
 {
     dialog_flags().done = true;
-}
-
-void press_action(int action)
-{
-    auto& flags = dialog_flags();
-    flags.action = action;
-    flags.done = true;
 }
 
 } // namespace common

@@ -55,8 +55,7 @@ bool password_accepted(common::PasswordRecord const& password)
     form->show();
     form->set_focus(&form->txt_password());
     while (true) {
-        common::wait_for_dialog();
-        if (common::dialog_flags().cancelled)
+        if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
             return false;
         if (password.matches_exactly(form->txt_password().text()))
             return true;

@@ -1,7 +1,6 @@
 // ORNEX, the report viewer: start-up, the password gate, then the main window
 // until the user chooses Exit.
 
-#include "common/dialog_wait.h"
 #include "common/direct_search_form.h"
 #include "common/install_folders.h"
 #include "common/settings.h"
@@ -27,12 +26,8 @@ int main()
     if (!common::read_settings_or_explain(state.install_folder, common::SettingsReader::Viewer, state.settings))
         ui::end_program(0);
 
-    common::dialog_flags().action = 0;
-    viewer::password_gate();
-    if (common::dialog_flags().action == 5) {
-        common::dialog_flags().action = 0;
+    if (viewer::password_gate() == viewer::GateResult::Cancelled)
         ui::end_program(0);
-    }
 
     main_form->show();
     ui::wait_until([] { return false; });

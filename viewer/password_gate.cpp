@@ -14,19 +14,18 @@ namespace viewer {
 
 namespace {
 
-constexpr int kGateCancelled = 5;
-
 std::unique_ptr<PasswordForm>& password_form_slot()
 {
     static auto* slot = new std::unique_ptr<PasswordForm>;
     return *slot;
 }
 
-PasswordForm& load_password_form()
+PasswordForm& load_password_form(PasswordFormMode mode)
 {
     auto& slot = password_form_slot();
     if (!slot)
-        slot = std::make_unique<PasswordForm>();
+        slot = std::make_unique<PasswordForm>(mode);
+    slot->set_mode(mode);
     return *slot;
 }
 
@@ -45,31 +44,27 @@ void show_for_typing(PasswordForm& form)
 {
     // Checking the box masks the typing (and shows the repeat box for a new password).
     if (viewer_state().settings.conceal_password)
-        form.chk_conceal_password().set_value(1);
+        form.conceal_box().set_value(1);
     form.show();
-    form.txt_password().set_focus();
+    form.password_box().set_focus();
 }
 
 } // namespace
 
-void password_gate()
+GateResult password_gate()
 {
     auto& state = viewer_state();
     if (!state.settings.password.is_set())
-        return;
+        return GateResult::Passed;
 
-    password_form_mode() = kAskCurrentPassword;
     enable_main_window(false);
-    auto& form = load_password_form();
+    auto& form = load_password_form(PasswordFormMode::AskCurrentPassword);
     show_for_typing(form);
 
     for (;;) {
-        common::wait_for_dialog();
-        if (common::dialog_flags().cancelled) {
-            common::dialog_flags().action = kGateCancelled;
-            return;
-        }
-        if (state.settings.password.matches_ignoring_case(form.txt_password().text()))
+        if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
+            return GateResult::Cancelled;
+        if (state.settings.password.matches_ignoring_case(form.password_box().text()))
             break;
         // The typed text stays in the box for another try.
         ui::message_box("Invalid password. Please reenter.", ui::Buttons::Ok, ui::Icon::None, "Invalid password!");
@@ -77,11 +72,11 @@ void password_gate()
 
     enable_main_window(true);
     unload_password_form();
+    return GateResult::Passed;
 }
 
 void finish_cancelled_password_gate()
 {
-    common::dialog_flags().action = 0;
     enable_main_window(true);
     unload_password_form();
 }
@@ -89,29 +84,26 @@ void finish_cancelled_password_gate()
 void set_new_password()
 {
     auto& state = viewer_state();
-    password_form_mode() = kTakeNewPassword;
     enable_main_window(false);
-    auto& form = load_password_form();
-    form.lbl_password_instructions().set_caption("Input NEW password.");
+    auto& form = load_password_form(PasswordFormMode::TakeNewPassword);
+    form.instructions().set_caption("Input NEW password.");
     show_for_typing(form);
 
     for (;;) {
-        common::wait_for_dialog();
-        if (common::dialog_flags().cancelled) {
+        if (common::wait_for_dialog() == common::DialogEnd::Cancelled) {
             enable_main_window(true);
             unload_password_form();
-            password_form_mode() = kAskCurrentPassword;
             return;
         }
         // Whether a repeat is needed is decided by the box as it stands at Ok.
         if (!state.settings.conceal_password
-            || platform::equals_ignoring_case(form.txt_password().text(), form.txt_password2().text()))
+            || platform::equals_ignoring_case(form.password_box().text(), form.repeat_box().text()))
             break;
         ui::message_box("The password and repeat password you have input do nto match. Please reeenter them.",
                         ui::Buttons::Ok, ui::Icon::Critical, "Error");
     }
 
-    auto const& typed = form.txt_password().text();
+    auto const& typed = form.password_box().text();
     auto previous = state.settings.password;
     state.settings.password = typed.empty() ? common::PasswordRecord() : common::PasswordRecord::from_password(typed);
     auto saved = common::write_settings(state.install_folder, state.settings);
@@ -126,16 +118,11 @@ void set_new_password()
 
     enable_main_window(true);
     unload_password_form();
-    password_form_mode() = kAskCurrentPassword;
 }
 
 void change_password()
 {
-    // The report window leaves its last action code behind (5 is its "new
-    // files" list); a stale 5 must not read as a cancelled gate.
-    common::dialog_flags().action = 0;
-    password_gate();
-    if (common::dialog_flags().action == kGateCancelled) {
+    if (password_gate() == GateResult::Cancelled) {
         finish_cancelled_password_gate();
         return;
     }

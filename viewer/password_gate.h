@@ -3,13 +3,15 @@
 
 namespace viewer {
 
-// Returns at once without a password. Otherwise returns once the right
-// password was typed (letter case ignored), or after Cancel with the dialog
-// action 5, the password window still loaded and the main window still
-// disabled: the caller tidies up (finish_cancelled_password_gate).
-void password_gate();
-// What the caller of a cancelled gate does: dialog action back to 0, main
-// window enabled, password window unloaded.
+enum class GateResult { Passed, Cancelled };
+
+// Passed at once without a password. Otherwise Passed once the right password
+// was typed (letter case ignored), or Cancelled with the password window still
+// loaded and the main window still disabled: the caller tidies up
+// (finish_cancelled_password_gate).
+[[nodiscard]] GateResult password_gate();
+// What the caller of a cancelled gate does: main window enabled, password
+// window unloaded.
 void finish_cancelled_password_gate();
 
 // Takes a new password (an empty one removes it) and saves the settings.

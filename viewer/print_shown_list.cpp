@@ -20,7 +20,7 @@ void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
     if (prompt.cancelled)
         return;
 
-    std::string const& heading = report.change_type().caption();
+    std::string const& heading = report.list_heading().caption();
     if (live_report)
         viewer_state().current_activity = "printing " + heading;
 
@@ -28,7 +28,7 @@ void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
     platform::PrintJob job;
     job.print_line(heading);
     job.print_line("");
-    for (auto const& line : report.list1().items())
+    for (auto const& line : report.list().items())
         job.print_line(line);
     throw_if_failed(job.end_document());
 }

@@ -21,10 +21,10 @@ struct PrintPrompt {
 // Runs the backup dialog and its passes for the new and changed files.
 void run_backup(ChangeLists const&, ReportForm&);
 
-// Prints the heading label, an empty line and List1 as shown.
+// Prints the heading label, an empty line and the list as shown.
 void print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
 
-// A click in List1: enables View for a file of categories 4, 5 and 10 that has a program.
+// A click in the list: enables View for a listed file that has a program.
 void list_entry_clicked(ReportForm&);
 // The View button: opens the selected file with its program.
 void view_selected_file(ReportForm&);

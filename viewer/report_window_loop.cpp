@@ -20,24 +20,6 @@ namespace {
 
 constexpr char const* kRed = "#FF0000";
 
-struct Category {
-    char const* heading;
-    char const* live_activity; // "" where the live report sets none
-};
-
-constexpr Category kCategories[10] = {
-    { "Deleted directories", "showing deleted directories" },
-    { "New directories", "showing new directories" },
-    { "Deleted files", "showing deleted files" },
-    { "Changed files", "" },
-    { "New files (asterisk at left of file name indicates file is in new directory)", "showing new files" },
-    { "AUTOEXEC.BAT changes", "showing AUTOEXEC.BAT changes" },
-    { "CONFIG.SYS changes", "showing CONFIG.SYS changes" },
-    { "WIN.INI changes", "showing WIN.INI changes" },
-    { "SYSTEM.INI changes", "showing SYSTEM.INI changes" },
-    { "Internet files", "" },
-};
-
 void show_count(ui::Label& label, ui::Button& details, std::size_t count)
 {
     label.set_caption(std::to_string(count));
@@ -64,44 +46,46 @@ void add_lines(ui::ListBox& list, std::vector<std::string> const& lines)
 
 void fill_report_summary(ReportForm& form, ChangeLists const& lists)
 {
-    show_count(form.dirs_rem(), form.details(1), lists.deleted_folders.size());
-    show_count(form.dirs_added(), form.details(2), lists.new_folders.size());
-    show_count(form.files_rem(), form.details(3), lists.deleted_files.size());
+    show_count(form.summary(ReportCategory::RemovedFolders), form.details(ReportCategory::RemovedFolders),
+               lists.deleted_folders.size());
+    show_count(form.summary(ReportCategory::NewFolders), form.details(ReportCategory::NewFolders), lists.new_folders.size());
+    show_count(form.summary(ReportCategory::RemovedFiles), form.details(ReportCategory::RemovedFiles),
+               lists.deleted_files.size());
 
-    show_count(form.files_mod(), form.details(4), lists.changed_files.size());
+    show_count(form.summary(ReportCategory::ChangedFiles), form.details(ReportCategory::ChangedFiles),
+               lists.changed_files.size());
     if (!lists.changed_files.empty()) {
-        form.chk_size_only().set_visible(true);
+        form.size_only().set_visible(true);
         form.backup_button().set_enabled(true);
     }
-    show_count(form.files_added(), form.details(5), lists.new_files.size());
+    show_count(form.summary(ReportCategory::NewFiles), form.details(ReportCategory::NewFiles), lists.new_files.size());
     if (!lists.new_files.empty())
         form.backup_button().set_enabled(true);
 
-    ui::Label* config_labels[4] = { &form.auto_changed(), &form.config_changed(), &form.win_changed(),
-                                    &form.system_changed() };
-    for (int i = 0; i < 4; ++i) {
-        if (lists.config_changes[static_cast<std::size_t>(i)].changed())
-            show_yes(*config_labels[i], form.details(6 + i));
+    for (auto category : { ReportCategory::AutoexecBat, ReportCategory::ConfigSys, ReportCategory::WinIni,
+                           ReportCategory::SystemIni }) {
+        if (lists.config_changes[config_file_index(category)].changed())
+            show_yes(form.summary(category), form.details(category));
     }
     if (!lists.internet_files.empty())
-        show_yes(form.internet_activity(), form.details(10));
+        show_yes(form.summary(ReportCategory::InternetFiles), form.details(ReportCategory::InternetFiles));
 }
 
-void show_report_category(ReportForm& form, ChangeLists const& lists, int code)
+void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCategory category)
 {
-    auto const& category = kCategories[code - 1];
-    auto& list = form.list1();
+    auto const& info = category_info(category);
+    auto& list = form.list();
     list.clear();
-    form.change_type().set_caption(category.heading);
-    if (form.live_report() && *category.live_activity)
-        viewer_state().current_activity = category.live_activity;
+    form.list_heading().set_caption(info.heading);
+    if (form.live_report() && *info.live_activity)
+        viewer_state().current_activity = info.live_activity;
 
-    switch (code) {
-    case kShowDeletedFolders: add_lines(list, lists.deleted_folders); break;
-    case kShowNewFolders: add_lines(list, lists.new_folders); break;
-    case kShowDeletedFiles: add_lines(list, lists.deleted_files); break;
-    case kShowChangedFiles: {
-        bool size_only = form.chk_size_only().value() != 0;
+    switch (category) {
+    case ReportCategory::RemovedFolders: add_lines(list, lists.deleted_folders); break;
+    case ReportCategory::NewFolders: add_lines(list, lists.new_folders); break;
+    case ReportCategory::RemovedFiles: add_lines(list, lists.deleted_files); break;
+    case ReportCategory::ChangedFiles: {
+        bool size_only = form.size_only().value() != 0;
         for (auto const& file : lists.changed_files) {
             if (size_only && !size_only_filter(file.details))
                 continue;
@@ -110,24 +94,25 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, int code)
         }
         break;
     }
-    case kShowNewFiles: add_lines(list, lists.new_files); break;
-    case kShowInternetFiles: add_lines(list, lists.internet_files); break;
-    default: add_lines(list, config_change_lines(lists.config_changes[static_cast<std::size_t>(code - 6)])); break;
+    case ReportCategory::NewFiles: add_lines(list, lists.new_files); break;
+    case ReportCategory::InternetFiles: add_lines(list, lists.internet_files); break;
+    case ReportCategory::AutoexecBat:
+    case ReportCategory::ConfigSys:
+    case ReportCategory::WinIni:
+    case ReportCategory::SystemIni:
+        add_lines(list, config_change_lines(lists.config_changes[config_file_index(category)]));
+        break;
     }
 
-    form.set_shown_category(code);
+    form.set_shown_list(category);
     form.print_button().set_enabled(true);
     // The live report leaves Backup as the summary set it.
     if (!form.live_report())
-        form.backup_button().set_enabled(code == kShowChangedFiles || code == kShowNewFiles);
+        form.backup_button().set_enabled(category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
 }
 
 void report_window_loop(ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
 {
-    auto& flags = common::dialog_flags();
-    // A code left by an earlier report window must not pass for the list on show.
-    flags.action = kReportExit;
-
     auto form = std::make_unique<ReportForm>(live_report);
     PrintPrompt print_prompt;
 
@@ -142,7 +127,7 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
         }
     };
     ReportForm& report = *form;
-    report.list1().on_click = [&] { guarded([&] { list_entry_clicked(report); }); };
+    report.list().on_click = [&] { guarded([&] { list_entry_clicked(report); }); };
     report.view_button().on_click = [&] { guarded([&] { view_selected_file(report); }); };
 
     fill_report_summary(report, lists);
@@ -151,25 +136,23 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
         after_show();
 
     for (;;) {
-        common::wait_for_dialog();
+        auto const action = report.wait_for_action();
         try {
             if (pending) {
                 auto failure = std::move(*pending);
                 pending.reset();
                 throw failure;
             }
-            int code = flags.action;
-            if (code == kReportExit)
+            if (action == ReportAction::Exit)
                 break;
-            if (code >= kShowDeletedFolders && code <= kShowInternetFiles) {
-                show_report_category(report, lists, code);
-            } else if (code == kReportBackup) {
+            switch (action) {
+            case ReportAction::ShowList: show_report_category(report, lists, report.requested_list()); break;
+            case ReportAction::Backup:
                 run_backup(lists, report);
                 report.show();
-            } else if (code == kReportPrint) {
-                print_shown_list(report, print_prompt, live_report);
-            } else {
-                ui::message_box("Not implimented yet.", ui::Buttons::Ok, ui::Icon::None, common::kProductName);
+                break;
+            case ReportAction::Print: print_shown_list(report, print_prompt, live_report); break;
+            case ReportAction::Exit: break;
             }
         } catch (OperationFailure const& failure) {
             if (!live_report)

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the report window on one ChangeLists: fills the summary, shows the
-// window and acts on the buttons' action codes until Exit.
+// window and acts on its buttons until Exit.
 
+#include "viewer/forms/report_categories.h"
 #include "viewer/reports/change_lists.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
 
 // The counts, the Yes/No labels, the Details buttons and Backup, before the first wait.
 void fill_report_summary(ReportForm&, ChangeLists const&);
-// The heading and the list lines of one category (codes 1 to 10), then Print and Backup.
-void show_report_category(ReportForm&, ChangeLists const&, int code);
+// The heading and the list lines of one category, then Print and Backup.
+void show_report_category(ReportForm&, ChangeLists const&, ReportCategory);
 
 } // namespace viewer

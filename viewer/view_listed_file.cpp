@@ -12,14 +12,9 @@ namespace viewer {
 
 namespace {
 
-bool lists_viewable_files(int category)
-{
-    return category == kShowChangedFiles || category == kShowNewFiles || category == kShowInternetFiles;
-}
-
 std::string selected_file(ReportForm& report)
 {
-    auto& list = report.list1();
+    auto& list = report.list();
     if (list.index() < 0 || list.index() >= list.count())
         return {};
     return listed_file_path(list.item(list.index()));
@@ -47,7 +42,8 @@ void list_entry_clicked(ReportForm& report)
     auto& view = report.view_button();
     // The category is that of the list on show, which the Details buttons set;
     // Print and Backup leave it as it was.
-    if (!lists_viewable_files(report.shown_category())) {
+    auto const shown = report.shown_list();
+    if (!shown || !category_info(*shown).lists_files) {
         view.set_visible(false);
         return;
     }

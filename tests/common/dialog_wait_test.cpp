@@ -25,14 +25,13 @@ TEST_F(DialogWait, EndsOnTheButtonAndKeepsWhatItSet)
         char const* name;
         std::function<void()> button;
         bool cancelled;
-        int action;
     };
     Case cases[] = {
-        { "confirming", [] { common::press_confirming(); }, false, 0 },
-        { "cancelling", [] { common::press_cancelling(); }, true, 0 },
-        { "action", [] { common::press_action(51); }, false, 51 },
+        { "confirming", [] { common::press_confirming(); }, false },
+        { "cancelling", [] { common::press_cancelling(); }, true },
         // A Cancel that ends a wait only: what another button set stays.
-        { "done only", [] { dialog_flags().cancelled = true; common::press_done_only(); }, true, 0 },
+        { "done only", [] { dialog_flags().cancelled = true; common::press_done_only(); }, true },
+        { "done only, not cancelled", [] { common::press_done_only(); }, false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,13 +39,13 @@ TEST_F(DialogWait, EndsOnTheButtonAndKeepsWhatItSet)
         dialog_flags().cancelled = !c.cancelled; // cleared on entry
         bool waiting_seen = false;
         backend.events = { [&] { waiting_seen = dialog_flags().waiting; }, c.button };
-        wait_for_dialog();
+        auto const end = wait_for_dialog();
+        EXPECT_EQ(end, c.cancelled ? common::DialogEnd::Cancelled : common::DialogEnd::Confirmed);
         EXPECT_TRUE(waiting_seen);
         EXPECT_TRUE(backend.events.empty());
         EXPECT_FALSE(dialog_flags().done);
         EXPECT_FALSE(dialog_flags().waiting);
         EXPECT_EQ(dialog_flags().cancelled, c.cancelled);
-        EXPECT_EQ(dialog_flags().action, c.action);
     }
 }
 
@@ -61,7 +60,7 @@ TEST_F(DialogWait, NestedWaitReturnsAtOnceWithFlagsCleared)
         [&] {
             common::press_cancelling();
             pumps_before_inner = backend.pumps;
-            wait_for_dialog();
+            EXPECT_EQ(wait_for_dialog(), common::DialogEnd::Confirmed);
             pumps_after_inner = backend.pumps;
             inner_returned = true;
             inner_done = dialog_flags().done;

@@ -220,11 +220,11 @@ TEST(ViewMessages, FailedOpensAreTold)
 
     auto& backend = testing_support::FakeBackend::install();
     viewer::ReportForm report;
-    report.list1().add_item("C:\\WORK\\GONE.TXT");
-    report.list1().add_item("C:\\NOFOLDER\\GONE.TXT");
-    report.list1().add_item("*C:\\WORK\\DATA.ZZQ");
+    report.list().add_item("C:\\WORK\\GONE.TXT");
+    report.list().add_item("C:\\NOFOLDER\\GONE.TXT");
+    report.list().add_item("*C:\\WORK\\DATA.ZZQ");
     for (int i = 0; i < 3; ++i) {
-        report.list1().set_index(i);
+        report.list().set_index(i);
         viewer::view_selected_file(report);
     }
     ASSERT_EQ(backend.boxes.size(), 3u);

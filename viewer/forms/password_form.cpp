@@ -8,14 +8,9 @@
 
 namespace viewer {
 
-int& password_form_mode()
-{
-    static int mode = kAskCurrentPassword;
-    return mode;
-}
-
-PasswordForm::PasswordForm()
+PasswordForm::PasswordForm(PasswordFormMode mode)
     : Form("PasswordForm")
+    , m_mode(mode)
     , m_instructions(add<ui::Label>("lblPasswordInstructions"))
     , m_conceal(add<ui::CheckBox>("chkConcealPassword"))
     , m_label(add<ui::Label>("lblPassword"))
@@ -87,7 +82,7 @@ void PasswordForm::conceal_changed()
     viewer_state().settings.conceal_password = conceal;
     if (conceal) {
         m_password.set_password_char('*');
-        if (password_form_mode() == kTakeNewPassword) {
+        if (m_mode == PasswordFormMode::TakeNewPassword) {
             m_label2.set_visible(true);
             m_password2.set_visible(true);
         }

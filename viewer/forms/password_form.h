@@ -8,24 +8,27 @@
 
 namespace viewer {
 
-// What the password window is asking for; the conceal box reads it.
-enum PasswordFormMode { kAskCurrentPassword = 0, kTakeNewPassword = 1 };
-int& password_form_mode();
+// What the password window is asking for: a new password is typed twice
+// while the typing is concealed.
+enum class PasswordFormMode { AskCurrentPassword, TakeNewPassword };
 
 class PasswordForm final : public ui::Form {
 public:
-    PasswordForm();
+    explicit PasswordForm(PasswordFormMode);
 
-    ui::Label& lbl_password_instructions() { return m_instructions; }
-    ui::CheckBox& chk_conceal_password() { return m_conceal; }
-    ui::TextBox& txt_password() { return m_password; }
-    ui::Label& lbl_password2() { return m_label2; }
-    ui::TextBox& txt_password2() { return m_password2; }
+    PasswordFormMode mode() const { return m_mode; }
+    void set_mode(PasswordFormMode mode) { m_mode = mode; }
+
+    ui::Label& instructions() { return m_instructions; }
+    ui::CheckBox& conceal_box() { return m_conceal; }
+    ui::TextBox& password_box() { return m_password; }
+    ui::TextBox& repeat_box() { return m_password2; }
 
 private:
     // The conceal box, on every change of its state.
     void conceal_changed();
 
+    PasswordFormMode m_mode;
     ui::Label& m_instructions;
     ui::CheckBox& m_conceal;
     ui::Label& m_label;
