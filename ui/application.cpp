@@ -71,6 +71,13 @@ std::string_view icon_name(Icon icon)
     return "none";
 }
 
+// Takes the log when nothing is to be logged.
+std::ostream& null_log()
+{
+    static std::ostream* stream = new std::ostream(nullptr);
+    return *stream;
+}
+
 } // namespace
 
 void Backend::idle(int milliseconds)
@@ -92,9 +99,11 @@ void start_application()
     std::string setting = environment("KORVANE_UI") ? environment("KORVANE_UI") : "";
     bool script = platform::starts_with_ignoring_case(setting, "script:");
     bool display = environment("DISPLAY") || environment("WAYLAND_DISPLAY");
+    bool windows = !script && (platform::equals_ignoring_case(setting, "qt") || (setting.empty() && display));
 
-    // The log first, so that a failing script can be reported in it.
-    a.chosen_log = script ? &std::cout : &std::cerr;
+    // The log first, so that a failing script can be reported in it. Real
+    // windows log nothing unless asked to: the terminal stays the user's.
+    a.chosen_log = script ? &std::cout : windows ? &null_log() : &std::cerr;
     if (char const* log = environment("KORVANE_UI_LOG")) {
         a.log_file.open(log, std::ios::out | std::ios::app | std::ios::binary);
         if (a.log_file)
@@ -109,11 +118,29 @@ void start_application()
         chosen = ScriptBackend::from_file(path);
         if (!chosen)
             end_with_script_error("cannot read " + path);
-    } else if (platform::equals_ignoring_case(setting, "qt") || (setting.empty() && display)) {
+    } else if (windows) {
+        WindowBackendOptions options;
+        if (char const* path = environment("KORVANE_UI_SCRIPT")) {
+            auto steps = ScriptRunner::read(path);
+            if (!steps) {
+                std::cerr << "korvane: cannot read the script " << path << "\n";
+                end_with_script_error("cannot read " + std::string(path));
+            }
+            options.script = std::make_unique<ScriptRunner>(std::move(*steps));
+        }
+        if (char const* shots = environment("KORVANE_UI_SHOTS"))
+            options.shots_folder = shots;
         if (a.window_factory)
-            chosen = a.window_factory();
-        if (!chosen && !setting.empty())
-            std::cerr << "korvane: no window backend available; running headless\n";
+            chosen = a.window_factory(options);
+        if (!chosen) {
+            if (!setting.empty())
+                std::cerr << "korvane: no window backend available; running headless\n";
+            // Headless logs as headless does; a script still drives it.
+            if (!environment("KORVANE_UI_LOG"))
+                a.chosen_log = options.script ? &std::cout : &std::cerr;
+            if (options.script)
+                chosen = std::make_unique<ScriptBackend>(std::move(*options.script));
+        }
     } else if (!setting.empty() && !platform::equals_ignoring_case(setting, "headless")) {
         std::cerr << "korvane: unknown KORVANE_UI \"" << setting << "\"; running headless\n";
     }

@@ -1,11 +1,14 @@
 #pragma once
 // The application: the loaded forms, the event pump, message boxes, the
 // screen, and the backend behind them, chosen by KORVANE_UI:
-//   qt            real windows (default when DISPLAY or WAYLAND_DISPLAY is set)
+//   qt            real windows (default when DISPLAY or WAYLAND_DISPLAY is set);
+//                 with KORVANE_UI_SCRIPT=FILE driven by a script of user
+//                 actions through the widgets, KORVANE_UI_SHOTS=FOLDER saving
+//                 a picture of the window at each dump
 //   headless      no windows; message boxes logged and answered with their default
 //   script:FILE   headless, driven by a script of user actions
 // The log goes to KORVANE_UI_LOG, else standard output under script:,
-// standard error otherwise.
+// nowhere under qt and standard error otherwise.
 
 #include "ui/form.h"
 
@@ -55,10 +58,20 @@ void set_backend(std::unique_ptr<Backend>);
 // The backend in use; a headless one until start_application or set_backend.
 Backend& backend();
 
+class ScriptRunner;
+
+// What a window backend is started with: the script that drives it (nullptr
+// for none) and the host folder its dumps save pictures in ("" none).
+struct WindowBackendOptions {
+    std::unique_ptr<ScriptRunner> script;
+    std::string shots_folder;
+};
+
 // A window backend (Qt) linked into the program registers its maker here at
 // static-initialisation time; start_application calls it when it chooses qt.
-// The maker returns nothing when it cannot open a display.
-using BackendFactory = std::unique_ptr<Backend> (*)();
+// The maker returns nothing when it cannot open a display; it then leaves the
+// script in the options untouched.
+using BackendFactory = std::unique_ptr<Backend> (*)(WindowBackendOptions&);
 void set_window_backend_factory(BackendFactory);
 bool has_window_backend();
 

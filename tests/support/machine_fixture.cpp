@@ -155,9 +155,15 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
 
     std::map<std::string, std::string> env {
         { "KORVANE_PREFIX", m_prefix.string() },
-        { "KORVANE_UI", "script:" + script_path.string() },
         { "KORVANE_UI_LOG", log_path.string() },
     };
+    if (scripts_run_on_windows()) {
+        env["KORVANE_UI"] = "qt";
+        env["KORVANE_UI_SCRIPT"] = script_path.string();
+        env["QT_QPA_PLATFORM"] = qt_platform();
+    } else {
+        env["KORVANE_UI"] = "script:" + script_path.string();
+    }
     for (auto const& [key, value] : extra_env)
         env[key] = value;
 
@@ -191,10 +197,11 @@ ProgramRun MachineFixture::spawn(std::string_view program, std::vector<std::stri
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        for (auto const& [key, value] : env)
-            setenv(key.c_str(), value.c_str(), 1);
+        // No display unless the test names one.
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        for (auto const& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
         if (!freopen(out_path.c_str(), "w", stdout) || !freopen(out_path.c_str(), "a", stderr))
             _exit(126);
         if (chdir(m_prefix.c_str()) != 0)
@@ -219,6 +226,22 @@ ProgramRun MachineFixture::spawn(std::string_view program, std::vector<std::stri
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.output = read_file(out_path);
     return result;
+}
+
+std::string qt_platform()
+{
+    char const* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen && *chosen && std::string_view(chosen) != "offscreen")
+        return chosen;
+    // The screen of the headless backend, so that centred windows stand where
+    // they stand headless.
+    return "offscreen:configfile=" KORVANE_SOURCE_DIR "/tests/support/offscreen-screen.json";
+}
+
+bool scripts_run_on_windows()
+{
+    char const* chosen = std::getenv("KORVANE_TEST_UI");
+    return chosen && std::string_view(chosen) == "qt";
 }
 
 fs::path program_path(std::string_view program) { return fs::path(KORVANE_BIN_DIR) / std::string(program); }

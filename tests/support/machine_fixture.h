@@ -55,6 +55,8 @@ public:
 
     // Runs build/bin/<program> with KORVANE_PREFIX set to this machine,
     // KORVANE_UI=script:FILE holding the script lines, KORVANE_UI_LOG a file.
+    // With KORVANE_TEST_UI=qt the script drives the real windows instead
+    // (KORVANE_UI=qt, KORVANE_UI_SCRIPT=FILE, QT_QPA_PLATFORM=qt_platform()).
     // `extra_env` adds or overrides variables. Kills it after `timeout_seconds`.
     ProgramRun run(std::string_view program, std::vector<std::string> const& script = {},
                    std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 60) const;
@@ -72,6 +74,13 @@ private:
     std::vector<std::string> m_machine_lines;
     std::map<char, std::vector<std::string>> m_drive_lines;
 };
+
+// True when the test's scripts drive the real windows (KORVANE_TEST_UI=qt).
+bool scripts_run_on_windows();
+
+// QT_QPA_PLATFORM for a program on real windows: the one the test run names,
+// else the offscreen platform with a screen of 1024 x 768 pixels.
+std::string qt_platform();
 
 // The built program's host path.
 std::filesystem::path program_path(std::string_view program);

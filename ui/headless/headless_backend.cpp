@@ -1,12 +1,8 @@
 #include "ui/headless/headless_backend.h"
 
-namespace ui {
+#include "ui/script_runner.h"
 
-void end_used_up_script()
-{
-    log_line("script ended");
-    end_program(kExitScriptEnded);
-}
+namespace ui {
 
 Answer HeadlessBackend::message_box(std::string_view, Buttons buttons, Icon, std::string_view)
 {

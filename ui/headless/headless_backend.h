@@ -13,7 +13,4 @@ public:
     void pump(bool waiting_for_user) override;
 };
 
-// "script ended" to the log, then the end with status 3.
-[[noreturn]] void end_used_up_script();
-
 } // namespace ui

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -70,6 +71,25 @@ protected:
 private:
     FormWindow* m_window;
     Label* m_label;
+};
+
+// A command button with the focus takes Enter, as on the desktop the forms
+// were made for; Enter anywhere else goes to the window (its default button).
+class CommandButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            click();
+            event->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
 };
 
 void apply_colour(QWidget& widget, std::string const& colour)
@@ -321,7 +341,7 @@ QWidget* make_control_widget(Control& control, QWidget& client, FormWindow& wind
     case ControlKind::Frame:
         return new QGroupBox(&client);
     case ControlKind::Button: {
-        auto* widget = new QPushButton(&client);
+        auto* widget = new CommandButton(&client);
         widget->setAutoDefault(false);
         auto& button = static_cast<Button&>(control);
         QObject::connect(widget, &QPushButton::clicked, &window, [&window, &button] {

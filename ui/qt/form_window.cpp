@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -119,15 +119,6 @@ FormWindow::FormWindow(Form& form)
     setFont(font);
     m_client = new QWidget(this);
     form.self().on_changed = [this](Control&) { m_self_changed = true; };
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    auto* keypad_enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    for (auto* shortcut : { enter, keypad_enter })
-        connect(shortcut, &QShortcut::activated, this, [this] { press_enter(); });
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_form && m_form->cancel_button())
-            act(*m_form->cancel_button(), [form = m_form] { form->press_escape(); });
-    });
     bind_new_controls();
     sync_all();
 }
@@ -209,20 +200,30 @@ void FormWindow::act(Control& control, std::function<void()> const& action)
 
 void FormWindow::press_enter()
 {
-    if (!m_form)
+    // A button with the focus takes Enter itself (control_widget.cpp).
+    if (m_form && m_form->default_button())
+        act(*m_form->default_button(), [form = m_form] { form->press_enter(); });
+}
+
+void FormWindow::press_escape()
+{
+    if (m_form && m_form->cancel_button())
+        act(*m_form->cancel_button(), [form = m_form] { form->press_escape(); });
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
         return;
-    // Enter presses the button that has the focus, else the default button.
-    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused && focused->window() == this) {
-        for (auto const& [control, widget] : m_widgets) {
-            if (widget == focused && control->kind() == ControlKind::Button) {
-                auto* button = static_cast<Button*>(const_cast<Control*>(control));
-                act(*button, [button] { button->click(); });
-                return;
-            }
-        }
     }
-    if (Button* button = m_form->default_button())
-        act(*button, [form = m_form] { form->press_enter(); });
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: press_enter(); break;
+    case Qt::Key_Escape: press_escape(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 void FormWindow::bind_new_controls()
@@ -385,14 +386,32 @@ void FormWindow::apply_focus()
         widget->setFocus(Qt::OtherFocusReason);
 }
 
+void FormWindow::close_for(CloseReason reason)
+{
+    m_close_reason = reason;
+    m_close_delivered = false;
+    close();
+    m_close_reason = CloseReason::User;
+    // A window the window system no longer holds (hidden) gets no close
+    // event: its form hears the request all the same.
+    if (!m_close_delivered && m_form) {
+        ActionScope running;
+        m_form->request_close(reason);
+    }
+}
+
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     // The model decides: the window goes when the form hides or unloads. A
-    // window without a close box, or a disabled one, cannot be closed by the user.
+    // window without a close box, or a disabled one, cannot be closed by the
+    // user; the session's end and the task list reach every window.
     event->ignore();
-    if (m_form && m_form->control_box() && m_form->enabled() && m_form->visible()) {
+    m_close_delivered = true;
+    CloseReason reason = m_close_reason;
+    bool user = reason == CloseReason::User;
+    if (m_form && (!user || (m_form->control_box() && m_form->enabled() && m_form->visible()))) {
         ActionScope running;
-        m_form->request_close(CloseReason::User);
+        m_form->request_close(reason);
     }
 }
 

@@ -38,6 +38,10 @@ public:
     // its widget back in step afterwards (the model may have refused it).
     void act(Control& control, std::function<void()> const& action);
 
+    // Closes the window as the window system would, for the given reason: the
+    // form's close handler decides.
+    void close_for(CloseReason reason);
+
     // The widget (QWidget, QMenu or QAction) bound to a control; tests.
     QObject* widget_of(Control const&) const;
 
@@ -52,12 +56,16 @@ public:
 protected:
     bool event(QEvent*) override;
     void closeEvent(QCloseEvent*) override;
+    // Enter and Esc that no widget took (an open drop-down list keeps its
+    // own) press the default and the cancel button.
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     void make_menu(Control&);
     void sync_menu(Control&);
     void sync_self();
     void press_enter();
+    void press_escape();
     bool has_visible_menu() const;
 
     Form* m_form;
@@ -71,6 +79,8 @@ private:
     QRect m_applied_geometry;
     QSize m_applied_size;
     Control* m_applied_focus = nullptr;
+    CloseReason m_close_reason = CloseReason::User;
+    bool m_close_delivered = false;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/host_signals.h"
 #include "platform/program_file.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/widget_script_performer.h"
 #include "ui/qt/window_metrics.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -75,21 +77,24 @@ bool const registered = (set_window_backend_factory(&QtBackend::make), true);
 
 } // namespace
 
-std::unique_ptr<Backend> QtBackend::make()
+std::unique_ptr<Backend> QtBackend::make(WindowBackendOptions& options)
 {
     qt_application();
     if (!reached_window_system()) {
         std::cerr << "korvane: cannot reach the display; running headless\n";
         return nullptr;
     }
-    return std::make_unique<QtBackend>();
+    return std::make_unique<QtBackend>(std::move(options));
 }
 
-QtBackend::QtBackend()
+QtBackend::QtBackend(WindowBackendOptions options)
+    : m_script(std::move(options.script))
 {
     qt_application();
     m_slice = new QTimer;
     m_slice->setSingleShot(true);
+    if (m_script)
+        m_performer = std::make_unique<WidgetScriptPerformer>(*this, options.shots_folder);
 }
 
 QtBackend::~QtBackend()
@@ -210,12 +215,33 @@ void QtBackend::process_events(int block_milliseconds)
     sync_windows();
 }
 
-void QtBackend::pump(bool waiting_for_user) { process_events(waiting_for_user ? kWaitSliceMilliseconds : 0); }
+void QtBackend::pump(bool waiting_for_user)
+{
+    if (!m_script) {
+        process_events(waiting_for_user ? kWaitSliceMilliseconds : 0);
+        return;
+    }
+    process_events(0);
+    m_script->pump(waiting_for_user, *m_performer);
+}
 
-void QtBackend::idle(int milliseconds) { process_events(milliseconds); }
+void QtBackend::idle(int milliseconds)
+{
+    if (m_script) {
+        process_events(0);
+        if (m_script->idle_step(*m_performer))
+            return;
+    }
+    process_events(milliseconds);
+}
 
 Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon, std::string_view title)
 {
+    // A script gives its answer before the box is up (it may end the
+    // program instead); the box is then answered by pressing that button.
+    std::optional<Answer> scripted;
+    if (m_script)
+        scripted = m_script->take_answer(buttons, *m_performer);
     sync_windows();
     // Owned by the active window, so that it stands over it.
     QWidget* owner = QApplication::activeWindow();
@@ -248,6 +274,8 @@ Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon,
         box.setEscapeButton(QMessageBox::No);
         break;
     }
+    if (scripted)
+        WidgetScriptPerformer::press_when_up(box, *scripted);
     box.exec();
     // A box closed from its title bar answers as its escape button would.
     auto* clicked = box.clickedButton();

@@ -4,9 +4,12 @@
 // the program starts. A wait for the user blocks in Qt's event loop; it wakes
 // for the window system's events, for a close request from the host (the
 // signal pipe is watched) and a few times a second so that a wait on a file
-// (the recorder's busy markers) sees it change.
+// (the recorder's busy markers) sees it change. Driven by a script, it runs
+// one step at each pump through the widgets (widget_script_performer.h) and
+// never blocks waiting for a user who will not come.
 
 #include "ui/application.h"
+#include "ui/script_runner.h"
 
 #include <QPointer>
 
@@ -20,15 +23,16 @@ class QTimer;
 namespace ui {
 
 class FormWindow;
+class WidgetScriptPerformer;
 
 class QtBackend final : public Backend {
 public:
-    QtBackend();
+    explicit QtBackend(WindowBackendOptions options = {});
     ~QtBackend() override;
 
     // Nothing when no window system can be reached (the program then runs
     // headless instead of aborting).
-    static std::unique_ptr<Backend> make();
+    static std::unique_ptr<Backend> make(WindowBackendOptions&);
 
     void form_unloaded(Form&) override;
     void form_shown(Form&) override;
@@ -42,9 +46,12 @@ public:
     // The window of a loaded form that has been shown; tests.
     FormWindow* window_of(Form const&) const;
 
+    // Lets window events run, blocking at most `block_milliseconds` when none
+    // is pending.
+    void process_events(int block_milliseconds);
+
 private:
     void sync_windows();
-    void process_events(int block_milliseconds);
     void watch_host_signals();
     void delete_unloaded_windows();
     void paint_now(FormWindow&);
@@ -54,6 +61,8 @@ private:
     std::vector<QPointer<FormWindow>> m_unloaded;
     QTimer* m_slice = nullptr;
     QSocketNotifier* m_host_signals = nullptr;
+    std::unique_ptr<ScriptRunner> m_script;
+    std::unique_ptr<WidgetScriptPerformer> m_performer;
 };
 
 } // namespace ui

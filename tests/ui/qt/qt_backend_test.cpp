@@ -22,7 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -156,11 +156,12 @@ protected:
         QApplication::sendEvent(&target, &release);
     }
 
-    static void press_shortcut(QWidget& window, Qt::Key key)
+    // A key as the window system delivers it: to the widget with the focus,
+    // shortcuts first.
+    static void press_key(QWidget& window, Qt::Key key)
     {
-        for (auto* shortcut : window.findChildren<QShortcut*>())
-            if (shortcut->key() == QKeySequence(key))
-                emit shortcut->activated();
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == &window ? focused : &window, key);
     }
 
     ui_testing::UiFixture m_ui; // log to a string, end_program throws
@@ -284,8 +285,8 @@ TEST_F(QtBackendTest, UserActionsReachTheModelThroughItsRules)
     EXPECT_EQ(form.combo.index(), 0);
     widget<QAction>(form, form.help)->trigger();
     EXPECT_EQ(form.help_clicks, 1);
-    press_shortcut(window, Qt::Key_Return);
-    press_shortcut(window, Qt::Key_Escape);
+    press_key(window, Qt::Key_Return);
+    press_key(window, Qt::Key_Escape);
     EXPECT_EQ(form.ok_clicks, 2);
     EXPECT_EQ(form.cancel_clicks, 1);
 
