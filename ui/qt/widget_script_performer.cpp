@@ -49,6 +49,17 @@ void mouse_click(QWidget& widget)
     QApplication::sendEvent(&widget, &release);
 }
 
+// The same step done on the forms themselves, for a control without a widget.
+bool perform_on_control(ScriptVerb verb, Control& control, std::string text = {})
+{
+    ScriptAction action;
+    action.verb = verb;
+    action.form = control.form().name();
+    action.control = control.name();
+    action.text = std::move(text);
+    return perform_on_forms(action);
+}
+
 } // namespace
 
 WidgetScriptPerformer::WidgetScriptPerformer(QtBackend& backend, std::filesystem::path shots_folder)
@@ -118,7 +129,7 @@ bool WidgetScriptPerformer::click(FormWindow& window, Control& control)
         mouse_click(*label);
         return true;
     }
-    return perform_on_forms({ ScriptVerb::Click, control.form().name(), control.name() });
+    return perform_on_control(ScriptVerb::Click, control);
 }
 
 bool WidgetScriptPerformer::choose(FormWindow& window, ScriptAction const& action, Control& control)
@@ -173,7 +184,7 @@ bool WidgetScriptPerformer::type(FormWindow& window, Control& control, std::stri
         cursor.insertText(qtext(text));
         return true;
     }
-    return perform_on_forms({ ScriptVerb::Type, control.form().name(), control.name(), -1, text });
+    return perform_on_control(ScriptVerb::Type, control, text);
 }
 
 bool WidgetScriptPerformer::press_key(FormWindow& window, ScriptKey key)
