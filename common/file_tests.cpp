@@ -6,7 +6,20 @@
 #include "platform/text_file.h"
 #include "platform/windows_api.h"
 
+#include <algorithm>
+
 namespace common {
+
+namespace {
+
+// A link is an entry of a listing, but nothing is ever read or written
+// through it: for the tests it is not there.
+bool has_real_entry(std::vector<platform::DirectoryEntry> const& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), [](auto const& entry) { return !entry.is_link; });
+}
+
+} // namespace
 
 bool file_exists(std::string& path)
 {
@@ -15,7 +28,7 @@ bool file_exists(std::string& path)
 
     auto found = platform::search(path, platform::kHidden | platform::kSystem);
     if (found.ok())
-        return !found->empty();
+        return has_real_entry(*found);
     if (found.error().number != platform::kBadFileNameOrNumber)
         return false;
 
@@ -40,7 +53,7 @@ bool folder_exists(std::string& path)
     // The search lists hidden folders with the folder attribute alone, as the
     // folder walk does, so a backup finds the copies it made of them.
     auto found = platform::search(path, platform::kDirectory);
-    return found.ok() && !found->empty();
+    return found.ok() && has_real_entry(*found);
 }
 
 bool drive_is_writable(std::string_view drive)

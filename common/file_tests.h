@@ -1,6 +1,6 @@
 #pragma once
 // File and drive tests that turn every platform failure into an answer; none
-// shows a message or leaves an error behind.
+// shows a message or leaves an error behind. A symbolic link is not found.
 
 #include <string>
 #include <string_view>

@@ -21,6 +21,9 @@ protected:
         machine.write("ORNEX/Locked.txt", "x\r\n");
         std::filesystem::permissions(machine.host("ORNEX/Locked.txt"), std::filesystem::perms::owner_read);
         machine.make_folder("Program Files/.config");
+        machine.write("ORNEX/Text::CharWidth.3pm.gz", "x");
+        std::filesystem::create_symlink("Report.dat", machine.host("ORNEX/link.dat"));
+        std::filesystem::create_directory_symlink("../Program Files", machine.host("ORNEX/linked"));
     }
     MachineFixture machine;
     FakeBackend& backend = FakeBackend::install();
@@ -46,6 +49,9 @@ TEST_F(FileTests, FileExists)
         { "C:\\ORNEX\\Report.dat\0\0"s, false, "C:\\ORNEX\\Report.dat\0"s },
         { "C:\\ORNEX\\Snapshot.dat", false, "C:\\ORNEX\\Snapshot.dat" },
         { "C:\\ORNEX", false, "C:\\ORNEX" },              // a folder is no file
+        { "C:\\ORNEX\\text::charwidth.3pm.gz", true, "C:\\ORNEX\\text::charwidth.3pm.gz" },
+        { "C:\\ORNEX\\link.dat", false, "C:\\ORNEX\\link.dat" }, // a link is never followed
+        { "C:\\ORNEX\\linked\\.config", false, "C:\\ORNEX\\linked\\.config" },
         { "C:\\NOWHERE\\Report.dat", false, "C:\\NOWHERE\\Report.dat" },
         { "Q:\\ORNEX\\Report.dat", false, "Q:\\ORNEX\\Report.dat" }, // no such drive
         { "C:\\ORNEX\\..\\ORNEX\\Report.dat", false, "C:\\ORNEX\\..\\ORNEX\\Report.dat" }, // bad name
@@ -78,6 +84,8 @@ TEST_F(FileTests, FolderExists)
         { "C:\\NOWHERE\\", false, "C:\\NOWHERE" },
         { "Q:\\ORNEX", false, "Q:\\ORNEX" },
         { "C:\\ORNEX\\..", false, "C:\\ORNEX\\.." },
+        { "C:\\ORNEX\\linked", false, "C:\\ORNEX\\linked" },
+        { "C:\\ORNEX\\link.dat", false, "C:\\ORNEX\\link.dat" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -11,6 +11,7 @@
 #include "survey/classification.h"
 #include "survey/config_compare.h"
 #include "survey/folder_walker.h"
+#include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
 
 #include <cstdint>
@@ -277,25 +278,22 @@ void LiveComparison::compare_folders()
         return;
     std::size_t from = first_difference - 1;
 
-    std::unordered_set<std::string> old_tail;
-    for (std::size_t i = from; i < m_old.size(); ++i)
-        old_tail.insert(folded(m_old[i]));
-    std::unordered_set<std::string> current_tail;
-    for (std::size_t i = from; i < m_current.size(); ++i)
-        current_tail.insert(folded(m_current[i]));
+    std::vector<std::string_view> old_tail(m_old.begin() + static_cast<std::ptrdiff_t>(from), m_old.end());
+    std::vector<std::string_view> current_tail(m_current.begin() + static_cast<std::ptrdiff_t>(from), m_current.end());
+    auto pairs = recorder::pair_names(old_tail, current_tail);
 
     auto const limit = static_cast<std::size_t>(common::kListLimit);
-    for (std::size_t i = from; i < m_current.size(); ++i) {
-        auto const& folder = m_current[i];
-        if (is_temp(folder) || old_tail.count(folded(folder)))
+    for (std::size_t i = 0; i < current_tail.size(); ++i) {
+        auto const& folder = m_current[from + i];
+        if (is_temp(folder) || pairs.current_taken[i])
             continue;
         if (m_lists.new_folders.size() >= limit)
             return report(overflow());
         m_lists.new_folders.push_back(folder);
     }
-    for (std::size_t i = from; i < m_old.size(); ++i) {
-        auto const& folder = m_old[i];
-        if (is_temp(folder) || current_tail.count(folded(folder)) || recorder::is_internet_file(folder))
+    for (std::size_t i = 0; i < old_tail.size(); ++i) {
+        auto const& folder = m_old[from + i];
+        if (is_temp(folder) || pairs.current_of_stored[i] || recorder::is_internet_file(folder))
             continue;
         if (m_lists.deleted_folders.size() >= limit)
             return report(overflow());
