@@ -171,9 +171,11 @@ private:
         m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
             || m_settings.report_date_changes || m_settings.report_internet_activity;
 
+        pair_old_folders();
         if (folder_step)
             compare_folders();
         m_old_folders = FolderList();
+        m_folder_pairs = NamePairs();
         pump();
         if (m_new_files_step)
             new_files_in_new_folders();
@@ -221,6 +223,31 @@ private:
 
     // ---- Step 6: folders added and removed.
 
+    // The snapshot's folders paired with this walk's, exact first (pair_names).
+    // The file steps keep what they need of it: the spelling this walk found
+    // for an old folder spelt in another letter case, and the old folders whose
+    // name, ignoring case, this walk gave to another folder (a case sibling
+    // that is gone: a lookup ignoring case would find the sibling).
+    void pair_old_folders()
+    {
+        auto const& current = m_state.current_folders;
+        m_folder_pairs = pair_names(std::vector<std::string_view>(m_old_folders.begin(), m_old_folders.end()),
+                                    std::vector<std::string_view>(current.begin(), current.end()));
+        FoldedSet current_folded;
+        current_folded.reserve(current.size());
+        for (auto const& folder : current)
+            current_folded.insert(platform::to_lower_ascii(folder));
+        for (std::size_t x = 0; x < m_old_folders.size(); ++x) {
+            auto const& folder = m_old_folders[x];
+            if (auto index = m_folder_pairs.current_of_stored[x]) {
+                if (current[*index] != folder)
+                    m_respelt_folders.emplace(folder, current[*index]);
+            } else if (current_folded.count(platform::to_lower_ascii(folder))) {
+                m_gone_siblings.insert(folder);
+            }
+        }
+    }
+
     void compare_folders()
     {
         auto const& current = m_state.current_folders;
@@ -238,38 +265,39 @@ private:
         if (first_difference == 0)
             return;
 
-        std::vector<std::string_view> old_tail(old.begin() + static_cast<std::ptrdiff_t>(first_difference - 1), old.end());
-        std::vector<std::string_view> current_tail(current.begin() + static_cast<std::ptrdiff_t>(first_difference - 1),
-                                                   current.end());
-        auto pairs = pair_names(old_tail, current_tail);
-        for (std::size_t i = 0; i < current_tail.size(); ++i) {
+        auto const& pairs = m_folder_pairs;
+        for (std::size_t x = first_difference - 1; x < current.size(); ++x) {
             pump();
-            if (pairs.current_taken[i])
+            if (pairs.current_taken[x])
                 continue;
-            auto const& folder = current[first_difference - 1 + i];
+            auto const& folder = current[x];
             m_new_folders.push_back(folder);
             if (m_settings.report_dirs_added && !ignored_temp(folder))
                 write_report("A" + folder);
         }
         if (!m_settings.report_dirs_removed)
             return;
-        // A folder that this walk found exists; only the others are tested on
-        // disk. One that matches a folder of this walk only in another letter
-        // case, when that folder was taken by its own exact twin, is gone: the
-        // test on disk would find the twin.
-        FoldedSet current_folded;
-        for (auto folder : current_tail)
-            current_folded.insert(platform::to_lower_ascii(folder));
-        for (std::size_t x = 0; x < old_tail.size(); ++x) {
+        // A folder that this walk found exists; only the others are tested on disk.
+        for (std::size_t x = first_difference - 1; x < old.size(); ++x) {
             pump();
             if (pairs.current_of_stored[x])
                 continue;
-            auto const& folder = old[first_difference - 1 + x];
-            bool twin_seen = current_folded.count(platform::to_lower_ascii(folder)) != 0;
-            if ((!twin_seen && !folder_is_gone(folder)) || ignored_temp(folder))
+            auto const& folder = old[x];
+            bool gone = m_gone_siblings.count(folder) != 0 || folder_is_gone(folder);
+            if (!gone || ignored_temp(folder))
                 continue;
             write_report("B" + folder);
         }
+    }
+
+    // The files of an old folder as listed now, found as this walk found the folder.
+    korvane::Result<FileListing> files_of_old_folder(std::string const& folder)
+    {
+        if (m_gone_siblings.count(folder))
+            return platform::make_error(platform::kPathNotFound, folder);
+        if (auto it = m_respelt_folders.find(folder); it != m_respelt_folders.end())
+            return m_listings.files_of(it->second);
+        return m_listings.files_of(folder);
     }
 
     // A folder whose existence cannot be tested (a drive that is not ready,
@@ -365,7 +393,7 @@ private:
     FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
     {
         FolderFiles current;
-        current.listing = m_listings.files_of(folder);
+        current.listing = files_of_old_folder(folder);
         if (!current.listing)
             return current;
         std::vector<std::string_view> stored;
@@ -708,6 +736,9 @@ private:
     FolderListings m_listings;
     std::string m_stamp;
     FolderList m_old_folders;
+    NamePairs m_folder_pairs;
+    std::unordered_map<std::string, std::string> m_respelt_folders;
+    std::unordered_set<std::string> m_gone_siblings;
     FolderList m_new_folders;
     bool m_new_files_step = false;
     bool m_changes_step = false;
