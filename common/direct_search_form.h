@@ -13,10 +13,9 @@ class DirectSearchForm final : public ui::Form {
 public:
     DirectSearchForm();
 
-    ui::DirList& dir1() { return m_dir1; }
-    ui::FileList& file1() { return m_file1; }
-    ui::ListBox& list1() { return m_list1; }
-    ui::DriveList& drive1() { return m_drive1; }
+    ui::DirList& folders() { return m_dir1; }
+    ui::ListBox& sorted_list() { return m_list1; }
+    ui::DriveList& drives() { return m_drive1; }
 
 private:
     ui::DirList& m_dir1;

@@ -11,9 +11,9 @@ public:
     // The viewer shows "Working" in 24 points, the uninstaller in 18.
     explicit WaitForm(double working_points = 24);
 
-    ui::Label& label1() { return m_working; }
+    ui::Label& working_label() { return m_working; }
     ui::Label& doing_what() { return m_doing_what; }
-    ui::Label& label2() { return m_please_wait; }
+    ui::Label& please_wait_label() { return m_please_wait; }
 
 private:
     ui::Label& m_working;

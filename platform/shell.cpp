@@ -9,15 +9,8 @@ namespace platform {
 
 namespace {
 
-constexpr int kFound = 42;
-constexpr int kFileNotFoundCode = 2;
-constexpr int kPathNotFoundCode = 3;
-constexpr int kAccessDeniedCode = 5;
-constexpr int kBadFormatCode = 11;
-constexpr int kNoAssociationCode = 31;
-
 struct Lookup {
-    int code = 0;
+    ShellCode code;
     std::string host_path;
     GAppInfo* app = nullptr; // owned by the caller when set
 };
@@ -27,11 +20,12 @@ Lookup look_up(std::string_view windows_file)
     Lookup lookup;
     auto host = resolve(windows_file);
     if (!host) {
-        lookup.code = host.error().number == kBadFileNameOrNumber ? kFileNotFoundCode : kPathNotFoundCode;
+        lookup.code = ShellCode(host.error().number == kBadFileNameOrNumber ? ShellCode::kFileNotFound
+                                                                            : ShellCode::kPathNotFound);
         return lookup;
     }
     if (!host->exists) {
-        lookup.code = host->parent_exists ? kFileNotFoundCode : kPathNotFoundCode;
+        lookup.code = ShellCode(host->parent_exists ? ShellCode::kFileNotFound : ShellCode::kPathNotFound);
         return lookup;
     }
     lookup.host_path = host->path.string();
@@ -51,7 +45,7 @@ Lookup look_up(std::string_view windows_file)
 
     lookup.app = content_type ? g_app_info_get_default_for_type(content_type, FALSE) : nullptr;
     g_free(content_type);
-    lookup.code = lookup.app ? kFound : kNoAssociationCode;
+    lookup.code = ShellCode(lookup.app ? ShellCode::kDone : ShellCode::kNoAssociation);
     return lookup;
 }
 
@@ -70,7 +64,7 @@ FoundExecutable find_executable(std::string_view windows_file)
     return found;
 }
 
-int shell_execute_open(std::string_view windows_file)
+ShellCode shell_execute_open(std::string_view windows_file)
 {
     auto lookup = look_up(windows_file);
     if (!lookup.app)
@@ -83,13 +77,13 @@ int shell_execute_open(std::string_view windows_file)
     g_object_unref(file);
     g_object_unref(lookup.app);
     if (launched)
-        return kFound;
-    int code = kBadFormatCode;
+        return ShellCode(ShellCode::kDone);
+    int code = ShellCode::kBadFormat;
     if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_PERMISSION_DENIED)
-        code = kAccessDeniedCode;
+        code = ShellCode::kAccessDenied;
     if (error)
         g_error_free(error);
-    return code;
+    return ShellCode(code);
 }
 
 } // namespace platform

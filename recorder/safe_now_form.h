@@ -13,7 +13,6 @@ class SafeNowForm final : public ui::Form {
 public:
     SafeNowForm();
 
-    ui::Label& label1() { return m_label1; }
 
 private:
     ui::Label& m_label1;

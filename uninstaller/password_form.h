@@ -12,7 +12,7 @@ class PasswordForm final : public ui::Form {
 public:
     PasswordForm();
 
-    ui::TextBox& txt_password() { return m_password; }
+    ui::TextBox& password_box() { return m_password; }
 
 private:
     ui::Label& m_instructions;

@@ -53,11 +53,11 @@ bool password_accepted(common::PasswordRecord const& password)
         return true;
     auto form = std::make_unique<PasswordForm>();
     form->show();
-    form->set_focus(&form->txt_password());
+    form->set_focus(&form->password_box());
     while (true) {
         if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
             return false;
-        if (password.matches_exactly(form->txt_password().text()))
+        if (password.matches_exactly(form->password_box().text()))
             return true;
         ui::message_box("Invalid password!", ui::Buttons::Ok, ui::Icon::Critical, "No good");
     }
@@ -211,7 +211,7 @@ int run_uninstaller()
     search_form->on_closed = [] { ui::end_program(0); };
     ui::set_host_close_target(search_form.get());
 
-    auto folders = find_start_menu_folders(windows_folder, all_folders_of_drive_c(search_form->dir1()));
+    auto folders = find_start_menu_folders(windows_folder, all_folders_of_drive_c(search_form->folders()));
     if (!remove_recorder(folders.startup))
         return 0;
     remove_shortcut(folders.programs);

@@ -73,7 +73,7 @@ std::optional<std::string> make_destination_folders(std::string destination, Fol
 BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 {
     BackupPassResult result;
-    auto& list = form.list1();
+    auto& list = form.candidates();
     auto const folders = FolderMaker::platform();
     int position = 0;
     while (position < list.count()) {

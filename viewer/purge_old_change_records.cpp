@@ -69,8 +69,8 @@ void run_manual_purge()
     form->show();
     common::wait_for_dialog();
     // A file without runs offers nothing to choose, and Purge then does nothing.
-    bool const chosen_any = form->combo1().index() >= 0;
-    std::string const chosen = form->combo1().text();
+    bool const chosen_any = form->runs().index() >= 0;
+    std::string const chosen = form->runs().text();
     show_main_window();
     form.reset();
 

@@ -120,7 +120,7 @@ void report_start_times()
     // leaves nothing of it behind.
     auto display = std::make_unique<StartDisplay>();
     for (auto& entry : entries)
-        display->list1().add_item(entry);
+        display->times().add_item(entry);
 
     MainWindowDisabled main_disabled;
     display->show();
@@ -128,7 +128,7 @@ void report_start_times()
         common::wait_for_dialog();
         if (!display->take_print_request())
             break;
-        print_start_times(display->list1().items());
+        print_start_times(display->times().items());
     }
     display.reset();
 }

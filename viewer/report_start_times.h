@@ -15,9 +15,7 @@ class StartDisplay final : public ui::Form {
 public:
     StartDisplay();
 
-    ui::ListBox& list1() { return m_list1; }
-    ui::Button& print_button() { return m_print; }
-    ui::Button& close_button() { return m_close; }
+    ui::ListBox& times() { return m_list1; }
 
     // Print ends the dialog wait with this set; the operation prints and waits again.
     bool take_print_request();

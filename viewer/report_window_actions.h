@@ -4,6 +4,7 @@
 // report window's loop calls them; a failure they do not handle themselves is
 // thrown as OperationFailure.
 
+#include "platform/shell.h"
 #include "viewer/reports/change_lists.h"
 
 #include <string>
@@ -29,6 +30,6 @@ void list_entry_clicked(ReportForm&);
 // The View button: opens the selected file with its program.
 void view_selected_file(ReportForm&);
 // The message for a failed open: "Unable to view file." and the detail for the code.
-std::string view_failure_message(int code);
+std::string view_failure_message(platform::ShellCode);
 
 } // namespace viewer

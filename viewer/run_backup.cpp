@@ -35,7 +35,7 @@ CheckOutcome check_destination(BackupForm& form, char letter)
     if (!common::drive_is_writable(std::string(1, letter)))
         return refuse("Unable to write to destination drive. Select Ok to change destination drive, Cancel to abort backup.");
     // One entry on the destination drive refuses the whole backup.
-    for (auto const& entry : form.list1().items()) {
+    for (auto const& entry : form.candidates().items()) {
         std::string source = listed_file_path(entry);
         if (!source.empty() && platform::fold_ascii(source[0]) == platform::fold_ascii(letter))
             return refuse("You have selected as the destination the same drive that some of the files are already on. "
@@ -95,7 +95,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
             end_backup();
             return;
         }
-        keep_marked_entries(form->list1());
+        keep_marked_entries(form->candidates());
         char const letter = form->destination_letter();
 
         // Passes follow one another on the same letter while a disk was full
@@ -107,8 +107,8 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
                 break;
             BackupPassOptions options;
             options.destination = letter;
-            options.full_disk_messages = form->check1().value() != 0;
-            options.other_messages = form->check2().value() != 0;
+            options.full_disk_messages = form->full_disk_messages_box().value() != 0;
+            options.other_messages = form->other_messages_box().value() != 0;
             if (live)
                 viewer_state().current_activity = "doing backup";
             auto pass = backup_pass(*form, options);

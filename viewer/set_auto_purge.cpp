@@ -26,8 +26,8 @@ void run_auto_purge_setting()
             flags.cancelled = false;
             break;
         }
-        if (form->chk_purge().value() != 0) {
-            auto days = purge_days_from_text(form->txt_purge_days().text());
+        if (form->purge_box().value() != 0) {
+            auto days = purge_days_from_text(form->days_box().text());
             if (!days) {
                 // The dialog stays open with the text as typed.
                 ui::message_box("Number of days old for records to purge is invalid value. Please reenter.",

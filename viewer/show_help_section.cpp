@@ -48,8 +48,8 @@ void show_help_section(std::string_view start_text, std::string_view end_text)
     HelpForm& form = *window;
     form.set_caption("Korvane Help");
     form.show();
-    form.text1().set_focus();
-    form.text1().set_text(help_section_text(text, start_text, end_text));
+    form.text_box().set_focus();
+    form.text_box().set_text(help_section_text(text, start_text, end_text));
 }
 
 void unload_help_window()

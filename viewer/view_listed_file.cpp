@@ -22,17 +22,18 @@ std::string selected_file(ReportForm& report)
 
 } // namespace
 
-std::string view_failure_message(int code)
+std::string view_failure_message(platform::ShellCode code)
 {
+    // 8 and 14 are the older numbers for no memory and an unknown type.
     std::string message = "Unable to view file.";
-    switch (code) {
-    case 0:
+    switch (code.value()) {
+    case platform::ShellCode::kOutOfResources:
     case 8: return message + " Insuffient memory.";
-    case 2: return message + " File not found.";
-    case 3: return message + " Invalid path.";
-    case 11: return message + " Invalid program being used to view document.";
+    case platform::ShellCode::kFileNotFound: return message + " File not found.";
+    case platform::ShellCode::kPathNotFound: return message + " Invalid path.";
+    case platform::ShellCode::kBadFormat: return message + " Invalid program being used to view document.";
     case 14:
-    case 31: return message + " Unknown file type.";
+    case platform::ShellCode::kNoAssociation: return message + " Unknown file type.";
     default: return message;
     }
 }
@@ -48,15 +49,15 @@ void list_entry_clicked(ReportForm& report)
         return;
     }
     std::string file = selected_file(report);
-    bool viewable = !file.empty() && platform::find_executable(file).code > 32 && common::file_exists(file);
+    bool viewable = !file.empty() && platform::find_executable(file).code.succeeded() && common::file_exists(file);
     view.set_enabled(viewable);
 }
 
 void view_selected_file(ReportForm& report)
 {
     std::string file = selected_file(report);
-    int code = platform::shell_execute_open(file);
-    if (code > 32)
+    auto const code = platform::shell_execute_open(file);
+    if (code.succeeded())
         return;
     ui::message_box(view_failure_message(code), ui::Buttons::Ok, ui::Icon::None, common::kProductName);
 }

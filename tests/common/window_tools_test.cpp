@@ -74,25 +74,25 @@ TEST_F(WindowTools, WaitFormAtLoad)
         EXPECT_EQ(form.self().left(), (15360 - form.self().width()) / 2);
         EXPECT_EQ(form.self().top(), (11520 - form.self().height()) / 2);
 
-        EXPECT_EQ(form.find("Label1"), &form.label1());
-        EXPECT_EQ(form.label1().caption(), "Working");
-        EXPECT_EQ(form.label1().color(), "#0000FF");
-        EXPECT_EQ(form.label1().font_size(), points);
+        EXPECT_EQ(form.find("Label1"), &form.working_label());
+        EXPECT_EQ(form.working_label().caption(), "Working");
+        EXPECT_EQ(form.working_label().color(), "#0000FF");
+        EXPECT_EQ(form.working_label().font_size(), points);
         EXPECT_EQ(form.find("DoingWhat"), &form.doing_what());
         EXPECT_EQ(form.doing_what().caption(), "-------------------");
         EXPECT_EQ(form.doing_what().font_size(), 13.5);
         EXPECT_TRUE(form.doing_what().centred());
         EXPECT_TRUE(form.doing_what().word_wrap());
-        EXPECT_EQ(form.find("Label2"), &form.label2());
-        EXPECT_EQ(form.label2().caption(), "Please Wait");
-        EXPECT_EQ(form.label2().font_size(), 24.0);
+        EXPECT_EQ(form.find("Label2"), &form.please_wait_label());
+        EXPECT_EQ(form.please_wait_label().caption(), "Please Wait");
+        EXPECT_EQ(form.please_wait_label().font_size(), 24.0);
 
         // Top to bottom, each inside the window.
-        EXPECT_LT(form.label1().top() + form.label1().height(), form.doing_what().top() + 1);
-        EXPECT_LT(form.doing_what().top() + form.doing_what().height(), form.label2().top() + 1);
-        for (auto* label : { &form.label1(), &form.doing_what(), &form.label2() })
+        EXPECT_LT(form.working_label().top() + form.working_label().height(), form.doing_what().top() + 1);
+        EXPECT_LT(form.doing_what().top() + form.doing_what().height(), form.please_wait_label().top() + 1);
+        for (auto* label : { &form.working_label(), &form.doing_what(), &form.please_wait_label() })
             EXPECT_LE(label->left() + label->width(), form.self().width());
-        EXPECT_LE(form.label2().top() + form.label2().height(), form.self().height());
+        EXPECT_LE(form.please_wait_label().top() + form.please_wait_label().height(), form.self().height());
     }
 }
 
@@ -107,8 +107,8 @@ TEST_F(WindowTools, DirectSearchForm)
     EXPECT_EQ(form.find("File1")->kind(), ui::ControlKind::FileList);
     EXPECT_EQ(form.find("List1")->kind(), ui::ControlKind::ListBox);
     EXPECT_EQ(form.find("Drive1")->kind(), ui::ControlKind::DriveList);
-    EXPECT_TRUE(form.list1().sorted());
-    form.list1().add_item("b");
-    form.list1().add_item("A");
-    EXPECT_EQ(form.list1().items(), (std::vector<std::string> { "A", "b" }));
+    EXPECT_TRUE(form.sorted_list().sorted());
+    form.sorted_list().add_item("b");
+    form.sorted_list().add_item("A");
+    EXPECT_EQ(form.sorted_list().items(), (std::vector<std::string> { "A", "b" }));
 }

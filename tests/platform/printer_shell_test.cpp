@@ -74,12 +74,14 @@ TEST(Shell, MissingFilesAndFolders)
                                Case { "C:\\None\\a.txt", 3 }, Case { "Q:\\a.txt", 3 },
                                Case { "Size: 10 Date: 03/27/2001", 3 }, Case { "C:\\Work\\a*b", 2 } }) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(platform::find_executable(file).code, code);
-        EXPECT_EQ(platform::shell_execute_open(file), code);
+        EXPECT_EQ(platform::find_executable(file).code.value(), code);
+        EXPECT_EQ(platform::shell_execute_open(file).value(), code);
+        EXPECT_FALSE(platform::shell_execute_open(file).succeeded());
     }
     // An existing file either has a program (above 32) or no association (31).
     auto found = platform::find_executable("c:\\work\\A.TXT");
-    EXPECT_TRUE(found.code == 31 || (found.code > 32 && !found.executable.empty()));
+    EXPECT_TRUE(found.code.value() == platform::ShellCode::kNoAssociation
+                || (found.code.succeeded() && !found.executable.empty()));
 }
 
 } // namespace

@@ -181,8 +181,8 @@ TEST_F(RecorderWaitTest, TheSpanReadWithTheRunListsServesOnlyTheDefaultChoiceOfA
         m_machine.write("ORNEX/Report.dat", crlf(kReport));
         viewer::DateRangeForm form;
         form.load_report_file(path);
-        form.cmb_start().set_index(c.start);
-        form.cmb_stop().set_index(c.stop);
+        form.start_choice().set_index(c.start);
+        form.stop_choice().set_index(c.stop);
         if (c.append)
             m_machine.write("ORNEX/Report.dat", crlf(kReport) + crlf({ "*01-04-2024 @ 08:00:00" }));
         auto span = form.take_default_span(path);

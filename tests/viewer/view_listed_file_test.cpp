@@ -202,7 +202,7 @@ TEST(ViewMessages, EachReturnValueHasItsMessage)
              Case { 32, "Unable to view file." },
          }) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(viewer::view_failure_message(code), message);
+        EXPECT_EQ(viewer::view_failure_message(platform::ShellCode(code)), message);
     }
 }
 

@@ -11,7 +11,6 @@ class AboutBox final : public ui::Form {
 public:
     AboutBox();
 
-    ui::Button& command1() { return m_ok; }
     bool done() const { return m_done; }
 
 private:

@@ -17,12 +17,8 @@ public:
     explicit AutoPurgeForm(int current_days);
     ~AutoPurgeForm() override; // unloads the help window too
 
-    ui::CheckBox& chk_purge() { return m_purge; }
-    ui::TextBox& txt_purge_days() { return m_days; }
-    ui::Label& label2() { return m_label2; }
-    ui::Button& ok_button() { return m_ok; }
-    ui::Button& help_button() { return m_help; }
-    ui::Button& cancel_button() { return m_cancel; }
+    ui::CheckBox& purge_box() { return m_purge; }
+    ui::TextBox& days_box() { return m_days; }
 
 private:
     int m_current_days;

@@ -21,16 +21,9 @@ public:
     BackupForm(); // centred
     ~BackupForm() override; // unloads the help window too
 
-    ui::Label& label1() { return m_label1; }
-    ui::Label& label3() { return m_label3; }
-    ui::ListBox& list1() { return m_list1; }
-    ui::Label& label2() { return m_label2; }
-    ui::DriveList& drive1() { return m_drive1; }
-    ui::CheckBox& check1() { return m_check1; }
-    ui::CheckBox& check2() { return m_check2; }
-    ui::Button& proceed_button() { return m_proceed; }
-    ui::Button& help_button() { return m_help; }
-    ui::Button& cancel_button() { return m_cancel; }
+    ui::ListBox& candidates() { return m_list1; }
+    ui::CheckBox& full_disk_messages_box() { return m_check1; }
+    ui::CheckBox& other_messages_box() { return m_check2; }
 
     // Clears List1 and adds the candidates: every new file as it stands, then
     // "**" + path for each changed file not already listed (ignoring case).

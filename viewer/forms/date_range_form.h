@@ -37,14 +37,8 @@ public:
     std::string start_text() const { return m_start.text(); }
     std::string stop_text() const { return m_stop.text(); }
 
-    ui::OptionButton& option1() { return m_option1; }
-    ui::OptionButton& option2() { return m_option2; }
-    ui::Frame& frame1() { return m_frame; }
-    ui::ComboBox& cmb_start() { return m_start; }
-    ui::ComboBox& cmb_stop() { return m_stop; }
-    ui::Button& ok_button() { return m_ok; }
-    ui::Button& cancel_button() { return m_cancel; }
-    ui::Button& help_button() { return m_help; }
+    ui::ComboBox& start_choice() { return m_start; }
+    ui::ComboBox& stop_choice() { return m_stop; }
 
 private:
     void show_run_lists(bool shown);

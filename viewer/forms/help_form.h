@@ -14,8 +14,7 @@ class HelpForm final : public ui::Form {
 public:
     HelpForm();
 
-    ui::TextBox& text1() { return m_text1; }
-    ui::Button& command1() { return m_command1; }
+    ui::TextBox& text_box() { return m_text1; }
 
     // Runs when the user is done with the window (Ok, Enter, Esc or its close box).
     std::function<void()> on_done;

@@ -11,9 +11,6 @@ class MainForm final : public ui::Form {
 public:
     MainForm();
 
-    ui::Button& command1() { return m_start_times; }
-    ui::Button& command2() { return m_changes; }
-    ui::Button& command3() { return m_exit; }
 
 private:
     ui::Button& m_changes;

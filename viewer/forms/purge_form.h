@@ -16,10 +16,7 @@ class PurgeForm final : public ui::Form {
 public:
     PurgeForm(); // centred
 
-    ui::Label& label1() { return m_label1; }
-    ui::ComboBox& combo1() { return m_combo1; }
-    ui::Button& purge_button() { return m_purge; }
-    ui::Button& cancel_button() { return m_cancel; }
+    ui::ComboBox& runs() { return m_combo1; }
 
     // Fills Combo1 with the run entries and selects the first (the oldest run).
     void set_runs(std::vector<std::string> const& entries);

@@ -21,14 +21,9 @@ public:
     ReportItemsForm();
     ~ReportItemsForm() override; // unloads the help window too
 
-    ui::CheckBox& chk_turn_off() { return m_turn_off; }
-    ui::CheckBox& chk_ignore_temp() { return m_ignore_temp; }
     // Check1 to Check8, the report items: check(1) is Check1.
     ui::CheckBox& check(int n) { return *m_checks.at(static_cast<std::size_t>(n - 1)); }
     std::vector<ui::CheckBox*> const& drive_boxes() const { return m_drive_boxes; }
-    ui::Button& ok_button() { return m_ok; }
-    ui::Button& help_button() { return m_help; }
-    ui::Button& cancel_button() { return m_cancel; }
 
     // Makes a box for drive C and for every later drive of `drives` that can
     // be written to; A and B are never offered. A box is checked when its

@@ -13,9 +13,6 @@ class WaitWithCancelForm final : public ui::Form {
 public:
     WaitWithCancelForm();
 
-    ui::Label& label1() { return m_heading; }
-    ui::Label& label2() { return m_explanation; }
-    ui::Button& command1() { return m_cancel; }
 
 private:
     ui::Label& m_heading;
