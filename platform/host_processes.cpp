@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +36,61 @@ fs::path log_folder() { return machine().prefix() / "logs"; }
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
+}
+
+// The record of a running program: PREFIX/run/NAME.PID.pid, holding its id,
+// so that two programs of one name are both remembered.
+fs::path record_path(RunningProgram const& program)
+{
+    return run_folder() / (program.name + "." + std::to_string(program.pid) + ".pid");
+}
+
+void remember(RunningProgram const& program)
+{
+    std::error_code error;
+    fs::create_directories(run_folder(), error);
+    std::ofstream(record_path(program)) << program.pid << "\n";
+}
+
+void forget(RunningProgram const& program)
+{
+    std::error_code ignored;
+    fs::remove(record_path(program), ignored);
+}
+
+// The program's name from its record's stem: "ORNREC.1234" (or "ORNREC").
+std::string name_of_record(std::string const& stem)
+{
+    auto dot = stem.rfind('.');
+    if (dot == std::string::npos || dot + 1 == stem.size())
+        return stem;
+    for (std::size_t i = dot + 1; i < stem.size(); ++i)
+        if (stem[i] < '0' || stem[i] > '9')
+            return stem;
+    return stem.substr(0, dot);
+}
+
+// The programs that close requests of the tool's own go on to; written
+// before the handler is set, read only by it.
+constexpr int kMaxForwarded = 64;
+pid_t g_forwarded[kMaxForwarded];
+volatile std::sig_atomic_t g_forwarded_count = 0;
+
+void forward_close_request(int number)
+{
+    int saved = errno;
+    int request = number == SIGINT ? SIGINT : SIGTERM;
+    for (int i = 0; i < g_forwarded_count; ++i)
+        ::kill(g_forwarded[i], request);
+    errno = saved;
+}
+
+// The child side of a start: a process group of its own, so that a request
+// to the tool's group (a terminal's interrupt or hang-up) reaches it once,
+// through the tool, and never twice.
+void leave_the_tools_group()
+{
+    ::setpgid(0, 0);
 }
 
 bool is_alive(int pid)
@@ -67,7 +123,9 @@ korvane::Result<RunningProgram> start_program(fs::path const& host_program, std:
     if (pid < 0)
         return error_from_errno(errno, host_program.string());
     if (pid == 0) {
-        ::setsid();
+        // The program stays in the host session, so that the session's end
+        // (its hang-up and terminate signals) reaches it as Windows ending.
+        leave_the_tools_group();
         int log = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         int null = ::open("/dev/null", O_RDONLY);
         if (null >= 0)
@@ -78,19 +136,34 @@ korvane::Result<RunningProgram> start_program(fs::path const& host_program, std:
         }
         exec_program(host_program, {});
     }
-    std::ofstream(run_folder() / (name + ".pid")) << pid << "\n";
-    return RunningProgram { name, pid };
+    RunningProgram program { name, pid };
+    remember(program);
+    return program;
 }
 
-korvane::Result<int> run_program(fs::path const& host_program, std::vector<std::string> const& arguments)
+korvane::Result<int> run_program(fs::path const& host_program, std::string const& name,
+                                 std::vector<std::string> const& arguments)
 {
+    pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0)
         return error_from_errno(errno, host_program.string());
-    if (pid == 0)
+    if (pid == 0) {
+        leave_the_tools_group();
+        // A tool that is killed outright still lets its program end as when
+        // the session ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+        if (::getppid() != parent)
+            ::raise(SIGHUP);
         exec_program(host_program, arguments);
+    }
+    RunningProgram program { name, pid };
+    remember(program);
+    forward_close_requests_to({ program });
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    forward_close_requests_to({});
+    forget(program);
     if (WIFEXITED(status)) {
         if (WEXITSTATUS(status) == 127)
             return make_error(kFileNotFound, host_program.string());
@@ -109,7 +182,7 @@ std::vector<RunningProgram> running_programs()
         int pid = 0;
         std::ifstream(entry.path()) >> pid;
         if (is_alive(pid))
-            programs.push_back({ entry.path().stem().string(), pid });
+            programs.push_back({ name_of_record(entry.path().stem().string()), pid });
         else
             fs::remove(entry.path(), error);
     }
@@ -132,9 +205,31 @@ bool wait_for_end(RunningProgram const& program, int timeout_milliseconds)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::error_code ignored;
-    fs::remove(run_folder() / (program.name + ".pid"), ignored);
+    forget(program);
     return true;
+}
+
+void forward_close_requests_to(std::vector<RunningProgram> const& programs)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int number : { SIGTERM, SIGHUP, SIGINT })
+        sigaction(number, &action, nullptr);
+    g_forwarded_count = 0;
+    int count = 0;
+    for (auto const& program : programs) {
+        if (count == kMaxForwarded)
+            break;
+        g_forwarded[count++] = program.pid;
+    }
+    g_forwarded_count = count;
+    if (count == 0)
+        return;
+    action.sa_handler = forward_close_request;
+    action.sa_flags = SA_RESTART;
+    for (int number : { SIGTERM, SIGHUP, SIGINT })
+        sigaction(number, &action, nullptr);
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 // Programs of the machine as host processes, for the machine tool: started
 // with the machine's prefix in their environment, remembered by process id in
-// PREFIX/run/, and sent close requests as signals.
+// PREFIX/run/ while they run (in the background or in the foreground), and
+// sent close requests as signals. A started program stays in the host session
+// (in a process group of its own), so the session's end reaches it.
 
 #include "base/result.h"
 #include "platform/host_signals.h"
@@ -21,14 +23,21 @@ struct RunningProgram {
 // PREFIX/logs/NAME.log. The process is remembered under NAME.
 [[nodiscard]] korvane::Result<RunningProgram> start_program(std::filesystem::path const& host_program,
                                                             std::string const& name);
-// Runs a program in the foreground with the given arguments; returns its exit status.
-[[nodiscard]] korvane::Result<int> run_program(std::filesystem::path const& host_program,
+// Runs a program in the foreground with the given arguments, remembered under
+// NAME while it runs; returns its exit status. The close requests the caller
+// gets meanwhile go on to the program, and a caller that is killed outright
+// makes it end as when the session ends.
+[[nodiscard]] korvane::Result<int> run_program(std::filesystem::path const& host_program, std::string const& name,
                                                std::vector<std::string> const& arguments = {});
 // The remembered programs that are still running.
 std::vector<RunningProgram> running_programs();
 [[nodiscard]] korvane::Result<void> send_close_request(RunningProgram const&, HostCloseRequest);
 // Waits until the program has ended; false when it still runs after the timeout.
 bool wait_for_end(RunningProgram const&, int timeout_milliseconds);
+// From now on, SIGTERM and SIGHUP that reach the caller go on to `programs`
+// as Windows ending, SIGINT as a close from the task list (an empty list
+// gives the signals their usual action back).
+void forward_close_requests_to(std::vector<RunningProgram> const& programs);
 
 } // namespace platform
 

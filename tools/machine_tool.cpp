@@ -72,6 +72,8 @@ int logon(std::ostream& out, std::ostream& err)
             }
             out << "started " << *target << "\n";
             started.push_back(*program);
+            // The session may end while the programs settle.
+            platform::forward_close_requests_to(started);
         }
     }
     for (auto const& program : started)
@@ -125,7 +127,7 @@ int run(std::string const& path, std::ostream& err)
         err << "korvane-machine: " << path << ": not found\n";
         return 2;
     }
-    auto status = platform::run_program(host->path);
+    auto status = platform::run_program(host->path, program_name(path));
     if (!status) {
         err << "korvane-machine: " << path << ": " << status.error().description << "\n";
         return 2;

@@ -4,8 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using testing_support::MachineFixture;
 
@@ -87,6 +94,121 @@ TEST(MachineTool, LogonAndShutdownRecordATurnOffTime)
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report.front().substr(0, 1), "*");
     EXPECT_EQ(report.back(), snapshot.back());
+}
+
+// The machine tool started as the first program of a host session of its
+// own (a terminal or a desktop log-in); returns its process id, which is the
+// session's id.
+pid_t start_tool_in_own_session(MachineFixture const& machine, std::vector<std::string> arguments)
+{
+    auto tool = testing_support::program_path("korvane-machine").string();
+    auto env = host_env(machine);
+    env["KORVANE_PREFIX"] = machine.prefix().string();
+    env["KORVANE_UI"] = "headless";
+    auto out = (machine.prefix() / "tool-out.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (auto const& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(out.c_str(), "a", stderr))
+            _exit(126);
+        std::vector<char*> argv { tool.data() };
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits until `done` holds, at most ten seconds.
+bool eventually(std::function<bool()> const& done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool ends_with_turn_off(MachineFixture const& machine)
+{
+    auto snapshot = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
+    return !snapshot.empty() && snapshot.back().substr(0, 1) == "~" && snapshot.back().find("Closed") == std::string::npos;
+}
+
+// The resident recorder has written its first snapshot and waits for the end.
+bool recorder_resident(MachineFixture const& machine)
+{
+    return machine.exists("ORNEX/Snapshot.dat") && !machine.exists("ORNEX/cs.txt") && !machine.exists("ORNEX/Listing.tmp");
+}
+
+// The processes of host session `session`, from /proc.
+std::vector<pid_t> processes_of_session(pid_t session)
+{
+    std::vector<pid_t> found;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+        auto name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string state;
+        long parent = 0, group = 0, sid = 0;
+        fields >> state >> parent >> group >> sid;
+        if (sid == session && state != "Z")
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+TEST(MachineTool, ShutdownReachesARecorderStartedByRun)
+{
+    MachineFixture machine;
+    ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
+    pid_t tool = start_tool_in_own_session(machine, { "run", "C:\\ORNEX\\ORNREC.exe" });
+    ASSERT_TRUE(eventually([&] { return recorder_resident(machine); }));
+    auto shutdown = machine.run_command("korvane-machine", { "shutdown" }, host_env(machine));
+    EXPECT_EQ(shutdown.status, 0) << shutdown.output;
+    EXPECT_NE(shutdown.output.find("ORNREC ended"), std::string::npos) << shutdown.output;
+    int status = 0;
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ends_with_turn_off(machine)) << machine.read("ORNEX/Snapshot.dat");
+    // Nothing of the machine is left running.
+    auto again = machine.run_command("korvane-machine", { "close", "ORNREC" }, host_env(machine));
+    EXPECT_NE(again.output.find("ORNREC is not running"), std::string::npos) << again.output;
+}
+
+TEST(MachineTool, TheEndOfTheHostSessionRecordsATurnOff)
+{
+    // A hang-up or a terminate signal to every process of the session, as a
+    // terminal or a desktop sends them at log-out, with no shutdown before.
+    for (int signal_number : { SIGHUP, SIGTERM }) {
+        SCOPED_TRACE(signal_number);
+        MachineFixture machine;
+        ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
+        pid_t session = start_tool_in_own_session(machine, { "logon" });
+        int status = 0;
+        ASSERT_EQ(waitpid(session, &status, 0), session);
+        ASSERT_TRUE(eventually([&] { return recorder_resident(machine); }));
+        auto left = processes_of_session(session);
+        ASSERT_FALSE(left.empty()) << "the recorder left the session";
+        for (pid_t pid : left)
+            kill(pid, signal_number);
+        EXPECT_TRUE(eventually([&] { return processes_of_session(session).empty(); }));
+        EXPECT_TRUE(ends_with_turn_off(machine)) << machine.read("ORNEX/Snapshot.dat");
+    }
 }
 
 } // namespace
