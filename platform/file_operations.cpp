@@ -239,6 +239,26 @@ korvane::Result<void> delete_file(std::string_view path)
     return {};
 }
 
+korvane::Result<void> truncate_file(std::string_view path, std::int64_t size)
+{
+    auto host = resolve(path);
+    if (!host)
+        return host.error();
+    if (!host->exists || host->is_folder)
+        return missing_error(*host, std::string(path));
+    if (auto writable = check_writable_drive(*host, path); !writable)
+        return writable.error();
+    int fd = open(host->path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return error_from_errno(errno, std::string(path));
+    bool cut = ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+    int saved = errno;
+    close(fd);
+    if (!cut)
+        return error_from_errno(saved, std::string(path));
+    return {};
+}
+
 korvane::Result<void> make_folder(std::string_view path)
 {
     auto host = resolve(path);

@@ -44,6 +44,12 @@ void watch_host_close_requests()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigset_t close_signals;
+    sigemptyset(&close_signals);
+    sigaddset(&close_signals, SIGTERM);
+    sigaddset(&close_signals, SIGHUP);
+    sigaddset(&close_signals, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &close_signals, nullptr);
 }
 
 std::optional<HostCloseRequest> take_host_close_request()

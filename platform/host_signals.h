@@ -9,6 +9,10 @@ namespace platform {
 
 enum class HostCloseRequest { WindowsEnding, TaskList };
 
+// Installs the handlers (once). Each program calls it first thing in main, so
+// that a request arriving while it starts is held, not taken by the default
+// action, and handled by the program once it is ready. The three signals are
+// also unblocked: a mask inherited from the starter must not keep them away.
 void watch_host_close_requests();
 // The oldest request not yet taken, if any.
 std::optional<HostCloseRequest> take_host_close_request();

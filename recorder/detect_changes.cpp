@@ -14,6 +14,7 @@
 #include "recorder/folder_listings.h"
 #include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
+#include "survey/report_file.h"
 #include "recorder/take_snapshot.h"
 #include "ui/application.h"
 
@@ -43,6 +44,24 @@ std::string signed_size(std::int64_t size)
 }
 
 using FoldedSet = std::unordered_set<std::string>;
+
+// Where the report's last block begins when its run header is `header`.
+korvane::Result<std::optional<std::uint64_t>> last_block_under(std::string const& report, std::string const& header)
+{
+    auto reader = ReportFileReader::open(report);
+    if (!reader)
+        return reader.error();
+    std::optional<std::uint64_t> found;
+    ReportEntry entry;
+    while (true) {
+        auto at = reader->position();
+        if (!reader->next(entry))
+            break;
+        if (entry.kind == ReportEntryKind::RunHeader)
+            found = platform::equals_ignoring_case(entry.line, header) ? std::optional(at) : std::nullopt;
+    }
+    return found;
+}
 
 // An entry of the snapshot's folder sections.
 struct OldFile {
@@ -208,6 +227,8 @@ private:
                 m_report_failed = true;
                 return;
             }
+            if (!drop_block_of_same_run(report))
+                return;
         } else {
             report = m_state.path_of(kFirstBlockWorkFile);
         }
@@ -219,6 +240,26 @@ private:
             return;
         }
         m_state.report_out = std::move(out.value());
+    }
+
+    // A block is written at most once for a previous snapshot. A run killed
+    // after its block and before its new snapshot left that block at the end
+    // of the report; this run compares with the same snapshot and would write
+    // the same header, so its block takes the old one's place instead of
+    // following it. The backup holds the old block until this one is whole.
+    bool drop_block_of_same_run(std::string const& report)
+    {
+        auto same_run = last_block_under(report, "*" + m_stamp);
+        korvane::Result<void> cut;
+        if (!same_run)
+            cut = same_run.error();
+        else if (*same_run)
+            cut = platform::truncate_file(report, static_cast<std::int64_t>(**same_run));
+        if (!cut) {
+            log(cut.error());
+            m_report_failed = true;
+        }
+        return cut.ok();
     }
 
     // ---- Step 6: folders added and removed.
@@ -300,8 +341,12 @@ private:
         return m_listings.files_of(folder);
     }
 
-    // A folder whose existence cannot be tested (a drive that is not ready,
-    // a name that no folder can have) is logged and not taken as removed.
+    // A folder whose existence cannot be tested (a name that no folder can
+    // have) is logged and not taken as removed. A folder on a drive that
+    // cannot be opened at all (its mapping points nowhere, no medium) is gone
+    // with the drive, as the drive's files are: the removal of its tree is
+    // reported whole, and the tree comes back as added with the drive. Such a
+    // drive is logged once.
     bool folder_is_gone(std::string const& folder)
     {
         if (common::folder_exists(folder))
@@ -309,8 +354,14 @@ private:
         auto host = platform::resolve(folder);
         if (host)
             return !host->exists;
-        if (host.error().number == platform::kPathNotFound)
+        auto number = host.error().number;
+        if (number == platform::kPathNotFound)
             return true;
+        if (number == platform::kDiskNotReady) {
+            if (m_drives_not_ready.insert(platform::to_lower_ascii(folder.substr(0, 1))).second)
+                log(host.error());
+            return true;
+        }
         log(host.error());
         return false;
     }
@@ -740,6 +791,7 @@ private:
     std::unordered_map<std::string, std::string> m_respelt_folders;
     std::unordered_set<std::string> m_gone_siblings;
     FolderList m_new_folders;
+    FoldedSet m_drives_not_ready;
     bool m_new_files_step = false;
     bool m_changes_step = false;
     bool m_had_report = false;

@@ -6,8 +6,11 @@
 #include "common/program_files.h"
 #include "common/settings.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/file_operations.h"
+#include "platform/folder_lock.h"
 #include "recorder/detect_changes.h"
+#include "recorder/error_log.h"
 #include "recorder/purge_old_runs.h"
 #include "recorder/recorder_state.h"
 #include "recorder/shutdown_guard.h"
@@ -22,6 +25,26 @@ namespace recorder {
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+
+// One recorder per machine: the install folder itself is locked for the life
+// of the program. A second recorder (a second StartUp entry, a start while one
+// is resident) ends at once; the only file it touches is "Error.log", to say why.
+// A folder that cannot be locked for another reason (it does not exist) is left
+// to the settings reader, which explains a missing installation.
+bool lock_install_folder(RecorderState const& state, platform::FolderLock& lock)
+{
+    auto locked = platform::lock_folder(state.install_folder);
+    if (locked) {
+        lock = std::move(locked.value());
+        return true;
+    }
+    if (locked.error().number != platform::kFileAlreadyOpen)
+        return true;
+    korvane::Error busy = locked.error();
+    busy.description = "Another Korvane Recorder is already running; this one ends without recording";
+    append_error_log(state, busy);
+    return false;
+}
 
 // A run that stopped without the guard (power loss, kill) left its marker and
 // the backup of the file it was writing: the backup takes the place of the
@@ -90,6 +113,9 @@ int run_recorder()
     auto& state = recorder_state();
     state.install_folder = common::find_install_folder();
     state.windows_folder = common::windows_folder();
+    platform::FolderLock lock;
+    if (!lock_install_folder(state, lock))
+        return 0;
     state.debug = platform::is_file(state.path_of(common::kDebugSwitchFile));
 
     // The guard is active from here on, for the whole life of the program.

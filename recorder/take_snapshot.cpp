@@ -5,10 +5,15 @@
 #include "common/program_files.h"
 #include "platform/clock.h"
 #include "platform/file_operations.h"
+#include "platform/host_signals.h"
+#include "platform/text.h"
 #include "survey/classification.h"
 #include "recorder/error_log.h"
 #include "survey/snapshot_file.h"
 #include "ui/application.h"
+
+#include <chrono>
+#include <optional>
 
 namespace recorder {
 
@@ -45,7 +50,7 @@ public:
             return;
         }
         m_state.snapshot_out = std::move(out.value());
-        write(platform::run_stamp(platform::clock().now()));
+        write(new_stamp());
         for (auto const& folder : m_state.current_folders) {
             write(folder);
             pump();
@@ -77,6 +82,35 @@ private:
     {
         if (common::file_exists(path))
             log_if_failed(platform::delete_file(path));
+    }
+
+    // The stamp names the snapshot: the next run's block carries it as its
+    // header, and a block under the header of the snapshot it compares with is
+    // taken for that run's own, left by a kill. So no snapshot may carry the
+    // stamp of the one it replaces: a run within the same second as the
+    // previous one (never at a log-on, but in quick succession) waits for the
+    // next second. A clock that does not move is not waited for beyond that.
+    std::string new_stamp()
+    {
+        auto stamp = platform::run_stamp(platform::clock().now());
+        auto previous = previous_stamp();
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+        while (previous && stamp == *previous && std::chrono::steady_clock::now() < give_up) {
+            platform::wait_for_host_signal(20);
+            pump();
+            stamp = platform::run_stamp(platform::clock().now());
+        }
+        return stamp;
+    }
+
+    std::optional<std::string> previous_stamp() const
+    {
+        if (!common::file_exists(m_backup))
+            return std::nullopt;
+        auto in = platform::TextReader::open(m_backup);
+        if (!in)
+            return std::nullopt;
+        return in->read_line();
     }
 
     bool make_backup()
@@ -131,6 +165,7 @@ private:
             auto in = platform::TextReader::open(file.path);
             if (!in) {
                 append_error_log(m_state, in.error());
+                keep_previous_copy(file);
             } else {
                 while (auto line = in->read_line()) {
                     write(*line);
@@ -139,6 +174,35 @@ private:
             }
         }
         write(file.end_line);
+    }
+
+    // A configuration file that exists but cannot be read now keeps the copy
+    // the previous snapshot (now its backup) holds, so that it is compared
+    // with what it was, not reported as wholly new, once it can be read again.
+    void keep_previous_copy(ConfigFile const& wanted)
+    {
+        if (!common::file_exists(m_backup))
+            return;
+        auto opened = platform::TextReader::open(m_backup);
+        if (!opened)
+            return;
+        SnapshotReader previous(*opened, common::kSnapshotBackupName);
+        if (!previous.read_stamp() || !previous.skip_folder_list() || !previous.skip_to_files_end())
+            return;
+        for (auto const& file : config_files(m_state.windows_folder)) {
+            if (file.end_line != wanted.end_line) {
+                if (!previous.skip_config_copy(file.end_line))
+                    return;
+                continue;
+            }
+            while (auto line = opened->read_line()) {
+                if (platform::equals_ignoring_case(*line, file.end_line))
+                    return;
+                write(*line);
+                pump();
+            }
+            return;
+        }
     }
 
     void finish()

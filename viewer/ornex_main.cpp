@@ -4,6 +4,7 @@
 #include "common/direct_search_form.h"
 #include "common/install_folders.h"
 #include "common/settings.h"
+#include "platform/host_signals.h"
 #include "ui/application.h"
 #include "viewer/forms/main_form.h"
 #include "viewer/password_gate.h"
@@ -11,6 +12,8 @@
 
 int main()
 {
+    // Before anything else: a close request from now on waits for the program.
+    platform::watch_host_close_requests();
     ui::start_application();
     auto& state = viewer::viewer_state();
 

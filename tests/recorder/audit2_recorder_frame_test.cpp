@@ -127,8 +127,9 @@ TEST(Audit2RecorderRun, AutomaticPurgeByTheLocalClock)
 
 // What the user's Yes means: during the report, this run's block is thrown
 // away and the next start reports the same changes under the same header;
-// during the snapshot, the block stays and the next start reports the
-// changes a second time.
+// during the snapshot, the block stays and the previous snapshot comes back,
+// so the next start writes its block under the same header in that block's
+// place: the changes are reported once.
 TEST(Audit2RecorderRun, AYesToTheGuardAsSeenAtTheNextStart)
 {
     std::string const old_runs = crlf({ "*03-01-2001 @ 08:00:00", "AC:\\KEPT\\" });
@@ -141,7 +142,7 @@ TEST(Audit2RecorderRun, AYesToTheGuardAsSeenAtTheNextStart)
     for (auto const& c : std::vector<Case> {
              { "during the report", "cr.txt", true, 1 },
              { "during the first report (no report before)", "cr.txt", false, 1 },
-             { "during the snapshot", "cs.txt", true, 2 },
+             { "during the snapshot", "cs.txt", true, 1 },
          }) {
         SCOPED_TRACE(c.name);
         MachineFixture machine;

@@ -63,20 +63,20 @@ void move_date(MachineFixture const& machine, std::string const& relative, int s
     fs::last_write_time(host, fs::last_write_time(host) + std::chrono::seconds(seconds));
 }
 
-} // namespace
+using Machine = MachineFixture const&;
+struct SecondRunCase {
+    char const* name;
+    char const* items;
+    std::function<void(Machine)> before;
+    // The change between the runs; it returns the expected block after its header.
+    std::function<Lines(Machine)> change;
+};
 
-TEST(Audit3RecorderRuns, TheBlockOfTheSecondRun)
+void nothing(Machine) { }
+
+std::vector<SecondRunCase> const& second_run_cases()
 {
-    using Machine = MachineFixture const&;
-    struct Case {
-        char const* name;
-        char const* items;
-        std::function<void(Machine)> before;
-        // The change between the runs; it returns the expected block after its header.
-        std::function<Lines(Machine)> change;
-    };
-    auto nothing = [](Machine) {};
-    std::vector<Case> const cases {
+    static std::vector<SecondRunCase> const cases {
         { "nothing changed", "abcesdyi", [](Machine m) { m.write("DATA/a.txt", "1"); }, [](Machine) { return Lines {}; } },
         { "a new folder with a file", "abcesdyi", nothing,
           [](Machine m) {
@@ -147,29 +147,41 @@ TEST(Audit3RecorderRuns, TheBlockOfTheSecondRun)
               return Lines { "YC:\\autoexec.bat", "----Following line was added----", "SET X=1", "ZC:\\autoexec.bat" };
           } },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        MachineFixture machine;
-        machine.write_settings(settings_with(c.items));
-        c.before(machine);
-        auto first = machine.run("ORNREC");
-        ASSERT_EQ(first.status, 0) << first.log << first.output;
-        ASSERT_FALSE(machine.exists("ORNEX/Report.dat"));
-        auto stamp = lines_of(machine.read("ORNEX/Snapshot.dat")).at(0);
-        Lines expected { "*" + stamp };
-        for (auto const& line : c.change(machine))
-            expected.push_back(line);
-        auto second = machine.run("ORNREC");
-        ASSERT_EQ(second.status, 0) << second.log << second.output;
-        // The date the second run read stands in for kNewDate.
-        for (auto& line : expected)
-            if (auto at = line.find(kNewDate); at != std::string::npos)
-                line.replace(at, kNewDate.size(), entry_of(machine, "C:\\DATA\\a.txt").at(2));
-        EXPECT_EQ(lines_of(machine.read("ORNEX/Report.dat")), expected);
-        EXPECT_TRUE(snapshot_complete(machine));
-        EXPECT_FALSE(machine.exists("ORNEX/Error.log")) << machine.read("ORNEX/Error.log");
-    }
+    return cases;
 }
+
+} // namespace
+
+// Each case is its own test, so that the cases run side by side.
+class TheBlockOfTheSecondRun : public ::testing::TestWithParam<std::size_t> { };
+
+TEST_P(TheBlockOfTheSecondRun, HoldsTheChange)
+{
+    auto const& c = second_run_cases().at(GetParam());
+    SCOPED_TRACE(c.name);
+    MachineFixture machine;
+    machine.write_settings(settings_with(c.items));
+    c.before(machine);
+    auto first = machine.run("ORNREC");
+    ASSERT_EQ(first.status, 0) << first.log << first.output;
+    ASSERT_FALSE(machine.exists("ORNEX/Report.dat"));
+    auto stamp = lines_of(machine.read("ORNEX/Snapshot.dat")).at(0);
+    Lines expected { "*" + stamp };
+    for (auto const& line : c.change(machine))
+        expected.push_back(line);
+    auto second = machine.run("ORNREC");
+    ASSERT_EQ(second.status, 0) << second.log << second.output;
+    // The date the second run read stands in for kNewDate.
+    for (auto& line : expected)
+        if (auto at = line.find(kNewDate); at != std::string::npos)
+            line.replace(at, kNewDate.size(), entry_of(machine, "C:\\DATA\\a.txt").at(2));
+    EXPECT_EQ(lines_of(machine.read("ORNEX/Report.dat")), expected);
+    EXPECT_TRUE(snapshot_complete(machine));
+    EXPECT_FALSE(machine.exists("ORNEX/Error.log")) << machine.read("ORNEX/Error.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(Audit3RecorderRuns, TheBlockOfTheSecondRun,
+                         ::testing::Range<std::size_t>(0, second_run_cases().size()));
 
 TEST(Audit3RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
 {
@@ -219,13 +231,15 @@ TEST(Audit3RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
             EXPECT_EQ(report, c.report_before ? report_before : "");
         EXPECT_EQ(machine.read("ORNEX/Snapshot.dat"), snapshot_before);
 
-        // The next start finds the same changes again under the same header.
+        // The next start finds the same changes again under the same header,
+        // and reports them once: after a Yes during the snapshot its block
+        // takes the place of the one left under that header.
         auto next = machine.run("ORNREC");
         ASSERT_EQ(next.status, 0) << next.log << next.output;
         auto lines = lines_of(machine.read("ORNEX/Report.dat"));
         auto count = [&](std::string const& line) { return std::count(lines.begin(), lines.end(), line); };
-        EXPECT_EQ(count("*" + stamp), during_snapshot ? 2 : 1);
-        EXPECT_EQ(count("Ec:\\DATA\\F7\\X.TXT"), during_snapshot ? 2 : 1);
+        EXPECT_EQ(count("*" + stamp), 1);
+        EXPECT_EQ(count("Ec:\\DATA\\F7\\X.TXT"), 1);
         EXPECT_TRUE(snapshot_complete(machine));
     }
 }

@@ -1,6 +1,8 @@
 #include "recorder/detect_changes.h"
 
+#include "platform/machine.h"
 #include "tests/recorder/recorder_fixture.h"
+#include "tests/support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 
@@ -362,5 +364,68 @@ TEST(DetectChanges, StopsAtOnceWhenTheGuardAbandonsTheRun)
         EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), snapshot);
         EXPECT_EQ(f.machine.read("ORNEX/Report.dat"), previous);
         EXPECT_EQ(f.install_files(), earlier_report ? kBetweenRuns : Lines { "Snapshot.dat" });
+    }
+}
+
+// A configuration file that exists but cannot be read keeps its stored copy in
+// the new snapshot (and the failure is logged), so that once it can be read
+// again it is compared with what it was, not reported as wholly new.
+TEST(DetectChanges, AnUnreadableConfigurationFileKeepsItsStoredCopy)
+{
+    RecorderFixture f;
+    f.write("WINDOWS/WIN.INI", "[windows]\r\nload=\r\n", kTime);
+    run(f, 8);
+    std::filesystem::permissions(f.machine.host("WINDOWS/WIN.INI"), std::filesystem::perms::none);
+    {
+        testing_support::OrdinaryUser user(f.machine.prefix());
+        SKIP_UNLESS_ORDINARY(user);
+        run(f, 9);
+    }
+    auto snapshot = f.snapshot();
+    auto end = std::find(snapshot.begin(), snapshot.end(), "*END WIN.INI*");
+    ASSERT_NE(end, snapshot.end());
+    EXPECT_EQ(Lines(end - 3, end), (Lines { "*END CONFIG.SYS*", "[windows]", "load=" }));
+    EXPECT_EQ(f.report(), Lines { "*03-27-2001 @ 08:00:00" });
+    auto log = f.lines("ORNEX/Error.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "Permission denied: C:\\WINDOWS\\WIN.INI");
+
+    std::filesystem::permissions(f.machine.host("WINDOWS/WIN.INI"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    run(f, 10);
+    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "*03-27-2001 @ 09:00:00" }));
+}
+
+// A monitored drive that is gone at a run: its whole tree is reported removed,
+// folders ("B") as well as files ("E"), whether its mapping is gone (no such
+// drive) or its mapping points at a folder that is gone (the drive cannot be
+// opened, logged once).
+TEST(DetectChanges, AVanishedDriveIsReportedRemovedWhole)
+{
+    struct Case {
+        char const* name;
+        bool mapping_kept;
+    };
+    for (auto const& c : { Case { "its folder removed", true }, Case { "its mapping removed", false } }) {
+        SCOPED_TRACE(c.name);
+        RecorderFixture f;
+        f.settings.monitored_drives = "CD";
+        auto root = f.machine.add_drive('d');
+        std::filesystem::create_directories(root / "A" / "B");
+        std::ofstream(root / "y.txt") << "y";
+        std::ofstream(root / "A" / "B" / "x.txt") << "x";
+        run(f, 8);
+        if (c.mapping_kept)
+            std::filesystem::remove_all(root);
+        else
+            std::filesystem::remove(f.machine.prefix() / "dosdevices" / "d:");
+        // A new process finds the machine afresh.
+        platform::set_machine(platform::Machine::load(f.machine.prefix()));
+        run(f, 9);
+        EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "BD:\\", "BD:\\A\\", "BD:\\A\\B\\", "ED:\\y.txt",
+                                       "ED:\\A\\B\\x.txt" }));
+        auto log = f.lines("ORNEX/Error.log");
+        EXPECT_EQ(log.size(), c.mapping_kept ? 2u : 0u) << f.machine.read("ORNEX/Error.log");
+        if (c.mapping_kept && !log.empty())
+            EXPECT_EQ(log[0].substr(0, 14), "Disk not ready");
     }
 }

@@ -1,10 +1,13 @@
 // The recorder's run as a whole, through the script interface.
+#include "platform/folder_lock.h"
 #include "tests/recorder/frame_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
 
 using namespace frame_testing;
 using testing_support::crlf;
@@ -117,5 +120,178 @@ TEST(RunSequence, DebugSwitchShowsTheRunningTimeThenEndsOrStaysResident)
         auto run = machine.run("ORNREC");
         EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(run.log.find("msgbox"), std::string::npos) << run.log;
+    }
+}
+
+namespace {
+
+Lines install_files(MachineFixture const& machine)
+{
+    Lines names;
+    for (auto const& entry : std::filesystem::directory_iterator(machine.host("ORNEX")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// One recorder per machine: while another holds the install folder, a
+// recorder ends at once, and of the files there it only adds to "Error.log",
+// saying why. The lock leaves no file behind.
+TEST(RunSequence, ASecondRecorderEndsAtOnceAndTouchesNoDataFile)
+{
+    MachineFixture machine;
+    std::string stamp = first_run(machine);
+    std::string const snapshot = machine.read("ORNEX/Snapshot.dat");
+    machine.write("NEW/a.txt", "a");
+    {
+        auto held = platform::lock_folder("C:\\ORNEX\\");
+        ASSERT_TRUE(held.ok()) << held.error().description;
+        auto second = machine.run("ORNREC");
+        EXPECT_EQ(second.status, 0) << second.log << second.output;
+        EXPECT_EQ(machine.read("ORNEX/Snapshot.dat"), snapshot);
+        EXPECT_EQ(install_files(machine), (Lines { "Error.log", "ORNEX.ini", "Snapshot.dat" }));
+        auto log = testing_support::lines_of(machine.read("ORNEX/Error.log"));
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0], "Another Korvane Recorder is already running; this one ends without recording: c:\\ORNEX\\");
+        EXPECT_TRUE(std::regex_match(log[1], std::regex(kRunStamp))) << log[1];
+    }
+    auto next = machine.run("ORNREC");
+    EXPECT_EQ(next.status, 0) << next.log << next.output;
+    EXPECT_EQ(machine.read("ORNEX/Report.dat"), crlf({ "*" + stamp, "Ac:\\NEW\\", "Cc:\\NEW\\a.txt" }));
+    EXPECT_EQ(install_files(machine), (Lines { "Error.log", "ORNEX.ini", "Report.dat", "Snapshot.dat" }));
+}
+
+// A double click on the recorder while the resident one waits for the turn-off.
+TEST(RunSequence, ARecorderStartedWhileOneIsResidentEndsAtOnce)
+{
+    MachineFixture machine;
+    std::string stamp = first_run(machine);
+    machine.write_settings(settings(true));
+    machine.write("NEW/a.txt", "a");
+    LiveRecorder resident(machine);
+    // Resident: the block written and the new snapshot complete.
+    ASSERT_TRUE(resident.wait_for([&] {
+        auto lines = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
+        return machine.exists("ORNEX/Report.dat") && !lines.empty() && lines.front() != stamp && snapshot_complete(machine);
+    }));
+    std::string const report = machine.read("ORNEX/Report.dat");
+    std::string const snapshot = machine.read("ORNEX/Snapshot.dat");
+    machine.write("NEWER/b.txt", "b");
+    auto second = machine.run("ORNREC");
+    EXPECT_EQ(second.status, 0) << second.log << second.output;
+    EXPECT_EQ(machine.read("ORNEX/Report.dat"), report);
+    EXPECT_EQ(machine.read("ORNEX/Snapshot.dat"), snapshot);
+    EXPECT_TRUE(resident.running());
+    resident.send(SIGTERM);
+    EXPECT_EQ(resident.wait_exit(), 0);
+    auto turn_off = last_line(machine.read("ORNEX/Snapshot.dat"));
+    EXPECT_TRUE(std::regex_match(turn_off, std::regex("~" + kRunStamp))) << turn_off;
+}
+
+// A run killed after its block and before its new snapshot was complete left
+// that block in the report and the previous snapshot in place. The next run
+// compares with the same snapshot: its block, under the same header, takes the
+// place of the old one, so every change stands in the report once.
+TEST(RunSequence, ABlockIsWrittenOnceForAPreviousSnapshot)
+{
+    std::string const old_runs = crlf({ "*03-01-2001 @ 08:00:00", "Ac:\\KEPT\\" });
+    struct Case {
+        char const* name;
+        bool snapshot_begun; // cs.txt, Snapshot.tmp and a half snapshot left
+    };
+    for (auto const& c : { Case { "killed before the new snapshot", false },
+                           Case { "killed while the new snapshot is written", true } }) {
+        SCOPED_TRACE(c.name);
+        MachineFixture machine;
+        std::string stamp = first_run(machine);
+        std::string const previous = machine.read("ORNEX/Snapshot.dat");
+        machine.write("ORNEX/Report.dat", old_runs);
+        machine.write("NEW/a.txt", "a");
+        ASSERT_EQ(machine.run("ORNREC").status, 0);
+        ASSERT_EQ(machine.read("ORNEX/Report.dat"), old_runs + crlf({ "*" + stamp, "Ac:\\NEW\\", "Cc:\\NEW\\a.txt" }));
+
+        // What the kill left.
+        if (c.snapshot_begun) {
+            machine.write("ORNEX/cs.txt", "03-02-2001\r\n");
+            machine.write("ORNEX/Snapshot.tmp", previous);
+            machine.write("ORNEX/Snapshot.dat", previous.substr(0, previous.size() / 2));
+        } else {
+            machine.write("ORNEX/Snapshot.dat", previous);
+        }
+        machine.write("NEW/b.txt", "b");
+        auto next = machine.run("ORNREC");
+        ASSERT_EQ(next.status, 0) << next.log << next.output;
+        EXPECT_EQ(machine.read("ORNEX/Report.dat"),
+                  old_runs + crlf({ "*" + stamp, "Ac:\\NEW\\", "Cc:\\NEW\\a.txt", "Cc:\\NEW\\b.txt" }));
+        EXPECT_TRUE(snapshot_complete(machine));
+        EXPECT_NE(testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0), stamp);
+    }
+}
+
+// Two runs within one second: the second snapshot's stamp still differs from
+// the first's, so the third run's block is not taken for the second's.
+TEST(RunSequence, RunsInQuickSuccessionKeepEveryBlock)
+{
+    MachineFixture machine;
+    machine.write_settings(settings(false));
+    Lines expected;
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0)
+            machine.write("N" + std::to_string(run) + "/f.txt", "x");
+        std::string stamp = machine.exists("ORNEX/Snapshot.dat")
+            ? testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0) : std::string();
+        ASSERT_EQ(machine.run("ORNREC").status, 0);
+        if (run > 0) {
+            std::string n = "N" + std::to_string(run);
+            expected.insert(expected.end(), { "*" + stamp, "Ac:\\" + n + "\\", "Cc:\\" + n + "\\f.txt" });
+        }
+    }
+    EXPECT_EQ(testing_support::lines_of(machine.read("ORNEX/Report.dat")), expected);
+}
+
+// A close request that comes while the recorder is still starting (here it
+// reads its script, which the test holds back) waits for the guard, which then
+// handles it: with no marker and turn-off times on, the turn-off is noted and
+// the program ends normally. Without the wait the default action would end it.
+TEST(RunSequence, AnEarlyCloseRequestWaitsForTheGuard)
+{
+    for (int signal_number : { SIGTERM, SIGHUP }) {
+        SCOPED_TRACE(signal_number);
+        MachineFixture machine;
+        first_run(machine);
+        machine.write_settings(settings(true));
+        auto script = machine.prefix() / "script.fifo";
+        ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
+        auto exe = testing_support::program_path("ORNREC");
+        auto log = machine.prefix() / "early-log.txt";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+            setenv("KORVANE_UI", ("script:" + script.string()).c_str(), 1);
+            setenv("KORVANE_UI_LOG", log.c_str(), 1);
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Opening the pipe waits until the recorder has opened it to read.
+        int writer = open(script.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        kill(pid, signal_number);
+        close(writer);
+        int status = 0;
+        for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) != pid; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (kill(pid, 0) == 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the recorder did not end";
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        auto turn_off = last_line(machine.read("ORNEX/Snapshot.dat"));
+        EXPECT_TRUE(std::regex_match(turn_off, std::regex("~" + kRunStamp))) << turn_off;
+        EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
     }
 }
