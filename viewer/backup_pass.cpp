@@ -89,7 +89,18 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 
         std::string entry = list.item(position);
         std::string source = listed_file_path(entry);
-        std::string destination = backup_destination_path(options.destination, source);
+        auto on_drive = backup_destination_path(options.destination, source);
+        if (!on_drive) {
+            // Not a full drive path: no copy is made anywhere.
+            if (options.other_messages)
+                ui::message_box("Unable to backup " + source + ". "
+                                    + std::string(platform::error_description(platform::kBadFileNameOrNumber))
+                                    + " error occurred.",
+                                ui::Buttons::Ok, ui::Icon::None, "Problem.");
+            ++position;
+            continue;
+        }
+        std::string const& destination = *on_drive;
 
         auto target = make_destination_folders(destination, folders);
         if (!target) {

@@ -347,3 +347,35 @@ TEST(BackupFolders, MadeBelowTheRootWithTheUnderscoreRetry)
         EXPECT_EQ(made, c.made);
     }
 }
+
+// A report line whose path has no drive (damaged, or written by hand) would
+// give a destination without a drive, which lands on the current drive C. Such
+// entries are refused with the message for other problems; nothing is made for
+// them on any drive, and the other marked files are copied.
+TEST_F(BackupTest, EntriesWithoutAFullDrivePathAreRefused)
+{
+    write_report({ "DWORK\\a.txt", "DD\\WORK\\a.txt", "D/tmp/x.txt" });
+    machine.write("WORK/a.txt", "a");
+    machine.write("D/WORK/a.txt", "a");
+    auto result = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 3", "mark BackupForm.List1 4",
+                        "mark BackupForm.List1 5", "click BackupForm.Command1", "answer OK", "answer OK", "answer OK" });
+    ASSERT_EQ(result.status, 0) << result.log;
+    auto offered = dumped_entries(result.log, "BackupForm.List1");
+    ASSERT_EQ(offered, (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "/tmp/x.txt",
+                                                   "C:\\WORK\\NOTES\\B.TXT", "D\\WORK\\a.txt", "WORK\\a.txt" }));
+    auto refused = [](std::string const& path) {
+        return LoggedBox { "Problem.", "none", "ok", "Unable to backup " + path + ". Bad file name or number error occurred." };
+    };
+    EXPECT_EQ(message_boxes(result.log), (std::vector<LoggedBox> { refused("/tmp/x.txt"), refused("D\\WORK\\a.txt"),
+                                                                   refused("WORK\\a.txt") }));
+    EXPECT_TRUE(on_f("WORK/NOTES/B.TXT"));
+    std::vector<std::string> on_c;
+    for (auto const& entry : fs::directory_iterator(machine.drive_root('c')))
+        on_c.push_back(entry.path().filename().string());
+    std::sort(on_c.begin(), on_c.end());
+    EXPECT_EQ(on_c, (std::vector<std::string> { "D", "NEWAPP", "ORNEX", "WINDOWS", "WORK" }));
+    std::vector<std::string> on_f_root;
+    for (auto const& entry : fs::directory_iterator(f_root))
+        on_f_root.push_back(entry.path().filename().string());
+    EXPECT_EQ(on_f_root, std::vector<std::string> { "WORK" });
+}

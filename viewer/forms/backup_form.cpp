@@ -5,6 +5,7 @@
 #include "common/window_tools.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 #include "viewer/reports/change_lists.h"
 #include "viewer/show_help_section.h"
 
@@ -128,11 +129,19 @@ char BackupForm::destination_letter() const
     return m_drive1.item(i)[0];
 }
 
-std::string backup_destination_path(char letter, std::string_view source)
+std::optional<std::string> backup_destination_path(char letter, std::string_view source)
 {
+    auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!is_letter(letter) || source.size() < 3 || !is_letter(source[0]) || source[1] != ':' || !is_separator(source[2]))
+        return std::nullopt;
     std::string destination(1, letter);
-    if (!source.empty())
-        destination += source.substr(1);
+    destination += source.substr(1);
+    // A name the platform refuses (".." climbing out of the drive) is left
+    // to the copy, which fails on it and says so.
+    auto host = platform::resolve(destination);
+    if (host && host->drive != platform::fold_ascii(letter))
+        return std::nullopt;
     return destination;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,9 @@ private:
 };
 
 // The copy's path on the destination drive: the letter, then the source path
-// from its second character on.
-std::string backup_destination_path(char letter, std::string_view source);
+// from its second character on. Nothing when the source is not a full drive
+// path (a letter, ":" and a separator) or the destination would not lie on
+// drive `letter`: a damaged report line must not put a copy anywhere else.
+std::optional<std::string> backup_destination_path(char letter, std::string_view source);
 
 } // namespace viewer
