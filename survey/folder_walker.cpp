@@ -1,6 +1,8 @@
 #include "survey/folder_walker.h"
 
+#include "platform/machine.h"
 #include "platform/text.h"
+#include "survey/listing_prefetcher.h"
 #include "ui/application.h"
 
 namespace recorder {
@@ -18,84 +20,144 @@ std::string as_folder_entry(std::string path)
     return path;
 }
 
-bool append(FolderList& list, std::string path)
-{
-    if (list.size() >= kFolderLimit)
-        return false;
-    list.push_back(std::move(path));
-    return true;
-}
-
-// The immediate subfolders of `folder` as full paths without a trailing
-// backslash. With `files_seen`, one listing of folders and files together
-// serves both the walk and the caller.
 struct Observers {
     StopRequest const& stop;
     FilesSeen const& files_seen;
     NamesLeftOut const& names_left_out;
 };
 
-korvane::Result<std::vector<std::string>> list_folder(std::string const& folder, Observers const& observers)
+// One listing of `folder`: its subfolders as full paths without a trailing
+// backslash and, when the caller wants them, its files and the names left
+// out, so that one listing serves both the walk and the caller. Runs on the
+// prefetcher's workers.
+FolderListing read_folder(std::string const& folder, bool files_wanted, bool left_out_wanted)
 {
-    auto const& files_seen = observers.files_seen;
-    if (!files_seen && !observers.names_left_out)
-        return platform::list_subfolders(folder);
-    std::vector<std::string> left_out;
+    FolderContents contents;
+    if (!files_wanted && !left_out_wanted) {
+        auto subfolders = platform::list_subfolders(folder);
+        if (!subfolders)
+            return subfolders.error();
+        contents.subfolders = std::move(subfolders.value());
+        return contents;
+    }
     auto entries = platform::list_entries(folder, "*.*", platform::kDirectory | platform::kAllFiles,
-                                          observers.names_left_out ? &left_out : nullptr);
+                                          left_out_wanted ? &contents.left_out : nullptr);
     if (!entries)
         return entries.error();
-    if (!left_out.empty())
-        observers.names_left_out(folder, left_out);
     std::string base = folder;
     while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
         base.pop_back();
     base += '\\';
-    std::vector<std::string> subfolders;
-    std::vector<platform::DirectoryEntry> files;
-    files.reserve(entries->size());
+    contents.files.reserve(entries->size());
     for (auto& entry : *entries) {
         if (!entry.is_folder)
-            files.push_back(std::move(entry));
+            contents.files.push_back(std::move(entry));
         else if (!entry.on_other_volume)
-            subfolders.push_back(base + entry.name);
+            contents.subfolders.push_back(base + entry.name);
     }
-    if (files_seen)
-        files_seen(folder, files);
-    return subfolders;
+    return contents;
 }
 
-// The list is both the result and the queue: entry `next` is the folder to
-// expand next, and everything after it is still waiting. The root's listing
-// is passed in, so that every folder is listed exactly once.
-WalkEnd walk(std::string const& root, std::vector<std::string> subfolders, FolderList& list,
-             std::string_view install_folder, Observers const& observers)
-{
-    auto const& stop = observers.stop;
-    if (!append(list, root))
-        return WalkEnd::LimitReached;
-    std::size_t next = list.size() - 1;
-    while (true) {
-        for (auto& subfolder : subfolders) {
-            auto entry = as_folder_entry(std::move(subfolder));
-            // The install folder is never appended, so nothing below it is listed either.
-            if (platform::equals_ignoring_case(entry, install_folder))
-                continue;
-            if (!append(list, std::move(entry)))
-                return WalkEnd::LimitReached;
-        }
-        ++next;
-        if (next >= list.size() || list[next].empty())
-            return WalkEnd::Done;
-        ui::do_events();
-        if (stop && stop())
-            return WalkEnd::Stopped;
-        auto listing = list_folder(list[next], observers);
-        if (!listing)
-            return WalkEnd::FolderUnreadable;
-        subfolders = std::move(listing.value());
+// The walk of every root of one call, with the listings taken ahead of it.
+class Walk {
+public:
+    Walk(FolderList& list, std::string_view install_folder, Observers const& observers)
+        : m_list(list)
+        , m_install_folder(install_folder)
+        , m_observers(observers)
+        , m_prefetcher(make_prefetcher(static_cast<bool>(observers.files_seen),
+                                       static_cast<bool>(observers.names_left_out)))
+    {
     }
-}
+
+    // The listing of the root, which nothing else has been wanted before.
+    korvane::Result<std::vector<std::string>> list_root(std::string const& root)
+    {
+        m_prefetcher.want(root);
+        auto listing = list_next(root);
+        if (!listing)
+            m_prefetcher.forget_wanted();
+        return listing;
+    }
+
+    // The list is both the result and the queue: entry `next` is the folder
+    // to expand next, and everything after it is still waiting (and wanted
+    // from the prefetcher in the same order). The root's listing is passed
+    // in, so that every folder is listed exactly once.
+    WalkEnd from_root(std::string const& root, std::vector<std::string> subfolders)
+    {
+        auto end = expand(root, std::move(subfolders));
+        m_prefetcher.forget_wanted();
+        return end;
+    }
+
+private:
+    static ListingPrefetcher make_prefetcher(bool files_wanted, bool left_out_wanted)
+    {
+        // The machine is loaded here, before any worker looks a path up.
+        (void)platform::machine();
+        return ListingPrefetcher(
+            [files_wanted, left_out_wanted](std::string const& folder) {
+                return read_folder(folder, files_wanted, left_out_wanted);
+            },
+            current_listing_ahead());
+    }
+
+    // The listing of `folder`, the oldest one wanted, handed to the observers
+    // here on the walk's own thread.
+    korvane::Result<std::vector<std::string>> list_next(std::string const& folder)
+    {
+        auto listing = m_prefetcher.take();
+        if (!listing)
+            return listing.error();
+        if (m_observers.names_left_out && !listing->left_out.empty())
+            m_observers.names_left_out(folder, listing->left_out);
+        if (m_observers.files_seen)
+            m_observers.files_seen(folder, listing->files);
+        return std::move(listing->subfolders);
+    }
+
+    bool append(std::string path)
+    {
+        if (m_list.size() >= kFolderLimit)
+            return false;
+        m_list.push_back(std::move(path));
+        return true;
+    }
+
+    WalkEnd expand(std::string const& root, std::vector<std::string> subfolders)
+    {
+        if (!append(root))
+            return WalkEnd::LimitReached;
+        std::size_t next = m_list.size() - 1;
+        while (true) {
+            for (auto& subfolder : subfolders) {
+                auto entry = as_folder_entry(std::move(subfolder));
+                // The install folder is never appended, so nothing below it is listed either.
+                if (platform::equals_ignoring_case(entry, m_install_folder))
+                    continue;
+                if (!append(std::move(entry)))
+                    return WalkEnd::LimitReached;
+                m_prefetcher.want(m_list.back());
+            }
+            ++next;
+            if (next >= m_list.size() || m_list[next].empty())
+                return WalkEnd::Done;
+            ui::do_events();
+            if (m_observers.stop && m_observers.stop())
+                return WalkEnd::Stopped;
+            auto listing = list_next(m_list[next]);
+            if (!listing)
+                return WalkEnd::FolderUnreadable;
+            subfolders = std::move(listing.value());
+        }
+    }
+
+    FolderList& m_list;
+    std::string_view m_install_folder;
+    Observers const& m_observers;
+    ListingPrefetcher m_prefetcher;
+};
 
 } // namespace
 
@@ -103,10 +165,11 @@ WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_vie
                       FilesSeen const& files_seen, NamesLeftOut const& names_left_out)
 {
     Observers observers { stop, files_seen, names_left_out };
-    auto listing = list_folder(root, observers);
+    Walk walk(list, install_folder, observers);
+    auto listing = walk.list_root(root);
     if (!listing)
         return WalkEnd::FolderUnreadable;
-    return walk(root, std::move(listing.value()), list, install_folder, observers);
+    return walk.from_root(root, std::move(listing.value()));
 }
 
 FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder, StopRequest const& stop,
@@ -118,16 +181,17 @@ FolderList list_monitored_folders(std::string_view monitored_drives, std::string
     if (stop && stop())
         return list;
     list.reserve(100);
+    Walk walk(list, install_folder, observers);
     for (char letter : monitored_drives) {
         // Once the list is full, the walk of every remaining drive would end at
         // its first append: nothing more can be added.
         if (list.size() >= kFolderLimit)
             break;
         std::string root { letter, ':', '\\' };
-        auto listing = list_folder(root, observers);
+        auto listing = walk.list_root(root);
         if (!listing)
             continue;
-        if (walk(root, std::move(listing.value()), list, install_folder, observers) == WalkEnd::Stopped)
+        if (walk.from_root(root, std::move(listing.value())) == WalkEnd::Stopped)
             break;
     }
     return list;

@@ -1,6 +1,7 @@
 #include "survey/folder_walker.h"
 
 #include "tests/platform/scratch_mount.h"
+#include "tests/recorder/listing_ahead.h"
 #include "tests/recorder/recorder_fixture.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ TEST(FolderWalker, AFolderThatCannotBeOpenedEndsTheWalkOfItsDrive)
         f.machine.make_folder(folder);
     std::filesystem::create_directories(f.machine.drive_root('d') / "Data");
     // Before C:\A\ is expanded (the second pump), C:\B\ vanishes: its listing
-    // fails when its turn comes.
+    // fails when its turn comes. No folder is listed ahead of its turn here.
+    recorder_tests::ScopedListingAhead none_ahead({ 4, 0, 0 });
     f.backend->on_pump = [&] {
         if (f.backend->pumps == 2)
             f.machine.remove("B");
