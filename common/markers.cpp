@@ -5,12 +5,12 @@
 
 namespace common {
 
-korvane::Result<void> write_marker(std::string_view marker_path)
+korvane::Result<void> write_marker(std::string_view marker_path, platform::Clock const& clock)
 {
     auto writer = platform::TextWriter::open(marker_path, platform::TextWriter::Mode::Create);
     if (!writer.ok())
         return writer.error();
-    auto written = writer->write_line(todays_marker_date());
+    auto written = writer->write_line(todays_marker_date(clock));
     auto closed = writer->close();
     if (!written.ok())
         return written;
@@ -29,9 +29,9 @@ std::optional<std::string> read_marker(std::string_view marker_path)
     return line.value_or(std::string());
 }
 
-std::string todays_marker_date()
+std::string todays_marker_date(platform::Clock const& clock)
 {
-    return platform::marker_date(platform::clock().now());
+    return platform::marker_date(clock.now());
 }
 
 } // namespace common

@@ -27,7 +27,6 @@ public:
     }
 };
 
-Clock const* g_replacement = nullptr;
 
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
@@ -71,16 +70,6 @@ Clock const& system_clock()
 {
     static HostClock host;
     return host;
-}
-
-Clock const& clock()
-{
-    return g_replacement ? *g_replacement : system_clock();
-}
-
-void set_clock(Clock const* replacement)
-{
-    g_replacement = replacement;
 }
 
 std::string run_stamp(DateTime const& t)

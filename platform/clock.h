@@ -21,11 +21,9 @@ public:
     virtual DateTime now() const = 0; // local time
 };
 
-// The host's clock.
+// The host's clock. A program takes it at its entry and passes it down; a
+// test passes its own.
 Clock const& system_clock();
-// The process's clock (the host's unless a test replaced it).
-Clock const& clock();
-void set_clock(Clock const* replacement); // nullptr restores the host's
 
 // "03-27-2001 @ 08:15:42"
 std::string run_stamp(DateTime const&);

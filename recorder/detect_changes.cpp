@@ -178,7 +178,7 @@ private:
 
     void compare()
     {
-        log_if_failed(common::write_marker(m_state.path_of(common::kReportBusyMarker)));
+        log_if_failed(common::write_marker(m_state.path_of(common::kReportBusyMarker), *m_state.clock));
         open_report();
         if (m_report_failed)
             return;

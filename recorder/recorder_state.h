@@ -19,6 +19,9 @@ struct RecorderState {
     bool debug = false;          // "Debug.txt" exists
     bool safe_now = false;       // the SafeNow window is shown
     FolderList current_folders;
+    // The time the run's stamps, markers and purge read: the clock the
+    // program's entry passed to run_recorder, or a test's own.
+    platform::Clock const* clock = &platform::system_clock();
 
     // The files the run has open.
     std::optional<platform::TextReader> snapshot_in;

@@ -73,9 +73,9 @@ void delete_stale_markers(RecorderState const& state)
     }
 }
 
-float seconds_since_midnight_now()
+float seconds_since_midnight_now(platform::Clock const& clock)
 {
-    return static_cast<float>(platform::seconds_since_midnight(platform::clock().now()));
+    return static_cast<float>(platform::seconds_since_midnight(clock.now()));
 }
 
 // A number as a general number shows it: only the decimals it needs, no
@@ -96,9 +96,9 @@ std::string general_number(float value)
     return result;
 }
 
-void show_timing(float start)
+void show_timing(platform::Clock const& clock, float start)
 {
-    float elapsed = seconds_since_midnight_now() - start;
+    float elapsed = seconds_since_midnight_now(clock) - start;
     // A run across midnight would otherwise show a negative time.
     if (elapsed < 0)
         elapsed += static_cast<float>(kSecondsPerDay);
@@ -108,9 +108,10 @@ void show_timing(float start)
 
 } // namespace
 
-int run_recorder()
+int run_recorder(platform::Clock const& clock)
 {
     auto& state = recorder_state();
+    state.clock = &clock;
     state.install_folder = common::find_install_folder();
     state.windows_folder = common::windows_folder();
     platform::FolderLock lock;
@@ -133,18 +134,18 @@ int run_recorder()
 
     float start = 0;
     if (state.debug)
-        start = seconds_since_midnight_now();
+        start = seconds_since_midnight_now(clock);
 
     detect_changes(state);
 
     if (state.settings.auto_purge_days != 0 && common::file_exists(state.path_of(common::kReportFileName)))
-        purge_old_runs(state, platform::clock());
+        purge_old_runs(state, clock);
 
     state.current_folders.clear();
     state.current_folders.shrink_to_fit();
 
     if (state.debug)
-        show_timing(start);
+        show_timing(clock, start);
 
     if (state.safe_now)
         close_safe_now_window(state);

@@ -1,6 +1,8 @@
 #pragma once
 // One recorder run, from finding the folders to ending or staying resident.
 
+#include "platform/clock.h"
+
 namespace recorder {
 
 // Finds the folders, loads the hidden DirectSearchForm with the shutdown
@@ -8,6 +10,6 @@ namespace recorder {
 // left, records the changes, purges old runs, shows the debug timing, and
 // then ends or, with RecordTurnOffTimes set, idles until a close request
 // that the guard allows ends the program. Returns the exit status.
-int run_recorder();
+int run_recorder(platform::Clock const&);
 
 } // namespace recorder

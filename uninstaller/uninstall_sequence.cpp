@@ -64,12 +64,12 @@ bool password_accepted(common::PasswordRecord const& password)
 }
 
 // A marker written on another day is a leftover of an interrupted run.
-void delete_stale_marker(std::string const& path)
+void delete_stale_marker(std::string const& path, platform::Clock const& clock)
 {
     if (!common::file_exists(std::string_view(path)))
         return;
     auto date = common::read_marker(path);
-    if (!date || *date != common::todays_marker_date())
+    if (!date || *date != common::todays_marker_date(clock))
         (void)platform::delete_file(path);
 }
 
@@ -186,7 +186,7 @@ StartMenuFolders find_start_menu_folders(std::string const& windows_folder, std:
     return found;
 }
 
-int run_uninstaller()
+int run_uninstaller(platform::Clock const& clock)
 {
     if (!confirmed())
         return 0;
@@ -197,8 +197,8 @@ int run_uninstaller()
         return 0;
     if (!password_accepted(settings.password))
         return 0;
-    delete_stale_marker(install_folder + common::kReportBusyMarker);
-    delete_stale_marker(install_folder + common::kSnapshotBusyMarker);
+    delete_stale_marker(install_folder + common::kReportBusyMarker, clock);
+    delete_stale_marker(install_folder + common::kSnapshotBusyMarker, clock);
 
     auto wait_form = std::make_unique<common::WaitForm>(18);
     wait_form->show();

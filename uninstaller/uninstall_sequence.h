@@ -4,6 +4,7 @@
 // folder, the shortcut from the Programs menu and the install folder with its
 // files. Failures after the password are reported and the work goes on.
 
+#include "platform/clock.h"
 #include "ui/file_controls.h"
 
 #include <string>
@@ -11,8 +12,8 @@
 
 namespace uninstaller {
 
-// Returns the program's exit status.
-int run_uninstaller();
+// Returns the program's exit status. The clock tells a stale busy marker.
+int run_uninstaller(platform::Clock const&);
 
 // The Start menu folders the uninstaller removes from.
 struct StartMenuFolders {

@@ -4,6 +4,7 @@
 #include "common/direct_search_form.h"
 #include "common/install_folders.h"
 #include "common/settings.h"
+#include "platform/clock.h"
 #include "platform/host_signals.h"
 #include "ui/application.h"
 #include "viewer/forms/main_form.h"
@@ -16,6 +17,7 @@ int main()
     platform::watch_host_close_requests();
     ui::start_application();
     auto& state = viewer::viewer_state();
+    state.clock = &platform::system_clock();
 
     // The windows live until the process ends; the program may end from
     // inside one of their handlers, so they are never unloaded behind it.

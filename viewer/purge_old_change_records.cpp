@@ -23,7 +23,7 @@ namespace {
 bool recorder_is_writing()
 {
     auto line = common::read_marker(viewer_state().path_of(common::kReportBusyMarker));
-    return line && platform::equals_ignoring_case(*line, common::todays_marker_date());
+    return line && platform::equals_ignoring_case(*line, common::todays_marker_date(*viewer_state().clock));
 }
 
 void say_recorder_is_writing()

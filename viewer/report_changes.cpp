@@ -33,7 +33,7 @@ void remove_stale_marker(std::string const& path)
     auto lines = platform::split_lines(*bytes);
     if (lines.empty())
         throw OperationFailure(platform::make_error(platform::kInputPastEndOfFile, path));
-    if (platform::equals_ignoring_case(lines.front(), common::todays_marker_date()))
+    if (platform::equals_ignoring_case(lines.front(), common::todays_marker_date(*viewer_state().clock)))
         return;
     throw_if_failed(platform::delete_file(path));
 }

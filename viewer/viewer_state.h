@@ -5,6 +5,7 @@
 #include "base/result.h"
 #include "common/settings.h"
 #include "common/wait_form.h"
+#include "platform/clock.h"
 #include "ui/form.h"
 
 #include <stdexcept>
@@ -22,6 +23,8 @@ struct ViewerState {
     ui::Form* main_window = nullptr; // MainForm, for the operations that hide and show it
     // The hidden window loaded at start (drive list, folder walk); never shown.
     common::DirectSearchForm* direct_search_form = nullptr;
+    // Today's date for the busy markers: the clock the program's entry passed, or a test's own.
+    platform::Clock const* clock = &platform::system_clock();
 
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
 };

@@ -55,16 +55,9 @@ TEST(Clock, ParsesMonthDayYear)
     }
 }
 
-TEST(Clock, ProcessClockCanBeReplaced)
+TEST(Clock, SystemClockReadsTheHostTime)
 {
-    struct Fixed final : platform::Clock {
-        platform::DateTime now() const override { return { 1999, 12, 31, 23, 59, 59, 0 }; }
-    } fixed;
-    platform::set_clock(&fixed);
-    EXPECT_EQ(platform::run_stamp(platform::clock().now()), "12-31-1999 @ 23:59:59");
-    platform::set_clock(nullptr);
-    EXPECT_EQ(&platform::clock(), &platform::system_clock());
-    EXPECT_GE(platform::clock().now().year, 2020);
+    EXPECT_GE(platform::system_clock().now().year, 2020);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "recorder/purge_old_runs.h"
 
+#include "tests/support/fixed_clock.h"
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class FixedClock final : public platform::Clock {
-public:
-    explicit FixedClock(platform::DateTime t) : m_time(t) { }
-    platform::DateTime now() const override { return m_time; }
-
-private:
-    platform::DateTime m_time;
-};
+using testing_support::FixedClock;
 
 platform::DateTime at(int month, int day, int hour, int minute = 0, int second = 0)
 {

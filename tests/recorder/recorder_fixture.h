@@ -5,7 +5,7 @@
 // middle of the work), and a RecorderState filled as the run sequence fills
 // it, with every report item on.
 
-#include "platform/clock.h"
+#include "tests/support/fixed_clock.h"
 #include "recorder/recorder_state.h"
 #include "tests/support/machine_fixture.h"
 #include "ui/application.h"
@@ -19,11 +19,7 @@
 
 namespace recorder_tests {
 
-class FixedClock final : public platform::Clock {
-public:
-    platform::DateTime time { 2001, 3, 27, 8, 15, 42 };
-    platform::DateTime now() const override { return time; }
-};
+using testing_support::FixedClock;
 
 class PumpBackend final : public ui::Backend {
 public:
@@ -51,7 +47,6 @@ class RecorderFixture {
 public:
     RecorderFixture()
     {
-        platform::set_clock(&clock);
         auto backend_owner = std::make_unique<PumpBackend>();
         backend = backend_owner.get();
         ui::set_backend(std::move(backend_owner));
@@ -59,7 +54,6 @@ public:
     }
     ~RecorderFixture()
     {
-        platform::set_clock(nullptr);
         ui::set_backend(nullptr);
     }
 
@@ -70,6 +64,7 @@ public:
         state.install_folder = "C:\\ORNEX\\";
         state.windows_folder = "C:\\WINDOWS\\";
         state.settings = settings;
+        state.clock = &clock;
         return state;
     }
 

@@ -94,7 +94,7 @@ TEST(Uninstaller, WaitsForTodaysMarkerAndDeletesAnOldOne)
 {
     InstalledMachine machine;
     machine.write("ORNEX/cs.txt", "01-02-1999\r\n");
-    machine.write("ORNEX/cr.txt", common::todays_marker_date() + "\r\n");
+    machine.write("ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()) + "\r\n");
     std::atomic<bool> finished { false };
     std::thread recorder_finishes([&] {
         // The old marker goes first; from then on the uninstaller waits for

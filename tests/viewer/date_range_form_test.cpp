@@ -128,7 +128,7 @@ TEST_F(DateRangeFormTest, CancelReturnsToTheMainWindowWithoutAReport)
 
 TEST_F(DateRangeFormTest, MarkersOfAnotherDayAreDeletedAndTodaysStay)
 {
-    std::string const today = platform::marker_date(platform::clock().now());
+    std::string const today = platform::marker_date(platform::system_clock().now());
     struct Case {
         char const* marker;
         std::string date;

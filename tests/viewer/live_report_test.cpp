@@ -58,7 +58,7 @@ protected:
 
 TEST_F(LiveReportTest, WithoutAReadySnapshotItSaysSoAndReturns)
 {
-    std::string const today = platform::marker_date(platform::clock().now());
+    std::string const today = platform::marker_date(platform::system_clock().now());
     LoggedBox const not_ready { "Snapshot File Not Ready!", "none", "ok",
                                 "Korvane is currently creating the snapshot file. Cannot show information yet" };
     struct Case {

@@ -78,7 +78,7 @@ TEST_F(PreviousRunsReportTest, TheChosenRunsFillTheReport)
 
 TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
 {
-    m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::clock().now()) }));
+    m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "dump WaitWithCancel",
                                         "close WaitWithCancel user", "answer OK", "dump WaitWithCancel",
                                         "click WaitWithCancel.Command1", "dump MainForm", "click MainForm.Command3" });
@@ -102,7 +102,7 @@ TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
 
 TEST_F(PreviousRunsReportTest, EscapeCancelsTheWaitToo)
 {
-    m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::clock().now()) }));
+    m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
     auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1",
                                         "key WaitWithCancel esc", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;

@@ -140,7 +140,7 @@ TEST_F(PurgeTest, RefusesOrExplains)
         if (c.report)
             machine.write("ORNEX/Report.dat", original);
         if (c.marker == "today")
-            machine.write("ORNEX/cr.txt", crlf({ common::todays_marker_date() }));
+            machine.write("ORNEX/cr.txt", crlf({ common::todays_marker_date(platform::system_clock()) }));
         else if (!c.marker.empty())
             machine.write("ORNEX/cr.txt", crlf({ c.marker }));
         if (c.new_is_folder)
