@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "platform/windows_path.h"
 
+#include <glib.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,20 +44,36 @@ std::string entry_stem(fs::path const& prefix)
     return out.str();
 }
 
-// Quotes an argument of a desktop entry's Exec line. Inside the quotes ", `, $
-// and \ take a backslash; the entry's string escaping then doubles every backslash.
+// Quotes an argument of a desktop entry's Exec line: inside the quotes ", `,
+// $ and \ take a backslash. The key file's own escaping (GKeyFile) then
+// doubles every backslash of the value.
 std::string exec_quoted(std::string const& argument)
 {
     std::string out = "\"";
     for (char c : argument) {
-        if (c == '\\')
-            out += "\\\\\\\\";
-        else if (c == '"' || c == '`' || c == '$')
-            out += std::string("\\\\") + c;
-        else
-            out += c;
+        if (c == '\\' || c == '"' || c == '`' || c == '$')
+            out += '\\';
+        out += c;
     }
     return out + "\"";
+}
+
+// A desktop entry's keys, in order, written through GKeyFile so that every
+// value is escaped by the desktop-entry rules.
+using EntryKeys = std::vector<std::pair<char const*, std::string>>;
+
+std::string desktop_entry_text(EntryKeys const& keys)
+{
+    constexpr char const* kGroup = "Desktop Entry";
+    GKeyFile* file = g_key_file_new();
+    for (auto const& [key, value] : keys)
+        g_key_file_set_string(file, kGroup, key, value.c_str());
+    gsize length = 0;
+    gchar* data = g_key_file_to_data(file, &length, nullptr);
+    std::string text(data ? data : "", data ? length : 0);
+    g_free(data);
+    g_key_file_free(file);
+    return text;
 }
 
 korvane::Result<void> write_text_file(fs::path const& path, std::string const& text)
@@ -145,15 +165,18 @@ fs::path host_menu_entry_path(fs::path const& prefix)
 
 static std::string env_exec(fs::path const& prefix, fs::path const& tool, std::string const& arguments)
 {
-    return "Exec=env " + exec_quoted("KORVANE_PREFIX=" + fs::absolute(prefix).string()) + " "
-        + exec_quoted(fs::absolute(tool).string()) + " " + arguments + "\n";
+    return "env " + exec_quoted("KORVANE_PREFIX=" + fs::absolute(prefix).string()) + " "
+        + exec_quoted(fs::absolute(tool).string()) + " " + arguments;
 }
 
 korvane::Result<void> write_host_autostart_entry(fs::path const& prefix, fs::path const& tool)
 {
-    std::string text = "[Desktop Entry]\nType=Application\nName=Korvane Recorder\n"
-                       "Comment=Records the changes made to the disks since the last log-in\n"
-        + env_exec(prefix, tool, "logon") + "X-GNOME-Autostart-enabled=true\nNoDisplay=true\n";
+    auto text = desktop_entry_text({ { "Type", "Application" },
+                                     { "Name", "Korvane Recorder" },
+                                     { "Comment", "Records the changes made to the disks since the last log-in" },
+                                     { "Exec", env_exec(prefix, tool, "logon") },
+                                     { "X-GNOME-Autostart-enabled", "true" },
+                                     { "NoDisplay", "true" } });
     return write_text_file(host_autostart_entry_path(prefix), text);
 }
 
@@ -164,9 +187,12 @@ korvane::Result<void> write_host_menu_entry(fs::path const& prefix, fs::path con
     for (char& c : target)
         if (c == '\\')
             c = '/';
-    std::string text = "[Desktop Entry]\nType=Application\nName=Korvane\n"
-                       "Comment=See what changed on your disks\nCategories=System;Monitor;\n"
-        + env_exec(prefix, tool, "run " + exec_quoted(target)) + "Terminal=false\n";
+    auto text = desktop_entry_text({ { "Type", "Application" },
+                                     { "Name", "Korvane" },
+                                     { "Comment", "See what changed on your disks" },
+                                     { "Categories", "System;Monitor;" },
+                                     { "Exec", env_exec(prefix, tool, "run " + exec_quoted(target)) },
+                                     { "Terminal", "false" } });
     return write_text_file(host_menu_entry_path(prefix), text);
 }
 

@@ -4,6 +4,8 @@
 #include "platform/windows_api.h"
 #include "platform/windows_path.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -87,6 +89,9 @@ std::optional<std::string> parse_windows_directory(std::string_view value)
     return out;
 }
 
+// The section that names nothing, for the lines outside every known section.
+constexpr std::string_view kNoSection = "[ none ]";
+
 struct DriveSettings {
     std::optional<DriveType> type;
     std::optional<bool> read_only;
@@ -99,73 +104,134 @@ struct IniSettings {
     DriveSettings drives[26];
 };
 
-IniSettings parse_ini(std::string_view text)
+// One line of machine.ini as GKeyFile is to read it. The file's own rules are
+// looser than the key-file format's: a comment line may start with ';', and a
+// line that is neither a section, a key nor a comment is left out (it is
+// kept as an empty comment, so line numbers stay), instead of making the
+// whole file unreadable. A broken section header ("[machine") ends the
+// section before it, as a section that names nothing.
+std::string key_file_line(std::string_view raw)
 {
-    IniSettings settings;
-    enum class Section { None, Machine, Drive } section = Section::None;
-    int drive_index = -1;
+    auto line = trim(raw);
+    if (line.empty())
+        return {};
+    if (line.front() == '#' || line.front() == ';')
+        return "#";
+    // Names that are not UTF-8 would make GKeyFile refuse the whole file.
+    auto is_utf8 = [](std::string_view part) { return g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr); };
+    if (line.front() == '[') {
+        bool whole = line.back() == ']' && line.find_first_of("[]", 1) == line.size() - 1 && is_utf8(line);
+        return whole ? std::string(line) : std::string(kNoSection);
+    }
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos || trim(line.substr(0, equals)).empty()
+        || line.substr(0, equals).find_first_of("[]") != std::string_view::npos || !is_utf8(line.substr(0, equals)))
+        return "#";
+    return std::string(line);
+}
+
+// The text GKeyFile reads: lines split at CR LF, LF or a lone CR, each made a
+// line of the key-file format, under a first section that names nothing (keys
+// before any section are read past).
+std::string as_key_file_text(std::string_view text)
+{
+    std::string out(kNoSection);
+    out += '\n';
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         std::size_t end = start;
         while (end < text.size() && text[end] != '\n' && text[end] != '\r')
             ++end;
-        auto raw = text.substr(start, end - start);
+        out += key_file_line(text.substr(start, end - start));
+        out += '\n';
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
         start = end + 1;
-        if (end >= text.size() && raw.empty())
-            break;
-        auto line = trim(strip_comment(trim(raw)));
-        if (line.empty())
-            continue;
-        if (line.front() == '[') {
-            section = Section::None;
-            if (line.back() != ']')
-                continue;
-            auto name = to_lower_ascii(trim(line.substr(1, line.size() - 2)));
-            if (name == "machine") {
-                section = Section::Machine;
-            } else if (name.rfind("drive", 0) == 0) {
-                auto letter = trim(std::string_view(name).substr(5));
-                if (name.size() > 5 && (name[5] == ' ' || name[5] == '\t') && letter.size() == 1 && letter[0] >= 'a' && letter[0] <= 'z') {
-                    section = Section::Drive;
-                    drive_index = letter[0] - 'a';
-                }
-            }
-            continue;
-        }
-        auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        auto key = to_lower_ascii(trim(line.substr(0, equals)));
-        auto value = trim(line.substr(equals + 1));
-        if (section == Section::Machine) {
-            if (key == "windows") {
-                if (auto dir = parse_windows_directory(value))
-                    settings.windows = *dir;
-            } else if (key == "printer") {
-                auto lower = to_lower_ascii(value);
-                if (lower == "default" || lower == "none")
-                    settings.printer = lower;
-                else if (lower.rfind("file:", 0) == 0 && value.size() > 5 && !has_control_character(value))
-                    settings.printer = "file:" + std::string(value.substr(5));
-            }
-        } else if (section == Section::Drive) {
-            auto& drive = settings.drives[drive_index];
-            if (key == "type") {
-                if (auto type = parse_type(value))
-                    drive.type = *type;
-            } else if (key == "readonly" || key == "read-only" || key == "read_only") {
-                if (auto flag = parse_flag(value))
-                    drive.read_only = *flag;
-            } else if (key == "label") {
-                std::string label;
-                for (char c : value) {
-                    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-                        label += c;
-                }
-                drive.label = label;
-            }
-        }
     }
+    return out;
+}
+
+// What a drive section's name says: "drive d" (either case, blanks around
+// the letter) gives 0 for a, ... 25 for z; anything else is no drive section.
+std::optional<int> drive_section_index(std::string_view group)
+{
+    auto name = to_lower_ascii(trim(group));
+    if (name.size() <= 5 || name.compare(0, 5, "drive") != 0 || (name[5] != ' ' && name[5] != '\t'))
+        return std::nullopt;
+    auto letter = trim(std::string_view(name).substr(5));
+    if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z')
+        return std::nullopt;
+    return letter[0] - 'a';
+}
+
+void read_machine_key(IniSettings& settings, std::string_view key, std::string_view value)
+{
+    if (key == "windows") {
+        if (auto dir = parse_windows_directory(value))
+            settings.windows = *dir;
+    } else if (key == "printer") {
+        auto lower = to_lower_ascii(value);
+        if (lower == "default" || lower == "none")
+            settings.printer = lower;
+        else if (lower.rfind("file:", 0) == 0 && value.size() > 5 && !has_control_character(value))
+            settings.printer = "file:" + std::string(value.substr(5));
+    }
+}
+
+void read_drive_key(DriveSettings& drive, std::string_view key, std::string_view value)
+{
+    if (key == "type") {
+        if (auto type = parse_type(value))
+            drive.type = *type;
+    } else if (key == "readonly" || key == "read-only" || key == "read_only") {
+        if (auto flag = parse_flag(value))
+            drive.read_only = *flag;
+    } else if (key == "label") {
+        std::string label;
+        for (char c : value) {
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                label += c;
+        }
+        drive.label = label;
+    }
+}
+
+// machine.ini through GLib's key-file reader. Section and key names match
+// without regard to case; values are taken as written (a Windows path keeps
+// its backslashes), up to a comment after a blank. A file the reader still
+// refuses (names that are not UTF-8) leaves every default.
+IniSettings parse_ini(std::string_view text)
+{
+    IniSettings settings;
+    auto prepared = as_key_file_text(text);
+    GKeyFile* file = g_key_file_new();
+    if (!g_key_file_load_from_data(file, prepared.data(), prepared.size(), G_KEY_FILE_NONE, nullptr)) {
+        g_key_file_free(file);
+        return settings;
+    }
+    gchar** groups = g_key_file_get_groups(file, nullptr);
+    for (gchar** group = groups; group && *group; ++group) {
+        bool is_machine = to_lower_ascii(trim(*group)) == "machine";
+        auto drive = drive_section_index(*group);
+        if (!is_machine && !drive)
+            continue;
+        gchar** keys = g_key_file_get_keys(file, *group, nullptr, nullptr);
+        for (gchar** key = keys; key && *key; ++key) {
+            gchar* raw = g_key_file_get_value(file, *group, *key, nullptr);
+            if (!raw)
+                continue;
+            auto name = to_lower_ascii(trim(*key));
+            auto value = trim(strip_comment(raw));
+            if (is_machine)
+                read_machine_key(settings, name, value);
+            else
+                read_drive_key(settings.drives[*drive], name, value);
+            g_free(raw);
+        }
+        g_strfreev(keys);
+    }
+    g_strfreev(groups);
+    g_key_file_free(file);
     return settings;
 }
 

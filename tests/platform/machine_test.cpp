@@ -82,6 +82,34 @@ TEST(MachineIni, DamagedTextKeepsTheDefaults)
     }
 }
 
+TEST(MachineIni, LinesThatCannotBeReadAreLeftOutAndTheRestIsRead)
+{
+    MachineFixture fixture;
+    fixture.add_drive('d');
+    auto machine = platform::Machine::from_ini_text(fixture.prefix(),
+                                                    "printer = none\r"     // before any section: read past
+                                                    "[machine]\r"
+                                                    "no key here\r"
+                                                    "= nameless\r"
+                                                    "label[de] = x\r"
+                                                    "\xff\xfe = y\r"
+                                                    "windows = E:\\W\\\r"
+                                                    "[drive d\r"          // ends [machine]
+                                                    "printer = none\r"
+                                                    "[drive \xff]\r"
+                                                    "type = cdrom\r"
+                                                    "[Drive  D ]\r"
+                                                    "Type = Remote   ; a share\r"
+                                                    "LABEL = Pay Day\x01\r");
+    EXPECT_EQ(machine.windows_directory(), "E:\\W");
+    EXPECT_EQ(machine.printer(), "default");
+    auto d = machine.drive('d');
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->type, platform::DriveType::Remote);
+    EXPECT_EQ(d->label, "Pay Day");
+    EXPECT_FALSE(d->read_only);
+}
+
 TEST(MachineIni, DefaultPrefix)
 {
     struct SavedEnvironment {
