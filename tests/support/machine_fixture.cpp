@@ -157,7 +157,9 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
         { "KORVANE_PREFIX", m_prefix.string() },
         { "KORVANE_UI_LOG", log_path.string() },
     };
-    if (scripts_run_on_windows()) {
+    auto chosen = extra_env.find("KORVANE_UI");
+    bool on_windows = chosen == extra_env.end() ? scripts_run_on_windows() : chosen->second == "qt";
+    if (on_windows) {
         env["KORVANE_UI"] = "qt";
         env["KORVANE_UI_SCRIPT"] = script_path.string();
         env["QT_QPA_PLATFORM"] = qt_platform();
@@ -165,7 +167,8 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
         env["KORVANE_UI"] = "script:" + script_path.string();
     }
     for (auto const& [key, value] : extra_env)
-        env[key] = value;
+        if (key != "KORVANE_UI")
+            env[key] = value;
 
     auto result = spawn(program, {}, env, timeout_seconds);
     result.log = read_file(log_path);

@@ -56,7 +56,9 @@ public:
     // Runs build/bin/<program> with KORVANE_PREFIX set to this machine,
     // KORVANE_UI=script:FILE holding the script lines, KORVANE_UI_LOG a file.
     // With KORVANE_TEST_UI=qt the script drives the real windows instead
-    // (KORVANE_UI=qt, KORVANE_UI_SCRIPT=FILE, QT_QPA_PLATFORM=qt_platform()).
+    // (KORVANE_UI=qt, KORVANE_UI_SCRIPT=FILE, QT_QPA_PLATFORM=qt_platform()),
+    // and so does `extra_env` KORVANE_UI=qt; any other KORVANE_UI there keeps
+    // script:FILE.
     // `extra_env` adds or overrides variables. Kills it after `timeout_seconds`.
     ProgramRun run(std::string_view program, std::vector<std::string> const& script = {},
                    std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 60) const;

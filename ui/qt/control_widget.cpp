@@ -2,6 +2,7 @@
 
 #include "ui/file_controls.h"
 #include "ui/list_controls.h"
+#include "ui/qt/form_font.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
@@ -18,8 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QSignalBlocker>
 #include <QVariant>
 
@@ -114,73 +113,14 @@ QFont control_font(QWidget const& widget, Control const& control)
 {
     QFont font = widget.parentWidget() ? widget.parentWidget()->font() : widget.font();
     if (control.font_size() > 0)
-        font.setPointSizeF(control.font_size());
+        font.setPointSizeF(scaled_points(control.font_size()));
     font.setBold(control.bold());
     return font;
 }
 
-// The forms were laid out for a narrower font than most desktops use: a
-// caption that does not fit the room its widget gives it is set in a
-// narrower cut of the font (down to 70 % of its width), so that it shows
-// whole, on one line unless the room is high enough for more.
-constexpr int kNarrowestStretch = 70;
-constexpr int kStretchStep = 5;
-
-QFont fitted(QFont font, QString const& text, int flags, int room_width, int room_height)
-{
-    if (text.isEmpty() || room_width <= 0)
-        return font;
-    bool lines = room_height >= 2 * QFontMetrics(font).lineSpacing();
-    for (int stretch = 100; stretch >= kNarrowestStretch; stretch -= kStretchStep) {
-        font.setStretch(stretch);
-        QFontMetrics metrics(font);
-        bool fits = lines
-            ? metrics.boundingRect(QRect(0, 0, room_width, 1 << 20), flags | Qt::TextWordWrap, text).height() <= room_height
-            : metrics.size(flags | Qt::TextSingleLine, text).width() <= room_width;
-        if (fits)
-            return font;
-    }
-    font.setStretch(100);
-    return font;
-}
-
-// The width a widget leaves its caption: its own width less its frame,
-// margins and indicator.
-int caption_room(QWidget& widget, ControlKind kind)
-{
-    QStyle* style = widget.style();
-    switch (kind) {
-    case ControlKind::Button: {
-        QStyleOptionButton option;
-        option.initFrom(&widget);
-        QSize chrome = style->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, 0), &widget);
-        return widget.width() - chrome.width();
-    }
-    case ControlKind::CheckBox:
-        return widget.width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &widget)
-            - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &widget) - 2;
-    case ControlKind::Option:
-        return widget.width() - style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &widget)
-            - style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &widget) - 2;
-    default:
-        return widget.width();
-    }
-}
-
-void apply_font(QWidget& widget, Control const& control, QString const& caption)
+void apply_font(QWidget& widget, Control const& control)
 {
     QFont font = control_font(widget, control);
-    switch (control.kind()) {
-    case ControlKind::Label:
-        font = fitted(font, caption, 0, widget.width(), widget.height());
-        break;
-    case ControlKind::Button:
-    case ControlKind::CheckBox:
-    case ControlKind::Option:
-        font = fitted(font, caption, Qt::TextShowMnemonic, caption_room(widget, control.kind()), 0);
-        break;
-    default: break;
-    }
     if (widget.font() != font)
         widget.setFont(font);
 }
@@ -406,7 +346,7 @@ void sync_control_widget(QWidget& widget, Control const& control)
     widget.setEnabled(control.enabled());
     apply_colour(widget, control.color());
     QString caption = qtext(control.caption());
-    apply_font(widget, control, caption);
+    apply_font(widget, control);
     switch (control.kind()) {
     case ControlKind::Label: {
         auto& label = static_cast<QLabel&>(widget);

@@ -1,6 +1,7 @@
 #include "ui/qt/form_window.h"
 
 #include "ui/qt/control_widget.h"
+#include "ui/qt/form_font.h"
 #include "ui/qt/window_metrics.h"
 
 #include <QAction>
@@ -19,10 +20,6 @@
 namespace ui {
 
 namespace {
-
-// The size the forms' own texts were laid out for; a control's font size
-// overrides it.
-constexpr double kFormFontPoints = 8.25;
 
 int g_actions_running = 0;
 
@@ -114,9 +111,7 @@ FormWindow::FormWindow(Form& form)
     , m_form(&form)
 {
     DisabledFormGate::install();
-    QFont font = QApplication::font();
-    font.setPointSizeF(kFormFontPoints);
-    setFont(font);
+    setFont(form_font());
     m_client = new QWidget(this);
     form.self().on_changed = [this](Control&) { m_self_changed = true; };
     bind_new_controls();
