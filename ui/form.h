@@ -51,6 +51,13 @@ public:
     void set_min_button(bool m) { m_min_button = m; }
     bool max_button() const { return m_max_button; }
     void set_max_button(bool m) { m_max_button = m; }
+    // Whether the host's task bar lists the window (a dialog may stay out of it).
+    bool show_in_taskbar() const { return m_show_in_taskbar; }
+    void set_show_in_taskbar(bool s) { m_show_in_taskbar = s; }
+    // Whether the background is the desktop's window colour (the colour
+    // behind a document's text) instead of the face colour of dialogs.
+    bool window_coloured() const { return m_window_coloured; }
+    void set_window_coloured(bool w) { m_window_coloured = w; }
 
     template<typename T, typename... Args>
     T& add(std::string name, Args&&... args)
@@ -94,6 +101,8 @@ private:
     bool m_control_box = true;
     bool m_min_button = false;
     bool m_max_button = false;
+    bool m_show_in_taskbar = true;
+    bool m_window_coloured = false;
     bool m_closed = false;
 };
 

@@ -27,6 +27,7 @@ StartDisplay::StartDisplay()
     set_control_box(false);
     set_min_button(false);
     set_max_button(false);
+    set_show_in_taskbar(false);
     move(0, 0, 5235, 4650);
 
     m_list1.move(120, 120, 4875, 3375);

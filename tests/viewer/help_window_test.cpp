@@ -93,4 +93,40 @@ TEST(HelpWindow, StaysBesideTheMainWindowAndTakesTheNextRequest)
     EXPECT_EQ(unloads, 1);
 }
 
+TEST(HelpWindow, OnlyTheReportItemsAndBackupWindowsCloseItWhenTheyClose)
+{
+    struct Case {
+        char const* name;
+        bool runs; // a report to open
+        std::vector<std::string> open_help_and_close; // ends with the window closed
+        bool help_closes;
+    };
+    Case const cases[] = {
+        { "automatic purge", false,
+          { "click MainForm.mnuSetAutoPurge", "click AutoPurgeForm.Command2", "click AutoPurgeForm.Command3" }, false },
+        { "report items", false,
+          { "click MainForm.mnuSearchConfiguration", "click ConfigureSearchForm.Command3", "click ConfigureSearchForm.Command2" },
+          true },
+        { "backup", true,
+          { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.BackupButton",
+            "click BackupForm.Command3", "click BackupForm.Command2" },
+          true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineFixture machine;
+        machine.write_default_settings();
+        machine.write("ORNEX/ORNEX.txt", instruction_file());
+        if (c.runs)
+            machine.write("ORNEX/Report.dat", testing_support::crlf({ "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt" }));
+        auto script = c.open_help_and_close;
+        script.push_back("dump HelpForm");
+        auto run = machine.run("ORNEX", script);
+        EXPECT_TRUE(has_line(run.log, "show HelpForm")) << run.log;
+        EXPECT_EQ(has_line(run.log, "unload HelpForm"), c.help_closes) << run.log;
+        // A dump of a help window that is gone is a step that cannot be done.
+        EXPECT_EQ(run.status, c.help_closes ? 4 : 3) << run.log;
+    }
+}
+
 } // namespace

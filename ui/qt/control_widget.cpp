@@ -157,6 +157,19 @@ void sync_rows(std::vector<std::string> const& entries, Count count, Text text, 
     }
 }
 
+// An entry wider than its list (a long path shows only its beginning) shows
+// whole as its tooltip.
+void show_long_entries_whole(QListWidget& widget, int first)
+{
+    QFontMetrics metrics(widget.font());
+    int room = widget.contentsRect().width() - 2 * widget.spacing() - 4;
+    for (int row = first; row < widget.count(); ++row) {
+        QListWidgetItem* item = widget.item(row);
+        if (metrics.horizontalAdvance(item->text()) > room)
+            item->setToolTip(item->text());
+    }
+}
+
 void sync_list(QListWidget& widget, ListBox const& list)
 {
     sync_rows(
@@ -169,7 +182,11 @@ void sync_list(QListWidget& widget, ListBox const& list)
             while (widget.count() > from)
                 delete widget.takeItem(widget.count() - 1);
         },
-        [&](QStringList const& added) { widget.addItems(added); });
+        [&](QStringList const& added) {
+            int first = widget.count();
+            widget.addItems(added);
+            show_long_entries_whole(widget, first);
+        });
     auto mode = list.multi_select() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection;
     if (widget.selectionMode() != mode)
         widget.setSelectionMode(mode);

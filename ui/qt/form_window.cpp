@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -32,10 +33,11 @@ struct ActionScope {
 
 QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A disabled form takes no input, but keeps its look (its controls are not
-// greyed, as a window behind a dialog is not): the user's input to any of its
-// widgets is dropped here. The model refuses the actions of a disabled form
-// anyway; this keeps the widgets from changing before it is asked.
+// A disabled form takes no input and is drawn disabled (its controls greyed):
+// the user's input to any of its widgets is dropped here, and a click on it
+// brings forward the dialog that disabled it. The model refuses the actions
+// of a disabled form anyway; this keeps the widgets from changing before it
+// is asked.
 class DisabledFormGate final : public QObject {
 public:
     static void install()
@@ -88,11 +90,14 @@ void leave_stack(FormWindow* window)
     stack.erase(std::remove(stack.begin(), stack.end(), window), stack.end());
 }
 
+// A window the task bar does not list is a utility window, which task bars
+// leave out.
 Qt::WindowFlags window_flags(Form const& form)
 {
+    Qt::WindowFlags kind = form.show_in_taskbar() ? Qt::Window : Qt::Tool;
     if (form.border_style() == BorderStyle::None)
-        return Qt::Window | Qt::FramelessWindowHint;
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        return kind | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     // Without a control box a window has no close, minimise or maximise button.
     if (form.control_box()) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -135,6 +140,22 @@ void FormWindow::raise_usable_window()
             return;
         }
     }
+}
+
+FormWindow* FormWindow::last_shown_window(FormWindow const* except)
+{
+    auto const& stack = window_stack();
+    for (auto at = stack.rbegin(); at != stack.rend(); ++at)
+        if (*at != except && (*at)->isVisible() && (*at)->form())
+            return *at;
+    return nullptr;
+}
+
+void FormWindow::stand_over(FormWindow* owner)
+{
+    winId(); // the window system's window, made now, before it is shown
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 bool FormWindow::event(QEvent* event)
@@ -302,9 +323,22 @@ void FormWindow::sync_self()
 {
     m_self_changed = false;
     Control const& self = m_form->self();
-    QString title = qtext(self.caption());
+    // An empty title would show the program's name instead: a window without
+    // a caption shows a blank title.
+    QString title = self.caption().empty() ? QStringLiteral(" ") : qtext(self.caption());
     if (windowTitle() != title)
         setWindowTitle(title);
+    m_client->setEnabled(m_form->enabled());
+    if (m_menu_bar)
+        m_menu_bar->setEnabled(m_form->enabled());
+    if (m_client->autoFillBackground() != m_form->window_coloured()) {
+        QPalette palette = m_client->palette();
+        if (m_form->window_coloured())
+            for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+                palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Base));
+        m_client->setPalette(palette);
+        m_client->setAutoFillBackground(m_form->window_coloured());
+    }
     Qt::WindowFlags flags = window_flags(*m_form);
     if (windowFlags() != flags) {
         bool shown = isVisible();

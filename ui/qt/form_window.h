@@ -52,6 +52,13 @@ public:
     // Brings forward the shown, enabled window used last (the dialog that
     // disabled the window the user clicked).
     static void raise_usable_window();
+    // The window on show that was shown or activated last, other than
+    // `except`; nullptr when none is.
+    static FormWindow* last_shown_window(FormWindow const* except);
+    // Makes the window stand over the window that opens it (a dialog over
+    // its owner): the window system keeps it above that window and, with
+    // most task bars, out of the task bar.
+    void stand_over(FormWindow* owner);
 
 protected:
     bool event(QEvent*) override;

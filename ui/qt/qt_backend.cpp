@@ -145,6 +145,8 @@ void QtBackend::form_shown(Form& form)
     if (!window)
         window = new FormWindow(form);
     window->sync_changed();
+    if (!window->isVisible())
+        window->stand_over(FormWindow::last_shown_window(window));
     window->show();
     window->raise();
     window->activateWindow();

@@ -19,6 +19,7 @@ AboutBox::AboutBox()
     set_control_box(false);
     set_min_button(false);
     set_max_button(false);
+    set_window_coloured(true);
     move(0, 0, 4335, 2640);
 
     m_name.set_caption("Korvane");

@@ -68,11 +68,6 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
     common::centre_window(*this);
 }
 
-AutoPurgeForm::~AutoPurgeForm()
-{
-    unload_help_window();
-}
-
 double leading_number(std::string_view text)
 {
     std::string number;

@@ -15,7 +15,6 @@ class AutoPurgeForm final : public ui::Form {
 public:
     // Shows `current_days` (0 = no automatic purge); centred.
     explicit AutoPurgeForm(int current_days);
-    ~AutoPurgeForm() override; // unloads the help window too
 
     ui::CheckBox& purge_box() { return m_purge; }
     ui::TextBox& days_box() { return m_days; }

@@ -18,6 +18,7 @@ PurgeForm::PurgeForm()
     set_control_box(false);
     set_min_button(false);
     set_max_button(false);
+    set_show_in_taskbar(false);
 
     m_label1.set_caption("Purge records prior to");
     m_label1.move(120, 240, 1935, 255);

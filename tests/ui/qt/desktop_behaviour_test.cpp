@@ -1,0 +1,161 @@
+// What a user on a desktop meets in the windows: keys in an open drop-down,
+// one font for all captions, dialogs over their owners and out of the task
+// bar, disabled windows drawn disabled, backgrounds, blank titles, and long
+// list entries shown whole.
+
+#include "tests/ui/qt/qt_fixture.h"
+#include "ui/qt/form_font.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QWindow>
+
+namespace {
+
+using qt_testing::QtBackendTest;
+using qt_testing::SampleForm;
+
+TEST_F(QtBackendTest, AnOpenDropDownKeepsEnterAndEscapeToItself)
+{
+    SampleForm form;
+    form.show();
+    ui::do_events();
+    auto* combo = widget<QComboBox>(form, form.combo);
+
+    // Esc closes the list alone: the window's Cancel is not pressed.
+    combo->showPopup();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(form.cancel_clicks, 0);
+    EXPECT_TRUE(form.visible());
+
+    // Enter picks the entry and closes the list; Ok is not pressed.
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(0, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(form.combo.index(), 0);
+    EXPECT_EQ(form.ok_clicks, 0);
+
+    // With the list closed, the keys are the window's again.
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(form.ok_clicks, 1);
+    EXPECT_EQ(form.cancel_clicks, 1);
+}
+
+TEST_F(QtBackendTest, EveryCaptionIsSetInTheOneFontAndTheWidestFitsItsBox)
+{
+    ui::Form form("Items");
+    form.move(0, 0, 6000, 3000);
+    auto& wide = form.add<ui::CheckBox>("Check7");
+    wide.set_caption("Configuration file changes");
+    wide.move(240, 240, 2055, 255);
+    auto& narrow = form.add<ui::CheckBox>("Check1");
+    narrow.set_caption("c:");
+    narrow.move(240, 600, 2055, 255);
+    auto& label = form.add<ui::Label>("Label1");
+    label.set_caption("Directories Removed:");
+    label.set_font(8.25, true);
+    label.move(240, 960, 1695, 255);
+    form.show();
+    ui::do_events();
+
+    auto* wide_box = widget<QCheckBox>(form, wide);
+    auto* narrow_box = widget<QCheckBox>(form, narrow);
+    EXPECT_EQ(wide_box->font(), narrow_box->font());
+    EXPECT_EQ(wide_box->font(), ui::form_font());
+    EXPECT_EQ(wide_box->font().stretch(), QFont::AnyStretch) << "no caption is squeezed";
+    QStyle* style = wide_box->style();
+    int room = wide_box->width() - style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, wide_box)
+        - style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, wide_box);
+    EXPECT_LE(QFontMetrics(wide_box->font()).horizontalAdvance(wide_box->text()), room);
+
+    auto* heading = widget<QLabel>(form, label);
+    EXPECT_EQ(heading->font().pointSizeF(), ui::form_font().pointSizeF());
+    EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(heading->text()), heading->width());
+}
+
+TEST_F(QtBackendTest, ADialogStandsOverItsOwnerAndSomeStayOutOfTheTaskBar)
+{
+    SampleForm owner;
+    owner.show();
+    ui::do_events();
+    ui::Form dialog("Dialog");
+    dialog.set_show_in_taskbar(false);
+    dialog.show();
+    ui::do_events();
+    auto& owner_window = window_of(owner);
+    auto& dialog_window = window_of(dialog);
+    ASSERT_NE(dialog_window.windowHandle(), nullptr);
+    EXPECT_EQ(dialog_window.windowHandle()->transientParent(), owner_window.windowHandle());
+    EXPECT_EQ(dialog_window.windowType(), Qt::Tool);
+    EXPECT_EQ(owner_window.windowType(), Qt::Window);
+    EXPECT_EQ(owner_window.windowHandle()->transientParent(), nullptr);
+}
+
+TEST_F(QtBackendTest, ADisabledWindowIsDrawnDisabled)
+{
+    SampleForm form;
+    form.show();
+    ui::do_events();
+    auto* ok = widget<QPushButton>(form, form.ok);
+    EXPECT_TRUE(ok->isEnabled());
+    form.set_enabled(false);
+    ui::do_events();
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(widget<QCheckBox>(form, form.check)->isEnabled());
+    form.set_enabled(true);
+    ui::do_events();
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(widget<QPushButton>(form, form.hidden)->isVisibleTo(&window_of(form)));
+}
+
+TEST_F(QtBackendTest, BackgroundsAndTitlesAreTheFormsOwn)
+{
+    ui::Form about("About");
+    about.set_caption("About");
+    about.set_window_coloured(true);
+    about.move(0, 0, 3000, 1500);
+    ui::Form waiting("Waiting");
+    waiting.move(0, 0, 3000, 1500);
+    about.show();
+    waiting.show();
+    ui::do_events();
+
+    auto& about_window = window_of(about);
+    QImage picture = about_window.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(2, 2), about_window.palette().color(QPalette::Base)) << "the window colour";
+    QImage plain = window_of(waiting).grab().toImage();
+    EXPECT_EQ(plain.pixelColor(2, 2), window_of(waiting).palette().color(QPalette::Window)) << "the dialog face";
+
+    // No caption: a blank title, never the program's name in its place.
+    EXPECT_FALSE(window_of(waiting).windowTitle().isEmpty());
+    EXPECT_TRUE(window_of(waiting).windowTitle().trimmed().isEmpty());
+    EXPECT_EQ(about_window.windowTitle(), "About");
+}
+
+TEST_F(QtBackendTest, ALongListEntryShowsWholeAsItsTooltip)
+{
+    ui::Form form("Lists");
+    form.move(0, 0, 6000, 4000);
+    auto& list = form.add<ui::ListBox>("List1");
+    list.move(120, 120, 2000, 1500);
+    std::string const long_path = "C:\\PROGRAM FILES\\A VENDOR\\A PRODUCT\\SUBFOLDER\\a-long-file-name.dll";
+    list.add_item("C:\\A.TXT");
+    list.add_item(long_path);
+    form.show();
+    ui::do_events();
+    auto* shown = widget<QListWidget>(form, list);
+    ASSERT_EQ(shown->count(), 2);
+    EXPECT_TRUE(shown->item(0)->toolTip().isEmpty());
+    EXPECT_EQ(shown->item(1)->toolTip().toStdString(), long_path);
+}
+
+} // namespace
