@@ -18,11 +18,25 @@ export XDG_DATA_HOME="$KORVANE_PREFIX/host/data"
 c="$KORVANE_PREFIX/drive_c"
 
 if [ -d "$KORVANE_PREFIX" ]; then
+  echo "== Deleting the previous demo machine $KORVANE_PREFIX (its drives, reports and settings) to start afresh"
   KORVANE_PREFIX="$KORVANE_PREFIX" "$bin/korvane-machine" shutdown >/dev/null 2>&1 || true
   rm -rf "$KORVANE_PREFIX"
 fi
 
 echo "== Setting up the demo machine in $KORVANE_PREFIX"
+mkdir -p "$KORVANE_PREFIX"
+cat > "$KORVANE_PREFIX/machine.ini" <<'INI'
+# The demo machine's settings. Drive C is the folder drive_c/ beside this file.
+[machine]
+# printer = file:/tmp/korvane-printer.txt   (print into a text file instead)
+
+# A second drive: make its folder and link it as d: from this folder
+#     mkdir drive_d && mkdir -p dosdevices && ln -s ../drive_d dosdevices/d:
+# then take the '#' off these lines; the programs list it as "d: [BACKUP]".
+#[drive d]
+#type = removable
+#label = BACKUP
+INI
 "$bin/ORNSETUP"
 mkdir -p "$c/Documents"
 printf 'Dear Sir,\r\n' > "$c/Documents/letter.txt"
@@ -60,6 +74,9 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "== Opening the viewer: press Report Changes, then OK"
   "$bin/korvane-machine" run 'C:\ORNEX\ORNEX.exe' || true
   "$bin/korvane-machine" shutdown >/dev/null || true
+  echo
+  echo "The viewer is closed. The machine stays in $KORVANE_PREFIX; open the viewer again with"
+  echo "    KORVANE_PREFIX=$KORVANE_PREFIX $bin/korvane-machine run 'C:\\ORNEX\\ORNEX.exe'"
 else
   "$bin/korvane-machine" shutdown >/dev/null || true
   echo

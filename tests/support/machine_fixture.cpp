@@ -162,7 +162,8 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
     if (on_windows) {
         env["KORVANE_UI"] = "qt";
         env["KORVANE_UI_SCRIPT"] = script_path.string();
-        env["QT_QPA_PLATFORM"] = qt_platform();
+        if (!extra_env.count("QT_QPA_PLATFORM"))
+            env["QT_QPA_PLATFORM"] = qt_platform();
     } else {
         env["KORVANE_UI"] = "script:" + script_path.string();
     }

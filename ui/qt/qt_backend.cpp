@@ -194,9 +194,15 @@ void QtBackend::watch_host_signals()
             return;
         m_host_signals = new QSocketNotifier(descriptor, QSocketNotifier::Read);
         // The request stays in the pipe until the pump takes it: the notifier
-        // rests until then, or a nested loop (a message box) would spin on it.
-        QObject::connect(m_host_signals, &QSocketNotifier::activated, m_host_signals,
-            [notifier = m_host_signals] { notifier->setEnabled(false); });
+        // rests until then, or a nested loop would spin on it. While a message
+        // box is up the program pumps no events, so the box's own loop hands
+        // the request to the forms' close handlers, as the desktop's session
+        // end reaches a program's windows behind a message box.
+        QObject::connect(m_host_signals, &QSocketNotifier::activated, m_host_signals, [this] {
+            m_host_signals->setEnabled(false);
+            if (m_boxes_up > 0 && take_host_close_requests())
+                m_host_signals->setEnabled(true);
+        });
     }
     m_host_signals->setEnabled(true);
 }
@@ -278,7 +284,10 @@ Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon,
     }
     if (scripted)
         WidgetScriptPerformer::press_when_up(box, *scripted);
+    watch_host_signals();
+    ++m_boxes_up;
     box.exec();
+    --m_boxes_up;
     // A box closed from its title bar answers as its escape button would.
     auto* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {

@@ -61,6 +61,7 @@ private:
     std::vector<QPointer<FormWindow>> m_unloaded;
     QTimer* m_slice = nullptr;
     QSocketNotifier* m_host_signals = nullptr;
+    int m_boxes_up = 0; // message boxes on show, one inside another
     std::unique_ptr<ScriptRunner> m_script;
     std::unique_ptr<WidgetScriptPerformer> m_performer;
 };

@@ -1,0 +1,175 @@
+// The programs on a real window system (Xvfb) and the host's close requests
+// reaching a program on real windows while a message box is up.
+
+#include "tests/desktop/desktop_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using desktop_testing::Lines;
+using testing_support::MachineFixture;
+namespace fs = std::filesystem;
+
+std::string read_text(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts a program with `env` added to this process's environment.
+pid_t start(fs::path const& program, std::map<std::string, std::string> const& env, fs::path const& output)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (auto const& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the process at most `seconds`; its exit status, or -1 when it
+// did not end (it is killed then).
+int wait_for_end(pid_t pid, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool wait_for_text(fs::path const& file, std::string const& text, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (read_text(file).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(RealWindows, AHostCloseRequestReachesTheViewerWhileAMessageBoxIsUp)
+{
+    struct Case {
+        char const* name;
+        int signal;
+    };
+    Case const cases[] = { { "Windows ending", SIGTERM }, { "log-off", SIGHUP }, { "task list", SIGINT } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineFixture machine; // no settings file: the viewer says so in a box and waits for Ok
+        auto log = machine.prefix() / "log.txt";
+        auto env = desktop_testing::windows_env();
+        env["KORVANE_PREFIX"] = machine.prefix().string();
+        env["KORVANE_UI_LOG"] = log.string();
+        pid_t viewer = start(testing_support::program_path("ORNEX"), env, machine.prefix() / "out.txt");
+        ASSERT_TRUE(wait_for_text(log, "Configuration file for Korvane is missing", 30)) << read_text(log);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the box's own loop runs
+        kill(viewer, c.signal);
+        EXPECT_EQ(wait_for_end(viewer, 20), 0) << read_text(log) << read_text(machine.prefix() / "out.txt");
+    }
+}
+
+// An X server of its own for the test, on a display number it picks.
+class Xvfb {
+public:
+    Xvfb()
+    {
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(pipe_ends[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::string fd = std::to_string(pipe_ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipe_ends[1]);
+        std::string number;
+        char c;
+        while (read(pipe_ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipe_ends[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~Xvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Xvfb(Xvfb const&) = delete;
+    Xvfb& operator=(Xvfb const&) = delete;
+    std::string const& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST(RealWindows, AReportFlowOnAnXServerLogsAsHeadless)
+{
+    Xvfb server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Lines const script = { "dump MainForm", "click MainForm.Command2", "select DateRangeForm.cmbStop 1", "dump DateRangeForm",
+                           "key DateRangeForm enter", "click ReportForm.Command5", "dump ReportForm",
+                           "click ReportForm.OkButton", "close MainForm user" };
+    auto prepare = [](MachineFixture& machine) {
+        machine.write_default_settings();
+        machine.write("ORNEX/Report.dat", testing_support::crlf({ "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt",
+                                                                 "*01-02-2024 @ 08:00:00", "DC:\\OLD\\b.txt" }));
+    };
+    testing_support::ProgramRun headless, windows;
+    {
+        MachineFixture machine;
+        prepare(machine);
+        headless = machine.run("ORNEX", script, { { "KORVANE_UI", "script" } });
+    }
+    {
+        MachineFixture machine;
+        prepare(machine);
+        auto shots = desktop_testing::shots_folder("ORNEX-xvfb");
+        windows = machine.run("ORNEX", script,
+            { { "KORVANE_UI", "qt" }, { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
+              { "KORVANE_UI_SHOTS", shots.string() } });
+        EXPECT_TRUE(fs::exists(shots / "ReportForm-1.png"));
+    }
+    EXPECT_EQ(headless.status, 0) << headless.log;
+    EXPECT_EQ(windows.status, 0) << windows.output;
+    EXPECT_EQ(testing_support::lines_of(windows.log), testing_support::lines_of(headless.log)) << windows.output;
+}
+
+} // namespace
