@@ -169,12 +169,13 @@ TEST(SettingsDialogHelp, ShowsTheSectionOfTheDialog)
         char const* cancel;
         char const* start;
         char const* end;
+        bool help_goes; // the dialog's unloading takes the help window with it
     };
     for (auto const& c : {
              Case { "mnuSearchConfiguration", "ConfigureSearchForm", "Command3", "Command2",
-                    "This configuration screen has various check boxes that", "Additional configurations" },
+                    "This configuration screen has various check boxes that", "Additional configurations", true },
              Case { "mnuSetAutoPurge", "AutoPurgeForm", "Command2", "Command3",
-                    "The Korvane Recorder program keeps adding reports of changes", "Manual purging" },
+                    "The Korvane Recorder program keeps adding reports of changes", "Manual purging", false },
          }) {
         SCOPED_TRACE(c.form);
         MachineFixture machine;
@@ -187,7 +188,6 @@ TEST(SettingsDialogHelp, ShowsTheSectionOfTheDialog)
         auto shown = viewer::help_section_text(file, c.start, c.end);
         EXPECT_GT(shown.size(), 200u);
         EXPECT_TRUE(has_text_field(dump_line(result.log, "HelpForm.Text1"), "text", shown));
-        // Unloading the dialog takes its help window with it.
-        EXPECT_TRUE(has_line(result.log, "unload HelpForm"));
+        EXPECT_EQ(has_line(result.log, "unload HelpForm"), c.help_goes);
     }
 }
