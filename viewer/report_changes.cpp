@@ -1,14 +1,10 @@
 #include "viewer/report_changes.h"
 
 #include "common/dialog_wait.h"
-#include "common/markers.h"
 #include "common/program_files.h"
-#include "platform/errors.h"
 #include "platform/file_operations.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
-#include "common/file_tests.h"
 #include "viewer/forms/date_range_form.h"
+#include "viewer/reports/busy_marker.h"
 #include "viewer/live_change_report.h"
 #include "viewer/previous_runs_report.h"
 #include "viewer/viewer_state.h"
@@ -25,17 +21,11 @@ namespace {
 // that cannot be read is a failure of the whole flow.
 void remove_stale_marker(std::string const& path)
 {
-    if (!common::file_exists(path))
-        return;
-    auto bytes = platform::read_whole_file(path);
-    if (!bytes)
-        throw OperationFailure(bytes.error());
-    auto lines = platform::split_lines(*bytes);
-    if (lines.empty())
-        throw OperationFailure(platform::make_error(platform::kInputPastEndOfFile, path));
-    if (platform::equals_ignoring_case(lines.front(), common::todays_marker_date(*viewer_state().clock)))
-        return;
-    throw_if_failed(platform::delete_file(path));
+    auto state = busy_marker_state(path, *viewer_state().clock);
+    if (!state)
+        throw OperationFailure(state.error());
+    if (*state == MarkerState::LeftOver)
+        throw_if_failed(platform::delete_file(path));
 }
 
 } // namespace

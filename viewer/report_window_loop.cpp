@@ -3,11 +3,10 @@
 #include "common/dialog_wait.h"
 #include "common/program_files.h"
 #include "ui/application.h"
-#include "viewer/reports/config_change_lines.h"
 #include "viewer/live_change_report.h"
 #include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
-#include "viewer/reports/size_only_filter.h"
+#include "viewer/reports/report_content.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -20,55 +19,23 @@ namespace {
 
 constexpr char const* kRed = "#FF0000";
 
-void show_count(ui::Label& label, ui::Button& details, std::size_t count)
-{
-    label.set_caption(std::to_string(count));
-    if (count == 0)
-        return;
-    details.set_visible(true);
-    label.set_color(kRed);
-}
-
-void show_yes(ui::Label& label, ui::Button& details)
-{
-    details.set_visible(true);
-    label.set_caption("Yes");
-    label.set_color(kRed);
-}
-
-void add_lines(ui::ListBox& list, std::vector<std::string> const& lines)
-{
-    for (auto const& line : lines)
-        list.add_item(line);
-}
-
 } // namespace
 
 void fill_report_summary(ReportForm& form, ChangeLists const& lists)
 {
-    show_count(form.summary(ReportCategory::RemovedFolders), form.details(ReportCategory::RemovedFolders),
-               lists.deleted_folders.size());
-    show_count(form.summary(ReportCategory::NewFolders), form.details(ReportCategory::NewFolders), lists.new_folders.size());
-    show_count(form.summary(ReportCategory::RemovedFiles), form.details(ReportCategory::RemovedFiles),
-               lists.deleted_files.size());
-
-    show_count(form.summary(ReportCategory::ChangedFiles), form.details(ReportCategory::ChangedFiles),
-               lists.changed_files.size());
+    for (auto const& row : report_summary(lists)) {
+        if (!row.changed)
+            continue; // the label keeps its first text and colour
+        form.summary(row.category).set_caption(row.value);
+        form.summary(row.category).set_color(kRed);
+        form.details(row.category).set_visible(true);
+    }
     if (!lists.changed_files.empty()) {
         form.size_only().set_visible(true);
         form.backup_button().set_enabled(true);
     }
-    show_count(form.summary(ReportCategory::NewFiles), form.details(ReportCategory::NewFiles), lists.new_files.size());
     if (!lists.new_files.empty())
         form.backup_button().set_enabled(true);
-
-    for (auto category : { ReportCategory::AutoexecBat, ReportCategory::ConfigSys, ReportCategory::WinIni,
-                           ReportCategory::SystemIni }) {
-        if (lists.config_changes[config_file_index(category)].changed())
-            show_yes(form.summary(category), form.details(category));
-    }
-    if (!lists.internet_files.empty())
-        show_yes(form.summary(ReportCategory::InternetFiles), form.details(ReportCategory::InternetFiles));
 }
 
 void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCategory category)
@@ -80,29 +47,8 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCate
     if (form.live_report() && *info.live_activity)
         viewer_state().current_activity = info.live_activity;
 
-    switch (category) {
-    case ReportCategory::RemovedFolders: add_lines(list, lists.deleted_folders); break;
-    case ReportCategory::NewFolders: add_lines(list, lists.new_folders); break;
-    case ReportCategory::RemovedFiles: add_lines(list, lists.deleted_files); break;
-    case ReportCategory::ChangedFiles: {
-        bool size_only = form.size_only().value() != 0;
-        for (auto const& file : lists.changed_files) {
-            if (size_only && !size_only_filter(file.details))
-                continue;
-            list.add_item(file.path);
-            list.add_item(file.details);
-        }
-        break;
-    }
-    case ReportCategory::NewFiles: add_lines(list, lists.new_files); break;
-    case ReportCategory::InternetFiles: add_lines(list, lists.internet_files); break;
-    case ReportCategory::AutoexecBat:
-    case ReportCategory::ConfigSys:
-    case ReportCategory::WinIni:
-    case ReportCategory::SystemIni:
-        add_lines(list, config_change_lines(lists.config_changes[config_file_index(category)]));
-        break;
-    }
+    auto size_only = form.size_only().value() != 0 ? SizeOnly::Yes : SizeOnly::No;
+    for_each_category_line(lists, category, size_only, [&list](std::string const& line) { list.add_item(line); });
 
     form.set_shown_list(category);
     form.print_button().set_enabled(true);

@@ -30,6 +30,7 @@ struct ReportCategoryInfo {
     char const* heading;       // above the list
     char const* live_activity; // what the live report is doing while it is shown; "" for none
     bool lists_files;          // its entries are files that View can open
+    char const* summary_caption; // beside its count or Yes/No in the summary
 };
 
 ReportCategoryInfo const& category_info(ReportCategory);

@@ -16,7 +16,6 @@ constexpr int kRowTops[5] = { 165, 645, 1125, 1605, 2085 };
 constexpr double kFontPoints = 8.25;
 
 struct SummaryRow {
-    char const* caption;
     char const* value_name;
     char const* initial;
     char const* colour;
@@ -24,16 +23,16 @@ struct SummaryRow {
 
 // In the order of ReportCategory: the left column, then the right.
 constexpr SummaryRow kSummaryRows[] = {
-    { "Directories Removed:", "DirsRem", "0", kDarkBlue },
-    { "Directories Added:", "DirsAdded", "0", kDarkBlue },
-    { "Files removed:", "FilesRem", "0", kDarkBlue },
-    { "Files Modified:", "FilesMod", "0", kDarkBlue },
-    { "Files Added:", "FilesAdded", "0", kDarkBlue },
-    { "AUTOEXEC.BAT changed:", "AutoChanged", "No", kDarkBlue },
-    { "CONFIG.SYS changed:", "ConfigChanged", "No", kDarkBlue },
-    { "WIN.INI changed:", "WinChanged", "No", kDarkBlue },
-    { "SYSTEM.INI changed:", "SystemChanged", "No", kDarkBlue },
-    { "Internet activity", "InternetActivity", "No", kBlue },
+    { "DirsRem", "0", kDarkBlue },
+    { "DirsAdded", "0", kDarkBlue },
+    { "FilesRem", "0", kDarkBlue },
+    { "FilesMod", "0", kDarkBlue },
+    { "FilesAdded", "0", kDarkBlue },
+    { "AutoChanged", "No", kDarkBlue },
+    { "ConfigChanged", "No", kDarkBlue },
+    { "WinChanged", "No", kDarkBlue },
+    { "SystemChanged", "No", kDarkBlue },
+    { "InternetActivity", "No", kBlue },
 };
 
 // Each row's caption (Label1..Label10) and the value beside it.
@@ -46,7 +45,7 @@ std::array<ui::Label*, kReportCategories.size()> add_summary_labels(ui::Form& fo
         int const top = kRowTops[i % 5];
 
         auto& caption = form.add<ui::Label>("Label" + std::to_string(i + 1));
-        caption.set_caption(row.caption);
+        caption.set_caption(category_info(kReportCategories[i]).summary_caption);
         caption.set_font(kFontPoints, true);
         caption.move(left_column ? 360 : 5160, top, left_column ? 1695 : 2175, 255);
 

@@ -111,21 +111,6 @@ bool store_block(ReportEntry const& entry, ChangeLists& lists)
     return true;
 }
 
-// How far each list was filled when a run header was met.
-struct ListSizes {
-    std::size_t new_folders, deleted_folders, deleted_files, changed_files, new_files, internet_files;
-    std::array<std::size_t, 4> config;
-};
-
-ListSizes sizes_of(ChangeLists const& lists)
-{
-    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
-                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
-    for (std::size_t i = 0; i < 4; ++i)
-        sizes.config[i] = lists.config_changes[i].stored_lines.size();
-    return sizes;
-}
-
 void cut_to(ChangeLists& lists, ListSizes const& sizes)
 {
     lists.new_folders.resize(sizes.new_folders);
@@ -139,6 +124,15 @@ void cut_to(ChangeLists& lists, ListSizes const& sizes)
 }
 
 } // namespace
+
+ListSizes sizes_of(ChangeLists const& lists)
+{
+    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
+                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < 4; ++i)
+        sizes.config[i] = lists.config_changes[i].stored_lines.size();
+    return sizes;
+}
 
 RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader)
 {
@@ -197,7 +191,7 @@ bool is_own_shortcut(std::string_view line)
 }
 
 korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
-                                         std::string_view stop_text)
+                                         std::string_view stop_text, SpanRuns* runs)
 {
     // Finding the start: the first header with the start text, whatever its place.
     ReportEntry entry;
@@ -210,6 +204,10 @@ korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std
     }
 
     ChangeLists lists;
+    if (runs) {
+        runs->headers.assign(1, std::string(without_code(entry.line)));
+        runs->starts.assign(1, ListSizes {});
+    }
     bool stop_passed = false;
     while (reader.next(entry)) {
         bool room = true;
@@ -219,6 +217,10 @@ korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std
                 return lists;
             if (platform::equals_ignoring_case(without_code(entry.line), stop_text))
                 stop_passed = true;
+            if (runs) {
+                runs->headers.emplace_back(without_code(entry.line));
+                runs->starts.push_back(sizes_of(lists));
+            }
             break;
         case ReportEntryKind::TurnOff:
             break;

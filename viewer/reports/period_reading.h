@@ -6,6 +6,8 @@
 #include "survey/report_file.h"
 #include "viewer/reports/change_lists.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,13 +15,31 @@
 
 namespace viewer {
 
+// How far each list of a ChangeLists was filled at one moment of a reading.
+struct ListSizes {
+    std::size_t new_folders = 0, deleted_folders = 0, deleted_files = 0, changed_files = 0, new_files = 0,
+                internet_files = 0;
+    std::array<std::size_t, 4> config {};
+};
+ListSizes sizes_of(ChangeLists const&);
+
+// Where each run of a span begins in the lists read for it: the header texts
+// of the span's runs in file order, and the sizes of the lists when each of
+// them was met. The entries of run i are those from starts[i] up to
+// starts[i + 1] (the end of the lists for the last run).
+struct SpanRuns {
+    std::vector<std::string> headers;
+    std::vector<ListSizes> starts;
+};
+
 // Reads from the first run header whose text equals `start_text` through the
 // run opened by the first later header equal to `stop_text` (to the end of the
 // file when none follows), both ignoring case. Fails with "Input past end of
 // file" when no header equals the start text, and with "Overflow" when a list
-// with a 16-bit count would pass 32,767 entries.
+// with a 16-bit count would pass 32,767 entries. With `runs`, also notes
+// where each run of the span begins in the lists.
 [[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
-                                                       std::string_view stop_text);
+                                                       std::string_view stop_text, SpanRuns* runs = nullptr);
 
 // The run headers of a ReportFile in file order (texts without the "*"), and
 // on the same pass the report of the default span, the first run through the

@@ -2,24 +2,44 @@
 
 namespace viewer {
 
-std::vector<std::string> start_time_entries(recorder::ReportFileReader& report)
+std::vector<RunTimes> read_run_times(recorder::ReportFileReader& report)
 {
-    std::vector<std::string> entries;
+    std::vector<RunTimes> runs;
     while (auto entry = report.next()) {
         switch (entry->kind) {
         case recorder::ReportEntryKind::RunHeader:
-            entries.push_back("Started: " + entry->text());
+            runs.push_back({ entry->text(), {} });
             break;
         case recorder::ReportEntryKind::TurnOff:
-            entries.push_back("Ended: " + entry->text());
-            entries.emplace_back();
+            if (runs.empty())
+                runs.emplace_back();
+            runs.back().turn_offs.push_back(entry->text());
             break;
         case recorder::ReportEntryKind::Record:
         case recorder::ReportEntryKind::ConfigBlock:
             break;
         }
     }
+    return runs;
+}
+
+std::vector<std::string> start_time_entries(std::vector<RunTimes> const& runs)
+{
+    std::vector<std::string> entries;
+    for (auto const& run : runs) {
+        if (run.start)
+            entries.push_back("Started: " + *run.start);
+        for (auto const& turn_off : run.turn_offs) {
+            entries.push_back("Ended: " + turn_off);
+            entries.emplace_back();
+        }
+    }
     return entries;
+}
+
+std::vector<std::string> start_time_entries(recorder::ReportFileReader& report)
+{
+    return start_time_entries(read_run_times(report));
 }
 
 void add_current_run(std::vector<std::string>& entries, std::string_view snapshot_first_line)
