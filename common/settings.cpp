@@ -15,9 +15,6 @@ namespace common {
 
 namespace {
 
-constexpr char kMissingText[] = "Configuration file for Korvane is missing. Unable to monitor system.";
-constexpr char kDamagedText[] = "Configuration file for Korvane is damaged. Unable to monitor system.";
-constexpr char kPasswordProblemText[] = "There is a problem with the password. Password has been deleted. Please use another password.";
 
 constexpr std::size_t kRequiredLines = 12;
 
@@ -131,10 +128,10 @@ bool read_settings_or_explain(std::string const& install_folder, SettingsReader 
     auto result = read_settings(install_folder, reader);
     switch (result.problem) {
     case SettingsProblem::Missing:
-        ui::message_box(kMissingText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
+        ui::message_box(kSettingsMissingText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
         return false;
     case SettingsProblem::Damaged:
-        ui::message_box(kDamagedText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
+        ui::message_box(kSettingsDamagedText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
         return false;
     case SettingsProblem::None:
         break;

@@ -26,6 +26,12 @@ struct Settings {
     bool conceal_password = false;
 };
 
+// What the programs say when the settings cannot be used.
+inline constexpr char kSettingsMissingText[] = "Configuration file for Korvane is missing. Unable to monitor system.";
+inline constexpr char kSettingsDamagedText[] = "Configuration file for Korvane is damaged. Unable to monitor system.";
+inline constexpr char kPasswordProblemText[] =
+    "There is a problem with the password. Password has been deleted. Please use another password.";
+
 enum class SettingsReader { Viewer, Recorder, Uninstaller };
 
 enum class SettingsProblem { None, Missing, Damaged };

@@ -19,6 +19,14 @@ namespace {
 constexpr int kSettleMilliseconds = 120000;
 constexpr int kEndMilliseconds = 30000;
 
+constexpr char kCommandHelp[] =
+    "  logon           start every program of the StartUp folders, as Windows does at log-on\n"
+    "  shutdown        ask the machine's running programs to end (\"Windows ending\") and wait\n"
+    "  close PROGRAM   ask one program to end, as from the task list\n"
+    "  run PATH        run a program of the machine (a Windows path) in the foreground\n"
+    "  drives          list the drive map\n\n"
+    "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane.\n";
+
 std::string usage()
 {
     return "usage: korvane-machine logon | shutdown | close PROGRAM | run PATH | drives\n";
@@ -166,6 +174,14 @@ int drives(std::ostream& out)
 
 int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& out, std::ostream& err)
 {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        out << "korvane-machine: the host-side face of a Korvane machine.\n\n" << usage() << "\n" << kCommandHelp;
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        out << "korvane-machine (Korvane) " << KORVANE_VERSION << "\n";
+        return 0;
+    }
     if (arguments.empty()) {
         err << usage();
         return 2;

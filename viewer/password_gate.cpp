@@ -64,10 +64,10 @@ GateResult password_gate()
     for (;;) {
         if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
             return GateResult::Cancelled;
-        if (state.settings.password.matches_ignoring_case(form.password_box().text()))
+        if (password_admits(state.settings.password, form.password_box().text()))
             break;
         // The typed text stays in the box for another try.
-        ui::message_box("Invalid password. Please reenter.", ui::Buttons::Ok, ui::Icon::None, "Invalid password!");
+        ui::message_box(kInvalidPasswordText, ui::Buttons::Ok, ui::Icon::None, "Invalid password!");
     }
 
     enable_main_window(true);

@@ -1,0 +1,111 @@
+#include "tools/report/report_options.h"
+
+#include <charconv>
+
+namespace tools {
+
+namespace {
+
+korvane::Error bad(std::string what)
+{
+    return korvane::Error { 0, std::move(what), "", "korvane-report" };
+}
+
+} // namespace
+
+std::string report_usage()
+{
+    return "usage: korvane-report [--format text|json] [--password-stdin] runs\n"
+           "       korvane-report [--format text|json] [--password-stdin] show [--from RUN] [--to RUN] [--live]\n"
+           "                      [--net] [--size-only] [--wait SECONDS]\n"
+           "       korvane-report --help | --version\n";
+}
+
+korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> const& arguments)
+{
+    ReportOptions options;
+    std::optional<std::string> command;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (name.rfind("--", 0) == 0) {
+            if (auto equals = name.find('='); equals != std::string::npos) {
+                value = name.substr(equals + 1);
+                name.resize(equals);
+            }
+        }
+        auto take_value = [&]() -> std::optional<std::string> {
+            if (value)
+                return value;
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            return std::nullopt;
+        };
+        bool const takes_value = name == "--format" || name == "--from" || name == "--to" || name == "--wait";
+        if (!takes_value && value)
+            return bad(name + " takes no value");
+
+        if (name == "--help" || name == "-h") {
+            options.command = ReportCommand::Help;
+            return options;
+        }
+        if (name == "--version") {
+            options.command = ReportCommand::Version;
+            return options;
+        }
+        if (takes_value) {
+            auto given = take_value();
+            if (!given)
+                return bad(name + " needs a value");
+            if (name == "--format") {
+                if (*given == "text")
+                    options.format = OutputFormat::Text;
+                else if (*given == "json")
+                    options.format = OutputFormat::Json;
+                else
+                    return bad("--format is text or json, not \"" + *given + "\"");
+            } else if (name == "--from") {
+                options.from = *given;
+            } else if (name == "--to") {
+                options.to = *given;
+            } else {
+                int seconds = -1;
+                auto [end, failure] = std::from_chars(given->data(), given->data() + given->size(), seconds);
+                if (failure != std::errc() || end != given->data() + given->size() || seconds < 0)
+                    return bad("--wait takes a number of seconds, not \"" + *given + "\"");
+                options.wait_seconds = seconds;
+            }
+        } else if (name == "--password-stdin") {
+            options.password_stdin = true;
+        } else if (name == "--live") {
+            options.live = true;
+        } else if (name == "--net") {
+            options.net = true;
+        } else if (name == "--size-only") {
+            options.size_only = true;
+        } else if (name.rfind("-", 0) == 0 && name.size() > 1) {
+            return bad("unknown option " + name);
+        } else if (command) {
+            return bad("unexpected \"" + name + "\"");
+        } else {
+            command = name;
+        }
+    }
+    if (!command)
+        return bad("no command (runs or show)");
+    if (*command == "runs")
+        options.command = ReportCommand::Runs;
+    else if (*command == "show")
+        options.command = ReportCommand::Show;
+    else
+        return bad("unknown command \"" + *command + "\"");
+
+    bool const span_options = options.from || options.to || options.live || options.net || options.size_only;
+    if (options.command == ReportCommand::Runs && span_options)
+        return bad("runs takes no span options");
+    if (options.live && (options.from || options.to))
+        return bad("--live is the span since the current start: it takes no --from or --to");
+    return options;
+}
+
+} // namespace tools

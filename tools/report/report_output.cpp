@@ -1,0 +1,216 @@
+#include "tools/report/report_output.h"
+
+#include "tools/report/json_text.h"
+#include "viewer/reports/listed_file.h"
+#include "viewer/reports/report_content.h"
+#include "viewer/reports/size_only_filter.h"
+
+#include <ostream>
+
+namespace tools {
+
+namespace {
+
+using viewer::SizeOnly;
+
+constexpr char kIndent[] = "  ";
+
+// JSON names of the summary rows and of the category lists, by row number.
+constexpr char const* kSummaryNames[viewer::kReportCategories.size()] = {
+    "directories_removed", "directories_added", "files_removed",      "files_modified",     "files_added",
+    "autoexec_bat_changed", "config_sys_changed", "win_ini_changed", "system_ini_changed", "internet_activity",
+};
+constexpr char const* kConfigNames[4] = { "autoexec_bat", "config_sys", "win_ini", "system_ini" };
+
+SizeOnly size_only_of(ShownReport const& shown)
+{
+    return shown.size_only ? SizeOnly::Yes : SizeOnly::No;
+}
+
+std::string span_line(ShownReport const& shown)
+{
+    auto const& report = shown.report;
+    std::string line;
+    if (report.live) {
+        line = "Report changes since current startup: " + report.started;
+    } else {
+        auto const& headers = report.runs.headers;
+        line = "Report changes during previous computer runs: " + headers.front();
+        if (headers.size() > 1)
+            line += " to " + headers.back();
+        line += " (" + std::to_string(headers.size()) + (headers.size() == 1 ? " run)" : " runs)");
+    }
+    if (shown.changes)
+        line += ", net effect";
+    return line;
+}
+
+int changes_of(ShownReport const& shown, std::size_t index)
+{
+    return shown.changes && index < shown.changes->size() ? (*shown.changes)[index] : 1;
+}
+
+// Writes `name: [` ... `]` with one JSON string per element.
+void json_strings(std::ostream& out, char const* name, std::vector<std::string> const& texts, bool comma = true)
+{
+    out << "  " << json_string(name) << ": [";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out << (i ? ", " : "") << json_string(texts[i]);
+    out << "]" << (comma ? ",\n" : "\n");
+}
+
+std::vector<std::string> category_lines(ShownReport const& shown, viewer::ReportCategory category)
+{
+    std::vector<std::string> lines;
+    viewer::for_each_category_line(shown.lists, category, size_only_of(shown),
+                                   [&lines](std::string const& line) { lines.push_back(line); });
+    return lines;
+}
+
+} // namespace
+
+void write_report_text(ShownReport const& shown, std::ostream& out)
+{
+    out << span_line(shown) << "\n\n";
+    auto const rows = viewer::report_summary(shown.lists);
+    for (auto const& row : rows) {
+        std::string caption = viewer::category_info(row.category).summary_caption;
+        if (caption.back() != ':')
+            caption += ':';
+        out << caption << " " << row.value << "\n";
+    }
+    for (auto const& row : rows) {
+        if (!row.changed)
+            continue; // the window offers no Details for it
+        out << "\n" << viewer::category_info(row.category).heading << "\n";
+        if (row.category == viewer::ReportCategory::ChangedFiles && shown.changes) {
+            // The net effect adds how many changes make up each entry.
+            for (std::size_t i = 0; i < shown.lists.changed_files.size(); ++i) {
+                auto const& file = shown.lists.changed_files[i];
+                if (shown.size_only && !viewer::size_only_filter(file.details))
+                    continue;
+                out << kIndent << file.path << "\n" << kIndent << file.details;
+                if (int changes = changes_of(shown, i); changes > 1)
+                    out << "   [" << changes << " changes]";
+                out << "\n";
+            }
+            continue;
+        }
+        viewer::for_each_category_line(shown.lists, row.category, size_only_of(shown),
+                                       [&out](std::string const& line) { out << kIndent << line << "\n"; });
+    }
+}
+
+void write_report_json(ShownReport const& shown, std::ostream& out)
+{
+    auto const& report = shown.report;
+    auto const& lists = shown.lists;
+    auto const rows = viewer::report_summary(lists);
+    bool changed = false;
+    for (auto const& row : rows)
+        changed = changed || row.changed;
+
+    out << "{\n  \"korvane_report\": 1,\n";
+    if (report.live) {
+        out << "  \"span\": {\"kind\": \"live\", \"started\": " << json_string(report.started) << "},\n";
+    } else {
+        out << "  \"span\": {\"kind\": \"previous_runs\", \"from\": " << json_string(report.runs.headers.front())
+            << ", \"to\": " << json_string(report.runs.headers.back()) << ", \"runs\": [";
+        for (std::size_t i = 0; i < report.runs.headers.size(); ++i)
+            out << (i ? ", " : "") << json_string(report.runs.headers[i]);
+        out << "]},\n";
+    }
+    out << "  \"net\": " << (shown.changes ? "true" : "false") << ",\n";
+    out << "  \"size_only\": " << (shown.size_only ? "true" : "false") << ",\n";
+    out << "  \"changed\": " << (changed ? "true" : "false") << ",\n";
+    out << "  \"summary\": {";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out << (i ? ", " : "") << json_string(kSummaryNames[i]) << ": ";
+        if (i < 5)
+            out << rows[i].value;
+        else
+            out << (rows[i].changed ? "true" : "false");
+    }
+    out << "},\n";
+    json_strings(out, "deleted_directories", lists.deleted_folders);
+    json_strings(out, "new_directories", lists.new_folders);
+    json_strings(out, "deleted_files", lists.deleted_files);
+
+    out << "  \"changed_files\": [";
+    bool first = true;
+    for (std::size_t i = 0; i < lists.changed_files.size(); ++i) {
+        auto const& file = lists.changed_files[i];
+        if (shown.size_only && !viewer::size_only_filter(file.details))
+            continue;
+        auto sizes = viewer::sizes_of_details(file.details);
+        out << (first ? "\n    " : ",\n    ") << "{\"path\": " << json_string(file.path)
+            << ", \"details\": " << json_string(file.details) << ", \"old_size\": " << sizes.old_size
+            << ", \"new_size\": " << sizes.new_size << ", \"changes\": " << changes_of(shown, i) << "}";
+        first = false;
+    }
+    out << (first ? "],\n" : "\n  ],\n");
+
+    out << "  \"new_files\": [";
+    for (std::size_t i = 0; i < lists.new_files.size(); ++i) {
+        auto const& entry = lists.new_files[i];
+        out << (i ? ",\n    " : "\n    ") << "{\"entry\": " << json_string(entry)
+            << ", \"path\": " << json_string(viewer::listed_file_path(entry))
+            << ", \"in_new_directory\": " << (!entry.empty() && entry[0] == '*' ? "true" : "false") << "}";
+    }
+    out << (lists.new_files.empty() ? "],\n" : "\n  ],\n");
+
+    out << "  \"config_changes\": {";
+    constexpr viewer::ReportCategory kConfigFiles[4] = { viewer::ReportCategory::AutoexecBat,
+                                                         viewer::ReportCategory::ConfigSys, viewer::ReportCategory::WinIni,
+                                                         viewer::ReportCategory::SystemIni };
+    for (int i = 0; i < 4; ++i) {
+        auto lines = category_lines(shown, kConfigFiles[i]);
+        out << (i ? ", " : "") << json_string(kConfigNames[i]) << ": [";
+        for (std::size_t j = 0; j < lines.size(); ++j)
+            out << (j ? ", " : "") << json_string(lines[j]);
+        out << "]";
+    }
+    out << "},\n";
+    json_strings(out, "internet_files", lists.internet_files);
+    json_strings(out, "notes", report.notes);
+    std::vector<std::string> failures;
+    for (auto const& failure : report.failures)
+        failures.push_back(failure.description);
+    json_strings(out, "failures", failures, false);
+    out << "}\n";
+}
+
+void write_runs_text(RunListing const& listing, std::ostream& out)
+{
+    for (auto const& run : listing.runs) {
+        if (run.start)
+            out << *run.start << "\n";
+        for (auto const& turn_off : run.turn_offs)
+            out << kIndent << "Ended: " << turn_off << "\n";
+    }
+    if (listing.current_start)
+        out << "Current run: " << *listing.current_start << "\n" << kIndent << "Ended: Still running\n";
+}
+
+void write_runs_json(RunListing const& listing, std::ostream& out)
+{
+    out << "{\n  \"korvane_runs\": 1,\n  \"runs\": [";
+    bool first = true;
+    for (auto const& run : listing.runs) {
+        out << (first ? "\n    " : ",\n    ") << "{\"run\": " << (run.start ? json_string(*run.start) : "null")
+            << ", \"ended\": [";
+        for (std::size_t i = 0; i < run.turn_offs.size(); ++i)
+            out << (i ? ", " : "") << json_string(run.turn_offs[i]);
+        out << "]}";
+        first = false;
+    }
+    out << (first ? "],\n" : "\n  ],\n");
+    out << "  \"current\": ";
+    if (listing.current_start)
+        out << "{\"started\": " << json_string(*listing.current_start) << "}\n";
+    else
+        out << "null\n";
+    out << "}\n";
+}
+
+} // namespace tools

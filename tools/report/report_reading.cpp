@@ -1,0 +1,170 @@
+#include "tools/report/report_reading.h"
+
+#include "common/file_tests.h"
+#include "common/program_files.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
+#include "survey/report_file.h"
+#include "tools/report/run_choice.h"
+#include "viewer/reports/busy_marker.h"
+#include "viewer/reports/live_comparison.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tools {
+
+namespace {
+
+// The viewer's snapshot file name: the live comparison opens it under this name.
+constexpr char kLiveSnapshotName[] = "snapshot.dat";
+
+korvane::Error cannot(std::string what)
+{
+    return korvane::Error { 0, std::move(what), "", "korvane-report" };
+}
+
+korvane::Error cannot(std::string what, korvane::Error const& why)
+{
+    std::string description = why.description;
+    if (!why.path.empty())
+        description += " (" + why.path + ")";
+    return cannot(std::move(what) + ": " + description);
+}
+
+// Waits while the recorder writes the ReportFile, as the viewer's wait window
+// does, but not for ever.
+korvane::Result<void> wait_for_recorder(std::string const& marker, int wait_seconds, platform::Clock const& clock)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+    for (;;) {
+        auto state = viewer::busy_marker_state(marker, clock);
+        if (!state)
+            return cannot("read the busy marker", state.error());
+        if (*state != viewer::MarkerState::Today)
+            return {};
+        if (std::chrono::steady_clock::now() >= until)
+            return cannot("read the report: the recorder is still writing it (" + marker + ")");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
+{
+    auto reader = recorder::ReportFileReader::open(report_path);
+    if (!reader)
+        return cannot("read the report", reader.error());
+    std::vector<std::string> headers;
+    for (auto& run : viewer::read_run_times(*reader))
+        if (run.start)
+            headers.push_back(std::move(*run.start));
+    return headers;
+}
+
+korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, SpanChoice const& choice)
+{
+    std::string const report_path = sources.install_folder + common::kReportFileName;
+    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
+        return waited.error();
+    auto headers = run_headers(report_path);
+    if (!headers)
+        return headers.error();
+    if (headers->empty())
+        return cannot("report previous runs: the report holds no runs");
+    auto from = choice.from ? choose_run(*headers, *choice.from) : korvane::Result<std::string>(headers->front());
+    if (!from)
+        return from.error();
+    auto to = choice.to ? choose_run(*headers, *choice.to) : korvane::Result<std::string>(headers->back());
+    if (!to)
+        return to.error();
+
+    auto reader = recorder::ReportFileReader::open(report_path);
+    if (!reader)
+        return cannot("read the report", reader.error());
+    SpanReport report;
+    auto lists = viewer::read_period(*reader, *from, *to, &report.runs);
+    if (!lists)
+        return cannot("read the runs from " + *from + " to " + *to, lists.error());
+    report.lists = std::move(*lists);
+    return report;
+}
+
+korvane::Result<SpanReport> read_live(ReportSources const& sources)
+{
+    std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
+    if (!common::file_exists(snapshot_path))
+        return cannot("compare since the current start: No snapshot file has been created yet.");
+    for (auto const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker }) {
+        auto state = viewer::busy_marker_state(sources.install_folder + marker, *sources.clock);
+        if (!state)
+            return cannot("read the busy marker", state.error());
+        if (*state == viewer::MarkerState::Today)
+            return cannot("compare since the current start: " + std::string(common::kProductName)
+                          + " is currently creating the snapshot file. Cannot show information yet");
+    }
+
+    SpanReport report;
+    report.live = true;
+    if (auto snapshot = platform::TextReader::open(snapshot_path)) {
+        if (auto first = snapshot->read_line())
+            report.started = *first;
+    }
+
+    viewer::LiveSources live;
+    live.snapshot_path = snapshot_path;
+    live.snapshot_file_name = kLiveSnapshotName;
+    live.install_folder = sources.install_folder;
+    live.windows_folder = sources.windows_folder;
+    live.settings = sources.settings;
+
+    viewer::LiveProgress progress;
+    progress.drive_unreadable = [&report](char letter) {
+        report.notes.push_back(std::string("Unable to read drive ") + letter
+                               + ". Possibly no disk there. Skipping that drive.");
+    };
+    progress.error = [&report](korvane::Error const& error) {
+        report.failures.push_back(cannot("compare everything since the current start", error));
+    };
+    progress.snapshot_incomplete = [&report] {
+        report.failures.push_back(cannot("compare everything since the current start: The report of today's system "
+                                         "status is corrupted. Unable to report all changes. Showing changes that "
+                                         "have been found."));
+    };
+    report.lists = viewer::compare_since_start(live, progress);
+    return report;
+}
+
+} // namespace
+
+korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanChoice const& choice)
+{
+    bool const no_report = !common::file_exists(sources.install_folder + common::kReportFileName);
+    if (choice.live || (no_report && !choice.from && !choice.to))
+        return read_live(sources);
+    if (no_report)
+        return cannot("find run \"" + *(choice.from ? choice.from : choice.to) + "\": no runs are recorded yet");
+    return read_previous_runs(sources, choice);
+}
+
+korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
+{
+    RunListing listing;
+    std::string const report_path = sources.install_folder + common::kReportFileName;
+    if (common::file_exists(report_path)) {
+        auto reader = recorder::ReportFileReader::open(report_path);
+        if (!reader)
+            return cannot("read the report", reader.error());
+        listing.runs = viewer::read_run_times(*reader);
+    }
+    std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
+    if (common::file_exists(snapshot_path)) {
+        auto snapshot = platform::TextReader::open(snapshot_path);
+        if (!snapshot)
+            return cannot("read the snapshot", snapshot.error());
+        if (auto first = snapshot->read_line())
+            listing.current_start = *first;
+    }
+    return listing;
+}
+
+} // namespace tools

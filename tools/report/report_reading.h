@@ -1,0 +1,55 @@
+#pragma once
+// The report korvane-report shows, read as the viewer reads it: the span of
+// previous runs from the ReportFile (the viewer's one reader and its
+// period reading), or the live comparison since the current start. Nothing
+// is written: a busy marker left over from an earlier day is passed over as
+// the viewer would delete it, and one of today's is waited for.
+
+#include "base/result.h"
+#include "common/settings.h"
+#include "platform/clock.h"
+#include "viewer/reports/change_lists.h"
+#include "viewer/reports/period_reading.h"
+#include "viewer/reports/start_time_list.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct ReportSources {
+    platform::Clock const* clock = &platform::system_clock(); // today, for the busy markers
+    std::string install_folder; // ends in a backslash
+    std::string windows_folder; // ends in a backslash
+    common::Settings settings;
+};
+
+struct SpanReport {
+    bool live = false;
+    std::string started;          // live: the current run's start, the snapshot's first line
+    viewer::SpanRuns runs;        // previous runs: the span's runs and where each begins in the lists
+    viewer::ChangeLists lists;
+    std::vector<std::string> notes;      // what the viewer says and goes on after (a drive it cannot read)
+    std::vector<korvane::Error> failures; // steps that failed: the lists are incomplete
+};
+
+struct SpanChoice {
+    std::optional<std::string> from, to; // RUN arguments; the first and the last run when not given
+    bool live = false;
+    int wait_seconds = 30;
+};
+
+// The report of the span chosen. Without a ReportFile and without --from and
+// --to the span is the live one, as the viewer's window then offers only it.
+[[nodiscard]] korvane::Result<SpanReport> read_span_report(ReportSources const&, SpanChoice const&);
+
+// The runs of the ReportFile with their turn-off times (none without one),
+// and the current run's start (nothing without a SnapshotFile).
+struct RunListing {
+    std::vector<viewer::RunTimes> runs;
+    std::optional<std::string> current_start;
+};
+[[nodiscard]] korvane::Result<RunListing> read_run_listing(ReportSources const&);
+
+} // namespace tools

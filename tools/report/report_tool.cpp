@@ -1,0 +1,173 @@
+#include "tools/report/report_tool.h"
+
+#include "common/install_folders.h"
+#include "common/settings.h"
+#include "tools/report/net_effect.h"
+#include "tools/report/report_options.h"
+#include "tools/report/report_output.h"
+#include "tools/report/report_reading.h"
+#include "viewer/password_gate.h"
+#include "viewer/reports/report_content.h"
+
+#include <istream>
+#include <ostream>
+
+namespace tools {
+
+namespace {
+
+constexpr int kNothingChanged = 0;
+constexpr int kChanges = 1;
+constexpr int kError = 2;
+
+constexpr char kToolName[] = "korvane-report";
+
+int fail(ReportToolIo const& io, std::string const& what)
+{
+    io.err << kToolName << ": cannot " << what << "\n";
+    return kError;
+}
+
+int fail(ReportToolIo const& io, korvane::Error const& error)
+{
+    return fail(io, error.description);
+}
+
+std::string help_text()
+{
+    return "korvane-report: the record of a Korvane machine, read from a terminal.\n\n" + report_usage()
+        + "\n"
+          "  runs               the run entries as the viewer's date lists give them, each with its\n"
+          "                     turn-off times, then the current run\n"
+          "  show               the report of a span of previous runs, as the report window shows it;\n"
+          "                     by default the first run through the last (the live report when\n"
+          "                     no run is recorded yet)\n"
+          "  --from RUN         the span's first run: an entry as listed, a unique beginning of one,\n"
+          "  --to RUN           first or last\n"
+          "  --live             the changes since the current start\n"
+          "  --net              the net effect of the span, not every change of every run\n"
+          "  --size-only        changed files only when their size changed\n"
+          "  --wait SECONDS     how long to wait while the recorder writes the report (30)\n"
+          "  --format json      one JSON document instead of text\n"
+          "  --password-stdin   the viewer's password is the first line of standard input\n\n"
+          "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane. Exit status: 0 nothing\n"
+          "changed in the span, 1 changes, 2 an error.\n";
+}
+
+// The viewer's lock: the password, when one is set, from the terminal
+// without echo or from the first line of standard input.
+korvane::Result<void> pass_password_lock(common::PasswordRecord const& password, ReportOptions const& options,
+                                         ReportToolIo const& io)
+{
+    auto refused = [](std::string what) { return korvane::Error { 0, std::move(what), "", kToolName }; };
+    if (!password.is_set())
+        return {};
+    std::string typed;
+    if (options.password_stdin) {
+        if (!std::getline(io.in, typed))
+            return refused("read the password from standard input");
+        if (!typed.empty() && typed.back() == '\r')
+            typed.pop_back();
+    } else {
+        auto asked = io.ask_terminal ? io.ask_terminal("Input Password: ")
+                                     : korvane::Result<std::string>(refused("no terminal to ask on"));
+        if (!asked)
+            return refused("ask for the password: " + asked.error().description + " (use --password-stdin)");
+        typed = std::move(*asked);
+    }
+    if (!viewer::password_admits(password, typed))
+        return refused(std::string("open the record: ") + viewer::kInvalidPasswordText);
+    return {};
+}
+
+korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
+{
+    ReportSources sources;
+    sources.clock = &io.clock;
+    sources.install_folder = common::find_install_folder();
+    sources.windows_folder = common::windows_folder();
+    auto read = common::read_settings(sources.install_folder, common::SettingsReader::Viewer);
+    switch (read.problem) {
+    case common::SettingsProblem::Missing:
+        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsMissingText, "", kToolName };
+    case common::SettingsProblem::Damaged:
+        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsDamagedText, "", kToolName };
+    case common::SettingsProblem::None:
+        break;
+    }
+    // As in the viewer: a password that cannot be read is dropped, with a word about it.
+    if (read.password_problem)
+        io.err << kToolName << ": " << common::kPasswordProblemText << "\n";
+    sources.settings = std::move(read.settings);
+    return sources;
+}
+
+int show(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+{
+    auto report = read_span_report(sources, { options.from, options.to, options.live, options.wait_seconds });
+    if (!report)
+        return fail(io, report.error());
+
+    NetReport net;
+    if (options.net) {
+        viewer::SpanRuns one_run; // the live comparison is a single span of one run
+        net = net_effect(report->lists, report->live ? one_run : report->runs);
+    }
+    ShownReport shown { *report, options.net ? net.lists : report->lists, options.net ? &net.changes : nullptr,
+                        options.size_only };
+    if (options.format == OutputFormat::Json)
+        write_report_json(shown, io.out);
+    else
+        write_report_text(shown, io.out);
+    io.out.flush();
+
+    for (auto const& note : report->notes)
+        io.err << kToolName << ": " << note << "\n";
+    if (!report->failures.empty()) {
+        for (auto const& failure : report->failures)
+            fail(io, failure);
+        return kError;
+    }
+    return viewer::reports_a_change(shown.lists) ? kChanges : kNothingChanged;
+}
+
+int runs(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+{
+    auto listing = read_run_listing(sources);
+    if (!listing)
+        return fail(io, listing.error());
+    if (options.format == OutputFormat::Json)
+        write_runs_json(*listing, io.out);
+    else
+        write_runs_text(*listing, io.out);
+    return kNothingChanged;
+}
+
+} // namespace
+
+int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo const& io)
+{
+    auto options = parse_report_options(arguments);
+    if (!options)
+        return fail(io, "understand the command line: " + options.error().description + " (see korvane-report --help)");
+    switch (options->command) {
+    case ReportCommand::Help:
+        io.out << help_text();
+        return kNothingChanged;
+    case ReportCommand::Version:
+        io.out << kToolName << " (Korvane) " << KORVANE_VERSION << "\n";
+        return kNothingChanged;
+    case ReportCommand::Runs:
+    case ReportCommand::Show:
+        break;
+    }
+
+    auto sources = read_sources(io);
+    if (!sources)
+        return fail(io, sources.error());
+    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed)
+        return fail(io, passed.error());
+    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show(*sources, *options, io);
+}
+
+} // namespace tools

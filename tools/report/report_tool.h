@@ -1,0 +1,32 @@
+#pragma once
+// korvane-report: the machine's record read from a terminal, with the
+// viewer's answers. `runs` lists the run entries with their turn-off times;
+// `show` prints the report of a span of runs, or of the changes since the
+// current start. The viewer's password holds here too.
+//
+// Exit status: 0 nothing changed in the span (or a listing was printed),
+// 1 changes, 2 an error, stated on standard error in one line.
+
+#include "base/result.h"
+#include "platform/clock.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tools {
+
+struct ReportToolIo {
+    std::istream& in;   // the password with --password-stdin
+    std::ostream& out;
+    std::ostream& err;
+    // Asks on the terminal without echo (platform::read_secret_from_terminal).
+    std::function<korvane::Result<std::string>(std::string_view prompt)> ask_terminal;
+    platform::Clock const& clock; // today, for the recorder's busy markers
+};
+
+int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo const& io);
+
+} // namespace tools
