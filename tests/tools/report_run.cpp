@@ -1,0 +1,107 @@
+#include "tests/tools/report_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tools_tests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+ToolRun run_tool(testing_support::MachineFixture const& machine, std::string const& program,
+                 std::vector<std::string> const& arguments, std::optional<std::string> const& input)
+{
+    static std::atomic<int> counter { 0 };
+    int n = counter++;
+    auto base = machine.prefix() / ("tool-" + std::to_string(n));
+    auto in_path = base.string() + ".in", out_path = base.string() + ".out", err_path = base.string() + ".err";
+    std::ofstream(in_path, std::ios::binary) << input.value_or("");
+
+    auto exe = testing_support::program_path(program);
+    std::vector<std::string> argv_text { exe.string() };
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid(); // no controlling terminal
+        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("KORVANE_UI");
+        if (!freopen(input ? in_path.c_str() : "/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout)
+            || !freopen(err_path.c_str(), "w", stderr))
+            _exit(126);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out_path), read_all(err_path) };
+}
+
+std::vector<std::string> const* TextReport::list(std::string const& heading) const
+{
+    for (std::size_t i = 0; i < headings.size(); ++i)
+        if (headings[i] == heading)
+            return &lists[i];
+    return nullptr;
+}
+
+TextReport parse_text_report(std::string const& text)
+{
+    TextReport report;
+    int section = 0;
+    bool heading_next = false;
+    for (auto const& line : testing_support::lines_of(text)) {
+        if (line.empty()) {
+            ++section;
+            heading_next = section >= 2;
+            continue;
+        }
+        if (section == 0) {
+            report.span = line;
+        } else if (section == 1) {
+            report.summary.push_back(line);
+        } else if (heading_next) {
+            report.headings.push_back(line);
+            report.lists.emplace_back();
+            heading_next = false;
+        } else if (!report.lists.empty()) {
+            report.lists.back().push_back(line.substr(line.rfind("  ", 0) == 0 ? 2 : 0));
+        }
+    }
+    return report;
+}
+
+} // namespace tools_tests

@@ -1,0 +1,40 @@
+#pragma once
+// Runs the built korvane-report against a test machine: its own session (so
+// it has no terminal to ask on), standard input from a text, standard output
+// and standard error kept apart.
+
+#include "tests/support/machine_fixture.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools_tests {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun run_tool(testing_support::MachineFixture const&, std::string const& program,
+                 std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt);
+
+inline ToolRun run_report(testing_support::MachineFixture const& machine, std::vector<std::string> const& arguments,
+                          std::optional<std::string> const& input = std::nullopt)
+{
+    return run_tool(machine, "korvane-report", arguments, input);
+}
+
+// The text report cut into its parts: the span line, the summary rows
+// ("Caption: value"), and each list under its heading, without the indent.
+struct TextReport {
+    std::string span;
+    std::vector<std::string> summary;
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> lists;
+    std::vector<std::string> const* list(std::string const& heading) const;
+};
+TextReport parse_text_report(std::string const& text);
+
+} // namespace tools_tests

@@ -1,0 +1,334 @@
+// korvane-report against the viewer: the same spans give the same summary
+// and the same lists as the report window, as text and as JSON; its exit
+// statuses; the viewer's password.
+
+#include "tests/support/machine_fixture.h"
+#include "tests/tools/report_run.h"
+#include "tests/viewer/log_reading.h"
+#include "common/markers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::crlf;
+using testing_support::MachineFixture;
+using tools_tests::parse_text_report;
+using tools_tests::run_report;
+using tools_tests::TextReport;
+using Lines = std::vector<std::string>;
+
+// The report window's value labels, in the order of its summary rows.
+char const* const kValueLabels[10] = { "DirsRem",     "DirsAdded",     "FilesRem",   "FilesMod",      "FilesAdded",
+                                       "AutoChanged", "ConfigChanged", "WinChanged", "SystemChanged", "InternetActivity" };
+
+// Three runs holding every kind of record, with turn-off times.
+void write_three_runs(MachineFixture const& machine)
+{
+    machine.write_default_settings();
+    machine.write("ORNEX/Report.dat",
+                  crlf({ "*12-01-2026 @ 08:00:00", "Ac:\\APP\\", "Ac:\\APP\\LIB\\", "Bc:\\OLDAPP\\", "Cc:\\APP\\setup.exe",
+                         "Cc:\\APP\\LIB\\a.dll", "Dc:\\DATA\\new.txt",
+                         "Dc:\\WINDOWS\\Temporary Internet Files\\x.gif", "Ec:\\OLDAPP\\readme.txt",
+                         "Fc:\\DATA\\log.txt", "GSize: 512 => 640      Date: 12/01/2026 07:00:00 UTC => 12/01/2026 09:00:00 UTC",
+                         "YC:\\WINDOWS\\WIN.INI", "----Line----", "load=", "----changed to----", "load=app.exe",
+                         "ZC:\\WINDOWS\\WIN.INI", "~12-01-2026 @ 17:00:00",
+                         "*12-02-2026 @ 08:00:00", "Ec:\\DATA\\new.txt", "Fc:\\DATA\\log.txt",
+                         "GSize: 640 => 640      Date: 12/01/2026 09:00:00 UTC => 12/02/2026 09:00:00 UTC",
+                         "~12-02-2026 @ 12:00:00 - Closed illegally.", "~12-02-2026 @ 17:00:00",
+                         "*12-03-2026 @ 08:00:00", "Dc:\\DATA\\more.txt", "Yc:\\autoexec.bat",
+                         "----Following line was added----", "SET PATH=C:\\APP", "Zc:\\autoexec.bat",
+                         "*12-04-2026 @ 08:00:00" }));
+    machine.write("ORNEX/Snapshot.dat", crlf({ "12-05-2026 @ 08:00:00", "c:\\", "***", "*****" }));
+}
+
+// The viewer's report window for the span the script steps choose: its
+// summary, and the heading and list of every category with a Details button.
+struct WindowReport {
+    Lines summary;
+    Lines headings;
+    std::vector<Lines> lists;
+};
+
+WindowReport window_report(MachineFixture const& machine, Lines choose_span, TextReport const& tool, int waits = 0)
+{
+    Lines script { "click MainForm.Command2" };
+    script.insert(script.end(), choose_span.begin(), choose_span.end());
+    script.push_back("click DateRangeForm.Command1");
+    script.insert(script.end(), static_cast<std::size_t>(waits), "dump MainForm");
+    script.push_back("dump ReportForm");
+    // The categories the tool lists are the ones with a Details button: a
+    // hidden one would end the script with an error.
+    std::vector<int> shown;
+    for (std::size_t row = 0; row < tool.summary.size(); ++row) {
+        auto const& line = tool.summary[row];
+        bool changed = line.size() > 3 && line.substr(line.size() - 3) != ": 0" && line.substr(line.size() - 4) != ": No";
+        if (changed)
+            shown.push_back(static_cast<int>(row) + 1);
+    }
+    for (int n : shown)
+        script.insert(script.end(), { "click ReportForm.Command" + std::to_string(n), "dump ReportForm" });
+    script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
+
+    auto run = machine.run("ORNEX", script);
+    EXPECT_EQ(run.status, 0) << run.log;
+    auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
+    WindowReport window;
+    if (dumps.size() != shown.size() + 1) {
+        ADD_FAILURE() << "report window dumps: " << dumps.size() << "\n" << run.log;
+        return window;
+    }
+    for (int n = 1; n <= 10; ++n) {
+        auto caption = viewer_tests::field(dumps[0], "ReportForm.Label" + std::to_string(n), "caption");
+        if (caption.back() != ':')
+            caption += ':';
+        window.summary.push_back(caption + " " + viewer_tests::field(dumps[0], std::string("ReportForm.") + kValueLabels[n - 1], "caption"));
+        bool visible = viewer_tests::field(dumps[0], "ReportForm.Command" + std::to_string(n), "visible") == "1";
+        EXPECT_EQ(visible, std::find(shown.begin(), shown.end(), n) != shown.end()) << "Details " << n;
+    }
+    for (std::size_t i = 1; i < dumps.size(); ++i) {
+        window.headings.push_back(viewer_tests::field(dumps[i], "ReportForm.ChangeType", "caption"));
+        window.lists.push_back(viewer_tests::dumped_entries(dumps[i], "ReportForm.List1"));
+    }
+    return window;
+}
+
+void expect_same_report(TextReport const& tool, WindowReport const& window)
+{
+    EXPECT_EQ(tool.summary, window.summary);
+    EXPECT_EQ(tool.headings, window.headings);
+    EXPECT_EQ(tool.lists, window.lists);
+}
+
+TEST(ReportTool, ShowsWhatTheReportWindowShowsForTheSameSpan)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+
+    struct Case {
+        char const* name;
+        Lines tool_arguments;
+        Lines window_steps;
+        char const* span;
+    };
+    Case const cases[] = {
+        { "the default span", { "show" }, {},
+          "Report changes during previous computer runs: 12-01-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (4 runs)" },
+        { "one run by a prefix", { "show", "--from", "12-02", "--to", "12-03-2026 @ 08:00:00" },
+          { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 2" },
+          "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-03-2026 @ 08:00:00 (2 runs)" },
+        { "the same run as start and stop runs to the end", { "show", "--from", "12-02", "--to", "12-02" },
+          { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 1" },
+          "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (3 runs)" },
+        { "a stop before the start runs to the end", { "show", "--from", "12-03", "--to", "first" },
+          { "select DateRangeForm.cmbStart 2", "select DateRangeForm.cmbStop 0" },
+          "Report changes during previous computer runs: 12-03-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (2 runs)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = run_report(machine, c.tool_arguments);
+        ASSERT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "");
+        auto tool = parse_text_report(run.out);
+        EXPECT_EQ(tool.span, c.span);
+        expect_same_report(tool, window_report(machine, c.window_steps, tool));
+    }
+}
+
+TEST(ReportTool, ShowsWhatTheLiveReportShows)
+{
+    MachineFixture machine;
+    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
+    machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
+    machine.write("DATA/old.txt", "old");
+    machine.write("DATA/gone.txt", "gone");
+    auto first = machine.run("ORNREC");
+    ASSERT_EQ(first.status, 0) << first.log << first.output;
+    auto quiet = run_report(machine, { "show" });
+    EXPECT_EQ(quiet.status, 0) << quiet.out << quiet.err;
+
+    machine.write("APP/setup.exe", "new program");
+    machine.write("DATA/later.txt", "later");
+    machine.remove("DATA/gone.txt");
+    machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=app.exe" }));
+
+    auto run = run_report(machine, { "show" }); // without a report of past runs the default is the live one
+    ASSERT_EQ(run.status, 1) << run.err;
+    auto tool = parse_text_report(run.out);
+    auto stamp = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0);
+    EXPECT_EQ(tool.span, "Report changes since current startup: " + stamp);
+    ASSERT_NE(tool.list("Deleted files"), nullptr) << run.out;
+    EXPECT_EQ(*tool.list("Deleted files"), (Lines { "c:\\DATA\\gone.txt" }));
+    expect_same_report(tool, window_report(machine, { "click DateRangeForm.Option1" }, tool, 200));
+    EXPECT_EQ(run_report(machine, { "show", "--live" }).out, run.out);
+}
+
+TEST(ReportTool, GivesTheSameReportAsJson)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    auto text = run_report(machine, { "show" });
+    auto json_run = run_report(machine, { "show", "--format", "json" });
+    ASSERT_EQ(json_run.status, 1) << json_run.err;
+    auto json = nlohmann::json::parse(json_run.out);
+    auto tool = parse_text_report(text.out);
+
+    EXPECT_EQ(json["span"]["kind"], "previous_runs");
+    EXPECT_EQ(json["span"]["runs"].size(), 4u);
+    EXPECT_EQ(json["changed"], true);
+    EXPECT_EQ(json["summary"]["directories_added"], 2);
+    EXPECT_EQ(json["summary"]["files_modified"], 2);
+    EXPECT_EQ(json["summary"]["win_ini_changed"], true);
+    EXPECT_EQ(json["summary"]["config_sys_changed"], false);
+
+    auto strings = [](nlohmann::json const& array) { return array.get<Lines>(); };
+    EXPECT_EQ(strings(json["deleted_directories"]), *tool.list("Deleted directories"));
+    EXPECT_EQ(strings(json["new_directories"]), *tool.list("New directories"));
+    EXPECT_EQ(strings(json["deleted_files"]), *tool.list("Deleted files"));
+    Lines changed, new_files;
+    for (auto const& file : json["changed_files"]) {
+        changed.push_back(file["path"]);
+        changed.push_back(file["details"]);
+    }
+    EXPECT_EQ(changed, *tool.list("Changed files"));
+    EXPECT_EQ(json["changed_files"][1]["old_size"], 640);
+    for (auto const& file : json["new_files"]) {
+        new_files.push_back(file["entry"]);
+        EXPECT_EQ(file["in_new_directory"], file["entry"].get<std::string>()[0] == '*');
+    }
+    EXPECT_EQ(new_files, *tool.list("New files (asterisk at left of file name indicates file is in new directory)"));
+    EXPECT_EQ(json["new_files"][0]["path"], "c:\\APP\\setup.exe");
+    EXPECT_EQ(strings(json["config_changes"]["win_ini"]), *tool.list("WIN.INI changes"));
+    EXPECT_EQ(strings(json["config_changes"]["autoexec_bat"]), *tool.list("AUTOEXEC.BAT changes"));
+    EXPECT_EQ(strings(json["internet_files"]), *tool.list("Internet files"));
+
+    auto runs = nlohmann::json::parse(run_report(machine, { "runs", "--format=json" }).out);
+    ASSERT_EQ(runs["runs"].size(), 4u);
+    EXPECT_EQ(runs["runs"][1]["ended"], (Lines { "12-02-2026 @ 12:00:00 - Closed illegally.", "12-02-2026 @ 17:00:00" }));
+    EXPECT_EQ(runs["current"]["started"], "12-05-2026 @ 08:00:00");
+}
+
+TEST(ReportTool, ListsTheRunsWithTheirTurnOffTimes)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    auto run = run_report(machine, { "runs" });
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(testing_support::lines_of(run.out),
+              (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
+                       "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.", "  Ended: 12-02-2026 @ 17:00:00",
+                       "12-03-2026 @ 08:00:00", "12-04-2026 @ 08:00:00", "Current run: 12-05-2026 @ 08:00:00",
+                       "  Ended: Still running" }));
+}
+
+TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    struct Case {
+        char const* name;
+        Lines arguments;
+        int status;
+        char const* error; // the start of the one line on standard error, "" for none
+    };
+    Case const cases[] = {
+        { "changes in the span", { "show", "--from", "12-03", "--to", "12-01" }, 1, "" }, // the third run to the end
+        { "a quiet run", { "show", "--from", "last" }, 0, "" },
+        { "no such run", { "show", "--from", "11-" }, 2, "korvane-report: cannot find run \"11-\"" },
+        { "a prefix of several runs", { "show", "--to", "12-0" }, 2, "korvane-report: cannot choose run \"12-0\"" },
+        { "an unknown option", { "show", "--colour" }, 2, "korvane-report: cannot understand the command line" },
+        { "no command", {}, 2, "korvane-report: cannot understand the command line" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = run_report(machine, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        if (*c.error) {
+            EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << run.err;
+            EXPECT_EQ(testing_support::lines_of(run.err).size(), 1u) << run.err;
+            EXPECT_EQ(run.out, "");
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    struct Case {
+        char const* name;
+        char const* marker;
+        std::string date;
+        Lines arguments;
+        int status;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "the recorder writes the report", "ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()), { "show", "--wait", "0" }, 2,
+          "korvane-report: cannot read the report: the recorder is still writing it (c:\\ORNEX\\cr.txt)" },
+        { "the recorder writes the snapshot", "ORNEX/cs.txt", common::todays_marker_date(platform::system_clock()), { "show", "--live" }, 2,
+          "korvane-report: cannot compare since the current start: Korvane is currently creating the snapshot file. "
+          "Cannot show information yet" },
+        { "a marker of an earlier day", "ORNEX/cr.txt", "01-01-2001", { "show" }, 1, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.write(c.marker, crlf({ c.date }));
+        auto run = run_report(machine, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.error.empty() ? "" : c.error + "\n");
+        EXPECT_TRUE(machine.exists(c.marker)); // nothing is written or deleted
+        machine.remove(c.marker);
+    }
+
+    machine.remove("ORNEX/ORNEX.ini");
+    auto run = run_report(machine, { "runs" });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
+                       "monitor system.\n");
+}
+
+TEST(ReportTool, HoldsTheViewersPassword)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    viewer_tests::write_settings_with_password(machine, "Secret", true);
+    std::string const refused = "korvane-report: cannot open the record: Invalid password. Please reenter.\n";
+    struct Case {
+        char const* name;
+        Lines arguments;
+        std::optional<std::string> input;
+        int status;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "the password in another case", { "show", "--password-stdin" }, "sECRET\n", 1, "" },
+        { "the runs too", { "--password-stdin", "runs" }, "Secret\r\n", 0, "" },
+        { "a wrong password", { "show", "--password-stdin" }, "secrets\n", 2, refused },
+        { "a wrong password for the runs", { "runs", "--password-stdin" }, "\n", 2, refused },
+        { "nothing on standard input", { "show", "--password-stdin" }, "", 2,
+          "korvane-report: cannot read the password from standard input\n" },
+        { "no terminal to ask on", { "show" }, "Secret\n", 2,
+          "korvane-report: cannot ask for the password: no terminal to ask on (use --password-stdin)\n" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = run_report(machine, c.arguments, c.input);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.error);
+        if (c.status == 2)
+            EXPECT_EQ(run.out, ""); // nothing of the record without the password
+        else
+            EXPECT_NE(run.out, "");
+    }
+}
+
+} // namespace
