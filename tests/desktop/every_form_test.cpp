@@ -162,7 +162,7 @@ TEST(EveryForm, TheViewersWaitWindows)
           "click MainForm.Command3" },
         [](MachineFixture& machine) {
             viewer_machine(machine);
-            machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::clock().now()) }));
+            machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
         },
         shots);
     EXPECT_EQ(busy.headless.status, 0) << busy.headless.log;
