@@ -2,13 +2,12 @@
 
 #include "platform/machine.h"
 #include "tests/recorder/recorder_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-#include <sys/resource.h>
 
 using recorder_tests::RecorderFixture;
 using testing_support::crlf;
@@ -29,14 +28,17 @@ void run(RecorderFixture& f, int hour)
 }
 
 // Replaces the size and date lines of a file entry in the snapshot.
-void edit_entry(RecorderFixture& f, std::string const& path, std::string const& size, std::string const& date)
+testing::AssertionResult edit_entry(RecorderFixture& f, std::string const& path, std::string const& size,
+                                    std::string const& date)
 {
     auto lines = f.snapshot();
     auto it = std::find(lines.begin(), lines.end(), path);
-    ASSERT_NE(it, lines.end()) << path;
+    if (it == lines.end())
+        return testing::AssertionFailure() << path << " is not in the snapshot";
     it[1] = size;
     it[2] = date;
     f.machine.write("ORNEX/Snapshot.dat", crlf(lines));
+    return testing::AssertionSuccess();
 }
 
 // Files the install folder holds between runs.
@@ -194,8 +196,10 @@ TEST(DetectChanges, SizeAndDateChangesFollowTheFlags)
         f.settings.report_internet_activity = false;
         f.write("a.txt", "abc", kTime);
         run(f, 8);
-        if (!c.old_size.empty() || !c.old_date.empty())
-            edit_entry(f, "C:\\a.txt", c.old_size.empty() ? "3" : c.old_size, c.old_date.empty() ? kDate : c.old_date);
+        if (!c.old_size.empty() || !c.old_date.empty()) {
+            ASSERT_TRUE(edit_entry(f, "C:\\a.txt", c.old_size.empty() ? "3" : c.old_size,
+                                   c.old_date.empty() ? kDate : c.old_date));
+        }
         f.write("a.txt", c.new_bytes, c.new_time);
         run(f, 9);
         Lines expected { "*03-27-2001 @ 08:00:00" };
@@ -302,15 +306,8 @@ TEST(DetectChanges, AFullDiskLeavesTheReportAsItWas)
         f.write("NEWAPP/file" + std::to_string(1000 + i) + ".dll", "x", kTime);
     {
         // No file may grow beyond 4 KB: the block cannot be written whole.
-        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old_limit {};
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        rlimit limit = old_limit;
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        testing_support::FileSizeLimit limit(4096);
         run(f, 9);
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        std::signal(SIGXFSZ, old_handler);
     }
     EXPECT_EQ(f.machine.read("ORNEX/Report.dat"), previous);
     EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), snapshot);
@@ -425,7 +422,8 @@ TEST(DetectChanges, AVanishedDriveIsReportedRemovedWhole)
                                        "ED:\\A\\B\\x.txt" }));
         auto log = f.lines("ORNEX/Error.log");
         EXPECT_EQ(log.size(), c.mapping_kept ? 2u : 0u) << f.machine.read("ORNEX/Error.log");
-        if (c.mapping_kept && !log.empty())
+        if (c.mapping_kept && !log.empty()) {
             EXPECT_EQ(log[0].substr(0, 14), "Disk not ready");
+        }
     }
 }

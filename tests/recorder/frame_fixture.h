@@ -3,7 +3,10 @@
 // settings a test needs, a finished first run, and a recorder started in the
 // background that a test can signal while it runs.
 
+#include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
+#include "tests/support/settings_lines.h"
 
 #include <chrono>
 #include <csignal>
@@ -27,19 +30,17 @@ inline std::string const kRunStamp = R"(\d\d-\d\d-\d{4} @ \d\d:\d\d:\d\d)";
 // Drive C monitored, every report item on.
 inline Lines settings(bool record_turn_off_times, int auto_purge_days = 0)
 {
-    std::string purge = auto_purge_days == 0 ? " 0 " : " " + std::to_string(auto_purge_days) + " ";
-    return { "c", purge, "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ",
-             record_turn_off_times ? "-1 " : " 0 ", "-1 ", "", " 0 " };
+    testing_support::SettingsLines settings;
+    settings.auto_purge_days = auto_purge_days;
+    settings.record_turn_off_times = record_turn_off_times;
+    return settings.lines();
 }
 
 inline Lines log_lines(testing_support::ProgramRun const& run) { return testing_support::lines_of(run.log); }
 
 inline bool has_line(testing_support::ProgramRun const& run, std::string const& line)
 {
-    for (auto const& l : log_lines(run))
-        if (l == line)
-            return true;
-    return false;
+    return testing_support::has_line(run.log, line);
 }
 
 inline std::string msgbox(std::string const& title, char const* icon, char const* buttons, std::string const& text)
@@ -107,15 +108,8 @@ public:
     // program has ended meanwhile.
     bool wait_for(std::function<bool()> const& condition, int seconds = 30)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (condition())
-                return true;
-            if (!running())
-                return condition();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        testing_support::eventually([&] { return condition() || !running(); }, std::chrono::seconds(seconds));
+        return condition();
     }
 
     bool running()

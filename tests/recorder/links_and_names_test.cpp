@@ -28,11 +28,14 @@ void run(RecorderFixture& f, int hour)
 }
 
 // A link on drive C with its own fixed date.
-void link(RecorderFixture& f, std::string const& relative, std::string const& target, std::int64_t mtime = kTime)
+testing::AssertionResult link(RecorderFixture& f, std::string const& relative, std::string const& target,
+                              std::int64_t mtime = kTime)
 {
     fs::create_symlink(target, f.machine.host(relative));
     timespec times[2] = { { mtime, 0 }, { mtime, 0 } };
-    ASSERT_EQ(utimensat(AT_FDCWD, f.machine.host(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    if (utimensat(AT_FDCWD, f.machine.host(relative).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return testing::AssertionFailure() << "cannot date the link " << relative;
+    return testing::AssertionSuccess();
 }
 
 // The lines from `first` (inclusive) to `last` (exclusive).
@@ -80,12 +83,12 @@ protected:
         fs::create_directories(outside);
         std::ofstream(outside / "secret-outside.txt") << "never read";
         f.machine.make_folder("TREE/bin");
-        link(f, "TREE/bin/tool", "../file.txt");
-        link(f, "TREE/bin/to_lib", "../lib");
-        link(f, "TREE/bin/dangling", "no/such/file");
-        link(f, "TREE/bin/loop", "loop");
-        link(f, "TREE/bin/out", outside.string());
-        link(f, "TREE/bin/retarget", "../file.txt");
+        EXPECT_TRUE(link(f, "TREE/bin/tool", "../file.txt"));
+        EXPECT_TRUE(link(f, "TREE/bin/to_lib", "../lib"));
+        EXPECT_TRUE(link(f, "TREE/bin/dangling", "no/such/file"));
+        EXPECT_TRUE(link(f, "TREE/bin/loop", "loop"));
+        EXPECT_TRUE(link(f, "TREE/bin/out", outside.string()));
+        EXPECT_TRUE(link(f, "TREE/bin/retarget", "../file.txt"));
         for (auto const& name : kHeldNames)
             f.write("TREE/names/" + name, "1", kTime);
         for (auto const& name : kRefusedNames)
@@ -114,10 +117,10 @@ TEST_F(LinksAndNames, SnapshotBlockAndErrorLogAsAWhole)
 
     // Between the runs: a link added in bin, one removed, one retargeted (its
     // size and date change), a name with "::" added.
-    link(f, "TREE/bin/cowthink", "tool", kTime + 3600);
+    ASSERT_TRUE(link(f, "TREE/bin/cowthink", "tool", kTime + 3600));
     f.machine.remove("TREE/bin/dangling");
     fs::remove(f.machine.host("TREE/bin/retarget"));
-    link(f, "TREE/bin/retarget", "../lib/lib.so", kTime + 3600);
+    ASSERT_TRUE(link(f, "TREE/bin/retarget", "../lib/lib.so", kTime + 3600));
     f.write("TREE/names/Text::CharWidth.3pm.gz", "22", kTime + 3600);
     f.machine.remove("TREE/names/q?");
     run(f, 9);

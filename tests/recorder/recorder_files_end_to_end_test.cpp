@@ -1,5 +1,7 @@
 // The recorder's files as ORNREC itself leaves them, run after run.
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
+#include "tests/support/settings_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +14,12 @@ namespace {
 // Every report item on, turn-off times off (the program then ends after its work).
 void write_settings(MachineFixture& machine)
 {
-    machine.write_settings({ "C", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", " 0 ", "", " 0 " });
+    machine.write_settings(testing_support::ending_recorder_settings().lines());
 }
 
-void run_recorder(MachineFixture& machine)
+testing::AssertionResult recorder_ran(MachineFixture& machine)
 {
-    auto run = machine.run("ORNREC");
-    ASSERT_EQ(run.status, 0) << run.log << run.output;
+    return testing_support::ran_cleanly(machine.run("ORNREC"));
 }
 
 } // namespace
@@ -32,7 +33,7 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
     // Host names that Windows could never show stay out of every file.
     machine.write("DATA/line\nbreak.txt", "22");
     machine.write("DATA/star*.txt", "333");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
     auto first = lines_of(machine.read("ORNEX/Snapshot.dat"));
     EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
     for (auto const& line : first) {
@@ -43,7 +44,7 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
 
     machine.write("NEWAPP/newapp.exe", "program");
     machine.write("WINDOWS/WIN.INI", "[windows]\r\nload=newapp.exe\r\n");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
     auto report = lines_of(machine.read("ORNEX/Report.dat"));
     ASSERT_GE(report.size(), 3u);
     EXPECT_EQ(report[0], "*" + first[0]);
@@ -53,7 +54,7 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
     EXPECT_EQ(report.back(), "ZC:\\WINDOWS\\WIN.INI");
 
     auto second = lines_of(machine.read("ORNEX/Snapshot.dat"));
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
     report.push_back("*" + second[0]);
     EXPECT_EQ(lines_of(machine.read("ORNEX/Report.dat")), report);
     for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk" })

@@ -3,11 +3,10 @@
 #include "platform/clock.h"
 #include "survey/folder_walker.h"
 #include "tests/recorder/recorder_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using recorder_tests::RecorderFixture;
 using Lines = std::vector<std::string>;
@@ -133,15 +132,8 @@ TEST(TakeSnapshot, AFullDiskPutsThePreviousSnapshotBack)
     f.state.current_folders = recorder::list_monitored_folders("C", "C:\\ORNEX\\");
     {
         // Files may not grow beyond 4 KB: the new snapshot cannot be written whole.
-        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old_limit {};
-        getrlimit(RLIMIT_FSIZE, &old_limit);
-        rlimit limit = old_limit;
-        limit.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        testing_support::FileSizeLimit limit(4096);
         recorder::take_snapshot(f.state);
-        setrlimit(RLIMIT_FSIZE, &old_limit);
-        std::signal(SIGXFSZ, old_handler);
     }
     EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), previous);
     EXPECT_EQ(f.install_files(), (Lines { "Error.log", "Snapshot.dat" }));

@@ -1,3 +1,4 @@
+#include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -128,13 +129,7 @@ pid_t start_tool_in_own_session(MachineFixture const& machine, std::vector<std::
 // Waits until `done` holds, at most ten seconds.
 bool eventually(std::function<bool()> const& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return testing_support::eventually(done, std::chrono::seconds(10));
 }
 
 bool ends_with_turn_off(MachineFixture const& machine)

@@ -1,6 +1,7 @@
 #include "tests/support/machine_fixture.h"
 
 #include "platform/machine.h"
+#include "tests/support/settings_lines.h"
 
 #include <atomic>
 #include <chrono>
@@ -138,7 +139,7 @@ void MachineFixture::write_settings(std::vector<std::string> const& lines) const
 
 void MachineFixture::write_default_settings() const
 {
-    write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "", " 0 " });
+    write_settings(SettingsLines {}.lines());
 }
 
 ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string> const& script,

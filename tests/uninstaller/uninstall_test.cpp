@@ -1,4 +1,6 @@
+#include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
 
 #include "common/markers.h"
 #include "common/password.h"
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using testing_support::MachineFixture;
@@ -95,25 +98,31 @@ TEST(Uninstaller, WaitsForTodaysMarkerAndDeletesAnOldOne)
     InstalledMachine machine;
     machine.write("ORNEX/cs.txt", "01-02-1999\r\n");
     machine.write("ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()) + "\r\n");
+    // The uninstaller's log is read while it runs: its wait form shows when it begins to wait.
+    auto const log = machine.prefix() / "uninstaller-log.txt";
+    auto env = machine.host_env();
+    env["KORVANE_UI_LOG"] = log.string();
+    auto log_has = [&log](std::string const& line) {
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return testing_support::has_line(text, line);
+    };
     std::atomic<bool> finished { false };
     std::thread recorder_finishes([&] {
-        // The old marker goes first; from then on the uninstaller waits for
-        // today's one, however long the recorder takes.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-        while (machine.exists("ORNEX/cs.txt") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(testing_support::eventually([&] { return log_has("show WaitForm"); }));
+        // The old marker went before the wait; today's one holds it however long
+        // the recorder takes. An uninstaller that did not wait would go on now.
         EXPECT_FALSE(machine.exists("ORNEX/cs.txt")) << "an old marker is deleted at once";
-        // Time for an uninstaller that did not wait to go on and finish.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_TRUE(machine.exists("ORNEX/cr.txt")) << "the uninstaller must not delete today's marker";
-        EXPECT_TRUE(machine.exists("ORNEX/ORNEX.ini")) << "the uninstaller must wait for today's marker";
-        EXPECT_FALSE(finished) << "the uninstaller must wait for today's marker";
+        bool const went_on = testing_support::eventually(
+            [&] { return finished || !machine.exists("ORNEX/ORNEX.ini") || !machine.exists("ORNEX/cr.txt"); },
+            std::chrono::milliseconds(500));
+        EXPECT_FALSE(went_on) << "the uninstaller must wait for today's marker and leave it alone";
         machine.remove("ORNEX/cr.txt");
     });
-    auto result = machine.uninstall({ "answer Yes" });
+    auto result = machine.run("ORNUNI", { "answer Yes" }, env, 30);
     finished = true;
     recorder_finishes.join();
-    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_FALSE(machine.exists("ORNEX"));
 }
 

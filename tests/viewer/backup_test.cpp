@@ -48,8 +48,6 @@ protected:
     {
         std::vector<std::string> steps { "click ReportForm.BackupButton", "dump BackupForm" };
         steps.insert(steps.end(), backup_steps.begin(), backup_steps.end());
-        auto settle = while_working();
-        steps.insert(steps.end(), settle.begin(), settle.end());
         return machine.run("ORNEX", report_script(steps));
     }
 
@@ -150,8 +148,6 @@ TEST_F(BackupTest, ChecksAndPasses)
 
         std::vector<std::string> steps { "click ReportForm.BackupButton" };
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
-        auto settle = while_working();
-        steps.insert(steps.end(), settle.begin(), settle.end());
         auto result = machine.run("ORNEX", report_script(steps));
         ASSERT_EQ(result.status, 0) << result.log;
         EXPECT_EQ(message_boxes(result.log), c.boxes);
@@ -197,12 +193,8 @@ TEST(BackupLiveReport, CopiesFromTheLiveReport)
     machine.write("NEW/a.txt", "a");
     auto f = machine.add_drive('f', { "type = removable" });
     std::vector<std::string> script { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
-    auto working = while_working(200);
-    script.insert(script.end(), working.begin(), working.end());
     script.insert(script.end(), { "click ReportForm.BackupButton", "dump BackupForm", "mark BackupForm.List1 0",
                                   "click BackupForm.Command1" });
-    working = while_working();
-    script.insert(script.end(), working.begin(), working.end());
     script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
     auto result = machine.run("ORNEX", script);
     ASSERT_EQ(result.status, 0) << result.log;

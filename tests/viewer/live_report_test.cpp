@@ -36,15 +36,12 @@ protected:
     }
 
     // Opens the live report, answers `answers` to its messages, runs `steps` in the
-    // report window, and closes it and the viewer. The comparison lets events run
-    // now and then, and each run takes one step of the script: an answer waits
-    // for its message box, and dumps of the hidden main window fill the steps the
-    // comparison takes until the report window waits.
+    // report window, and closes it and the viewer. An answer waits for its
+    // message box, a step on the report window for that window.
     testing_support::ProgramRun live_report(Lines const& answers, Lines const& steps)
     {
         Lines script = kOpenLiveReport;
         script.insert(script.end(), answers.begin(), answers.end());
-        script.insert(script.end(), 200, "dump MainForm");
         script.insert(script.end(), steps.begin(), steps.end());
         script.push_back("click ReportForm.OkButton");
         script.push_back("click MainForm.Command3");

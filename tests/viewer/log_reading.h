@@ -5,6 +5,8 @@
 
 #include "common/password.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
+#include "tests/support/settings_lines.h"
 #include "ui/control.h"
 
 #include <optional>
@@ -16,13 +18,7 @@ namespace viewer_tests {
 
 inline std::vector<std::string> log_lines(std::string_view log) { return testing_support::lines_of(log); }
 
-inline bool has_line(std::string_view log, std::string_view line)
-{
-    for (auto const& l : log_lines(log))
-        if (l == line)
-            return true;
-    return false;
-}
+using testing_support::has_line;
 
 // Where a line stands in the log, or -1.
 inline int line_index(std::string_view log, std::string_view line)
@@ -162,8 +158,10 @@ inline std::vector<std::string> dumps_of(std::string_view log, std::string_view 
 inline void write_settings_with_password(testing_support::MachineFixture const& machine, std::string_view password,
                                          bool conceal)
 {
-    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ",
-                             common::PasswordRecord::from_password(password).line(), conceal ? "-1 " : " 0 " });
+    testing_support::SettingsLines settings;
+    settings.password_line = common::PasswordRecord::from_password(password).line();
+    settings.conceal_password = conceal;
+    machine.write_settings(settings.lines());
 }
 
 inline std::string settings_line(testing_support::MachineFixture const& machine, std::size_t number)
@@ -176,14 +174,6 @@ inline std::string settings_line(testing_support::MachineFixture const& machine,
 inline std::vector<std::string> open_previous_runs_report()
 {
     return { "click MainForm.Command2", "click DateRangeForm.Command1" };
-}
-
-// Steps that do nothing, for a script to spend while the program works and
-// lets events run (a backup pass): a user action queued behind them reaches
-// the report window only once it is back on show.
-inline std::vector<std::string> while_working(int steps = 30)
-{
-    return std::vector<std::string>(static_cast<std::size_t>(steps), "dump MainForm");
 }
 
 // A scripted viewer run: `steps` between the start and the closing of the

@@ -22,7 +22,7 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
 {
     MachineFixture machine;
     // Drive c, no purge, every report item on, no turn-off times (the recorder then ends), temporary files ignored.
-    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
+    machine.write_settings(testing_support::settings_without_turn_off_times());
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
     machine.write("DATA/old.txt", "old");
     machine.write("DATA/gone.txt", "gone");
@@ -55,7 +55,6 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
     machine.write("DATA/later.txt", "later");
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
     Lines script { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
-    script.insert(script.end(), 200, "dump MainForm"); // steps the comparison's event pumps take
     script.insert(script.end(), { "dump ReportForm", "click ReportForm.Command5", "dump ReportForm",
                                   "click ReportForm.Command8", "dump ReportForm", "click ReportForm.OkButton",
                                   "click MainForm.Command3" });

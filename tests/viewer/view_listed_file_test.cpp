@@ -4,6 +4,7 @@
 
 #include "common/program_files.h"
 #include "tests/common/fake_backend.h"
+#include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
 #include "viewer/report_window_actions.h"
@@ -70,16 +71,16 @@ struct FileTypes {
     // whole lines count.
     std::vector<std::string> opened(std::size_t expected) const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream in(marker());
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            auto lines = testing_support::lines_of(text);
-            if (lines.size() >= expected && text.back() == '\n')
-                return lines;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
+        std::vector<std::string> lines;
+        bool const complete = testing_support::eventually(
+            [&] {
+                std::ifstream in(marker());
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                lines = testing_support::lines_of(text);
+                return lines.size() >= expected && text.back() == '\n';
+            },
+            std::chrono::seconds(60));
+        return complete ? lines : std::vector<std::string> {};
     }
 
     fs::path root;

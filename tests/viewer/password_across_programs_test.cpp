@@ -16,7 +16,7 @@ using namespace viewer_tests;
 std::vector<std::string> const kTwelveLines = { "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ",
                                                 "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 " };
 
-TEST(AuditPasswordSettings, APasswordWithBlanksCommaAndQuoteSurvivesEverySave)
+TEST(PasswordAcrossPrograms, APasswordWithBlanksCommaAndQuoteSurvivesEverySave)
 {
     // Leading blanks, a comma and a double quote: line 13 is read back whole.
     std::string const password = "  a,\"b";
@@ -63,7 +63,7 @@ TEST(AuditPasswordSettings, APasswordWithBlanksCommaAndQuoteSurvivesEverySave)
     EXPECT_FALSE(machine.exists("ORNEX"));
 }
 
-TEST(AuditPasswordSettings, AStoredPasswordThatCannotBeReadIsDeletedWithAWarning)
+TEST(PasswordAcrossPrograms, AStoredPasswordThatCannotBeReadIsDeletedWithAWarning)
 {
     MachineFixture machine;
     auto lines = kTwelveLines;

@@ -166,9 +166,10 @@ TEST_P(TheBlockOfTheSecondRun, HoldsTheChange)
     ASSERT_EQ(first.status, 0) << first.log << first.output;
     ASSERT_FALSE(machine.exists("ORNEX/Report.dat"));
     auto stamp = lines_of(machine.read("ORNEX/Snapshot.dat")).at(0);
+    Lines change;
+    ASSERT_NO_FATAL_FAILURE(change = c.change(machine));
     Lines expected { "*" + stamp };
-    for (auto const& line : c.change(machine))
-        expected.push_back(line);
+    expected.insert(expected.end(), change.begin(), change.end());
     auto second = machine.run("ORNREC");
     ASSERT_EQ(second.status, 0) << second.log << second.output;
     // The date the second run read stands in for kNewDate.
@@ -180,10 +181,10 @@ TEST_P(TheBlockOfTheSecondRun, HoldsTheChange)
     EXPECT_FALSE(machine.exists("ORNEX/Error.log")) << machine.read("ORNEX/Error.log");
 }
 
-INSTANTIATE_TEST_SUITE_P(Audit3RecorderRuns, TheBlockOfTheSecondRun,
+INSTANTIATE_TEST_SUITE_P(RecorderRuns, TheBlockOfTheSecondRun,
                          ::testing::Range<std::size_t>(0, second_run_cases().size()));
 
-TEST(Audit3RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
+TEST(RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
 {
     struct Case {
         char const* name;

@@ -3,6 +3,8 @@
 // Only box drops the run in which only its date changed, and the browser's
 // index.dat never reaches the report.
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
+#include "tests/support/settings_lines.h"
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +27,9 @@ void change(MachineFixture& machine, std::string const& relative, std::string co
     fs::last_write_time(machine.host(relative), when + std::chrono::hours(1));
 }
 
-void run_recorder(MachineFixture& machine)
+testing::AssertionResult recorder_ran(MachineFixture& machine)
 {
-    auto run = machine.run("ORNREC");
-    ASSERT_EQ(run.status, 0) << run.log << run.output;
+    return testing_support::ran_cleanly(machine.run("ORNREC"));
 }
 
 // The "G" line of the last "F" record for `path`, without its "G".
@@ -44,21 +45,21 @@ std::string details_of(MachineFixture const& machine, std::string const& path)
 
 } // namespace
 
-TEST(Audit3ReportOfRuns, AFileChangedInTwoRunsStandsOncePerRun)
+TEST(ReportOfRecordedRuns, AFileChangedInTwoRunsStandsOncePerRun)
 {
     MachineFixture machine;
     // Every item on, turn-off times off, temporary files not ignored.
-    machine.write_settings({ "C", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", " 0 ", "", " 0 " });
+    machine.write_settings(testing_support::ending_recorder_settings().lines());
     std::string const cache = "WINDOWS/Temporary Internet Files/";
     machine.write("DATA/a.txt", "12345");
     machine.write(cache + "index.dat", "1");
     machine.write(cache + "page.htm", "1");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
 
     // Run 1: a grows (size and date).
     change(machine, "DATA/a.txt", "123456789");
     change(machine, cache + "index.dat", "22");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
     auto grown = details_of(machine, "C:\\DATA\\a.txt");
     ASSERT_EQ(grown.rfind("Size: 5 => 9      Date: ", 0), 0u) << machine.read("ORNEX/Report.dat");
 
@@ -66,7 +67,7 @@ TEST(Audit3ReportOfRuns, AFileChangedInTwoRunsStandsOncePerRun)
     auto host = machine.host("DATA/a.txt");
     fs::last_write_time(host, fs::last_write_time(host) + std::chrono::hours(1));
     change(machine, cache + "page.htm", "22");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
     auto touched = details_of(machine, "C:\\DATA\\a.txt");
     ASSERT_EQ(touched.rfind("Size: 9 => 9      Date: ", 0), 0u) << machine.read("ORNEX/Report.dat");
     // The recorder writes the index.dat change; the viewer leaves it out.

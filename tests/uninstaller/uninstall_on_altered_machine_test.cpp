@@ -1,6 +1,7 @@
 // The uninstaller's stops and reports on a machine that is not quite as the
 // setup left it, run through the script interface.
 #include "tests/support/machine_fixture.h"
+#include "tests/support/program_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ std::map<std::string, std::string> host_env(MachineFixture const& machine)
              { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
 }
 
-bool has_line(std::string const& log, std::string const& line)
-{
-    for (auto const& l : testing_support::lines_of(log))
-        if (l == line)
-            return true;
-    return false;
-}
+using testing_support::has_line;
 
 // Settings, the recorder in the per-user StartUp folder, the shortcut, and
 // some data in the install folder.
@@ -40,7 +35,7 @@ void install(MachineFixture const& machine)
     machine.write("ORNEX/Report.dat", "*03-27-2001 @ 08:15:42\r\n");
 }
 
-TEST(AuditUninstaller, StopsBeforeRemovingAnything)
+TEST(UninstallOnAlteredMachine, StopsBeforeRemovingAnything)
 {
     struct Case {
         char const* name;
@@ -83,7 +78,7 @@ TEST(AuditUninstaller, StopsBeforeRemovingAnything)
 
 // Only the ordinary files of the install folder are deleted: a hidden one
 // stays, and the folder that still holds it is reported.
-TEST(AuditUninstaller, LeavesAHiddenFileAndReportsTheFolder)
+TEST(UninstallOnAlteredMachine, LeavesAHiddenFileAndReportsTheFolder)
 {
     MachineFixture machine;
     install(machine);

@@ -27,7 +27,7 @@ std::string last_line(std::string const& log)
     return lines.empty() ? std::string() : lines.back();
 }
 
-TEST(AuditScriptInterface, AStepThatCannotBeTakenEndsWithStatus4AndNamesItsLine)
+TEST(ViewerScriptInterface, AStepThatCannotBeTakenEndsWithStatus4AndNamesItsLine)
 {
     struct Case {
         char const* name;
@@ -65,7 +65,7 @@ TEST(AuditScriptInterface, AStepThatCannotBeTakenEndsWithStatus4AndNamesItsLine)
     }
 }
 
-TEST(AuditScriptInterface, AUsedUpScriptEndsWithStatus3WhereverTheViewerWaits)
+TEST(ViewerScriptInterface, AUsedUpScriptEndsWithStatus3WhereverTheViewerWaits)
 {
     struct Case {
         char const* name;
@@ -93,11 +93,11 @@ TEST(AuditScriptInterface, AUsedUpScriptEndsWithStatus3WhereverTheViewerWaits)
 
 // The live report lets events run while it compares; the steps for the report
 // window wait for it instead of failing while it is not up yet.
-TEST(AuditScriptInterface, AStepForAWindowNotUpYetWaitsWhileTheViewerWorks)
+TEST(ViewerScriptInterface, AStepForAWindowNotUpYetWaitsWhileTheViewerWorks)
 {
     MachineFixture machine;
     // No turn-off times: the recorder makes its snapshot and ends.
-    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
+    machine.write_settings(testing_support::settings_without_turn_off_times());
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]" }));
     for (int i = 0; i < 20; ++i)
         machine.write("DATA/F" + std::to_string(i) + "/file.txt", "x");

@@ -34,11 +34,11 @@ std::string field_of(std::string_view log, std::string_view control, std::string
 
 } // namespace
 
-TEST(Audit2RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
+TEST(RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
 {
     MachineFixture machine;
     // Drive c, every report item on, no turn-off times (the recorder then ends).
-    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
+    machine.write_settings(testing_support::settings_without_turn_off_times());
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
     // WIN.INI keeps one date throughout, so only its lines count as changed
     // (dates have one-second steps; a rewrite in the next second would also

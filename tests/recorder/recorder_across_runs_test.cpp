@@ -83,7 +83,7 @@ Lines each_with(char const* frame, Lines const& lines)
 
 // Runs dated 10, 8, 7 and 2 days ago, purged at a run of the recorder. The
 // local clock decides the day: from noon on, today counts as tomorrow.
-TEST(Audit2RecorderRun, AutomaticPurgeByTheLocalClock)
+TEST(RecorderAcrossRuns, AutomaticPurgeByTheLocalClock)
 {
     struct Case {
         char const* name;
@@ -130,7 +130,7 @@ TEST(Audit2RecorderRun, AutomaticPurgeByTheLocalClock)
 // during the snapshot, the block stays and the previous snapshot comes back,
 // so the next start writes its block under the same header in that block's
 // place: the changes are reported once.
-TEST(Audit2RecorderRun, AYesToTheGuardAsSeenAtTheNextStart)
+TEST(RecorderAcrossRuns, AYesToTheGuardAsSeenAtTheNextStart)
 {
     std::string const old_runs = crlf({ "*03-01-2001 @ 08:00:00", "AC:\\KEPT\\" });
     struct Case {
@@ -193,7 +193,7 @@ TEST(Audit2RecorderRun, AYesToTheGuardAsSeenAtTheNextStart)
 
 // Two runs of the recorder and the configuration-file block the second one
 // writes into the ReportFile.
-TEST(Audit2RecorderRun, ConfigurationBlocksOfTheSecondRun)
+TEST(RecorderAcrossRuns, ConfigurationBlocksOfTheSecondRun)
 {
     Lines const dos { "@ECHO OFF", "PATH C:\\DOS" };
     Lines const ten { "ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF", "HOTEL", "INDIA", "JULIET" };
