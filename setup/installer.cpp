@@ -87,8 +87,9 @@ bool install_file(fs::path const& source, std::string const& destination, std::o
 InstallSources find_install_sources()
 {
     auto own_folder = platform::own_program_file().parent_path();
-    InstallSources sources { own_folder, own_folder / common::kInstructionFileName };
-    // An installed tree keeps the programs in lib/korvane and the text in share/korvane.
+    InstallSources sources { own_folder, own_folder / common::kInstructionFileName, own_folder / "korvane-machine" };
+    // An installed tree keeps the programs in lib/korvane and the text in share/korvane;
+    // korvane-machine stands beside the setup (on the PATH).
     if (!platform::host_file_exists(own_folder / "ORNEX")
         && platform::host_file_exists(own_folder.parent_path() / "lib" / "korvane" / "ORNEX"))
         sources.programs = own_folder.parent_path() / "lib" / "korvane";
@@ -148,7 +149,7 @@ int install(InstallSources const& sources, std::ostream& out, std::ostream& err)
     }
     out << "installed " << shortcut << "\n";
 
-    auto tool = sources.programs / "korvane-machine";
+    auto tool = sources.machine_tool.empty() ? sources.programs / "korvane-machine" : sources.machine_tool;
     if (auto entry = platform::write_host_autostart_entry(prefix, tool); !entry)
         err << "ORNSETUP: no autostart entry: " << entry.error().description << "\n";
     else

@@ -9,8 +9,9 @@
 namespace setup {
 
 struct InstallSources {
-    std::filesystem::path programs;         // folder holding ORNREC, ORNEX, ORNUNI, korvane-machine
+    std::filesystem::path programs;         // folder holding ORNREC, ORNEX, ORNUNI
     std::filesystem::path instruction_file; // ORNEX.txt
+    std::filesystem::path machine_tool;     // korvane-machine, which the host's autostart and menu entries run
 };
 
 // Where the built programs and the instruction file lie, seen from the

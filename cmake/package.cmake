@@ -1,0 +1,45 @@
+# Installing, and the Debian package: `cpack -G DEB` in the build folder
+# gives korvane_VERSION_ARCH.deb. The host tools and the setup go on the PATH;
+# the three programs of the machine and the instruction file lie where the
+# setup finds them (lib/korvane, share/korvane) to copy them into a machine.
+install(TARGETS ORNREC ORNEX ORNUNI RUNTIME DESTINATION lib/korvane)
+install(TARGETS ORNSETUP korvane-machine korvane-report RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_SOURCE_DIR}/viewer/ORNEX.txt DESTINATION share/korvane)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/korvane)
+
+# A manual page for each host tool, compressed as Debian keeps them.
+set(man_pages ${PROJECT_SOURCE_DIR}/tools/korvane-report.1 ${PROJECT_SOURCE_DIR}/tools/korvane-machine.1
+              ${PROJECT_SOURCE_DIR}/setup/ORNSETUP.1)
+set(compressed_pages)
+foreach(page ${man_pages})
+  get_filename_component(name ${page} NAME)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${name}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9 -n -c ${page} > ${compressed}
+    DEPENDS ${page} VERBATIM)
+  list(APPEND compressed_pages ${compressed})
+endforeach()
+add_custom_target(korvane_man_pages ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION share/man/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvane)
+set(CPACK_PACKAGE_VENDOR Korvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Korvane maintainers <maintainers@korvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record of the changes made to a computer's disks")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "At every log-on its recorder compares the monitored drives of a Korvane machine with the\nsnapshot of the previous log-on and logs the folders and files added and removed, the files\nwhose size or date changed and the changes of the start-up configuration files. Its viewer\nshows the changes of a span of runs, backs new files up, prints lists and can be locked with\na password; korvane-report reads the same record from a terminal.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so the library scan cannot see them: the Qt windows'
+# platform plugins, and the printing command and the file-type database.
+if(TARGET korvane_ui_qt)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, shared-mime-info")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Debian package: built by CPack from the build folder, its contents and
+# declared dependencies checked with dpkg-deb, and its programs run from an
+# unpacked copy, where the setup finds the programs the package holds and
+# makes a machine that the report tool reads.
+# Usage: package_test.sh BUILD_FOLDER VERSION. Exits 77 (skipped) without the tools.
+set -euo pipefail
+build=$1
+version=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (install dpkg-dev)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+deb="$work/out/korvane_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { echo "no $deb"; ls "$work/out"; exit 1; }
+
+fail() { echo "FAIL: $*"; exit 1; }
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./usr/bin/ORNSETUP ./usr/bin/korvane-machine ./usr/bin/korvane-report \
+            ./usr/lib/korvane/ORNREC ./usr/lib/korvane/ORNEX ./usr/lib/korvane/ORNUNI \
+            ./usr/share/korvane/ORNEX.txt ./usr/share/man/man1/ORNSETUP.1.gz \
+            ./usr/share/man/man1/korvane-machine.1.gz ./usr/share/man/man1/korvane-report.1.gz; do
+  grep -qx -- "$path" <<<"$contents" || fail "$path is not in the package"
+done
+# Nothing of the build's tests, benchmarks or fuzz targets.
+if grep -E '_tests$|_fuzz$|bench' <<<"$contents"; then fail "test programs in the package"; fi
+
+[ "$(dpkg-deb -f "$deb" Package)" = korvane ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libsodium23 libglib2.0-0 libstdc++6; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+# The programs as installed, from an unpacked copy.
+dpkg-deb -x "$deb" "$work/root"
+usr="$work/root/usr"
+for tool in ORNSETUP korvane-machine korvane-report; do
+  "$usr/bin/$tool" --version | grep -qx "$tool (Korvane) $version" || fail "$tool --version"
+  "$usr/bin/$tool" --help | grep -q "usage: $tool" || fail "$tool --help"
+done
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export KORVANE_PREFIX="$work/machine" KORVANE_UI=headless
+unset DISPLAY WAYLAND_DISPLAY
+"$usr/bin/ORNSETUP" >"$work/setup.log" 2>&1 || { cat "$work/setup.log"; fail "ORNSETUP"; }
+cmp -s "$usr/lib/korvane/ORNEX" "$KORVANE_PREFIX/drive_c/ORNEX/ORNEX.exe" || fail "the viewer is not the package's"
+grep -q "^Exec=.*$usr/bin/korvane-machine\" logon" "$XDG_CONFIG_HOME"/autostart/*.desktop || fail "autostart entry"
+status=0
+"$usr/bin/korvane-report" show >"$work/report.txt" 2>&1 || status=$?
+# No snapshot yet: the live report has nothing to compare with.
+[ "$status" = 2 ] || { cat "$work/report.txt"; fail "report status $status"; }
+grep -q "No snapshot file has been created yet." "$work/report.txt" || fail "report text"
+echo "package $deb: contents, dependencies and programs as expected"
