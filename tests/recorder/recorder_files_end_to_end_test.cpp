@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using testing_support::lines_of;
 using testing_support::MachineFixture;
 using Lines = std::vector<std::string>;
@@ -66,4 +69,39 @@ TEST(RecorderFiles, ATypicalChangeFromRunToRun)
         EXPECT_EQ(log[run * 4], "Name left out of the listing: C:\\DATA\\line<0A>break.txt");
         EXPECT_EQ(log[run * 4 + 2], "Name left out of the listing: C:\\DATA\\star*.txt");
     }
+}
+
+// A prepared folder mapped as fixed drive D, the way a user maps /usr: a
+// package installed between two log-ons is seen whole in the block, its
+// commands (links in a bin folder) and its oddly named files included.
+TEST(RecorderFiles, APackageOnAMappedFixedDrive)
+{
+    MachineFixture machine;
+    auto d = machine.add_drive('d', { "type = fixed" });
+    machine.write_settings({ "CD", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", " 0 ", "", " 0 " });
+    auto put = [&](std::string const& relative, std::string_view bytes) {
+        std::filesystem::create_directories((d / relative).parent_path());
+        std::ofstream(d / relative) << bytes;
+    };
+    put("bin/ls", "elf");
+    put("share/man/man1/ls.1.gz", "man");
+    run_recorder(machine);
+
+    put("games/cowsay", "#!/usr/bin/perl");
+    put("share/cowsay/cows/default.cow", "cow");
+    put("share/man/man3/Text::CharWidth.3pm.gz", "man");
+    put("share/man/man1/cowsay.1.gz", "man");
+    std::filesystem::create_symlink("../games/cowsay", d / "bin" / "cowsay");
+    std::filesystem::create_symlink("cowsay", d / "games" / "cowthink");
+    run_recorder(machine);
+
+    auto report = lines_of(machine.read("ORNEX/Report.dat"));
+    ASSERT_FALSE(report.empty());
+    auto first_run = report.front();
+    // New folders in the walk's breadth-first order, then their files, then
+    // the new files of old folders.
+    EXPECT_EQ(report, (Lines { first_run, "AD:\\games\\", "AD:\\share\\cowsay\\", "AD:\\share\\cowsay\\cows\\",
+                               "AD:\\share\\man\\man3\\", "CD:\\games\\cowsay", "CD:\\games\\cowthink",
+                               "CD:\\share\\cowsay\\cows\\default.cow", "CD:\\share\\man\\man3\\Text::CharWidth.3pm.gz",
+                               "DD:\\bin\\cowsay", "DD:\\share\\man\\man1\\cowsay.1.gz" }));
 }
