@@ -81,7 +81,9 @@ protected:
         f.write("TREE/file.txt", "12345", kTime);
         f.write("TREE/lib/lib.so", "1", kTime);
         fs::create_directories(outside);
-        std::ofstream(outside / "secret-outside.txt") << "never read";
+        std::ofstream(outside / "secret-outside.txt") << "[secret-outside]\r\nsecret-outside=1\r\n";
+        // A configuration file that is a link is not there for the comparison.
+        link(f, "WINDOWS/WIN.INI", (outside / "secret-outside.txt").string());
         f.machine.make_folder("TREE/bin");
         EXPECT_TRUE(link(f, "TREE/bin/tool", "../file.txt"));
         EXPECT_TRUE(link(f, "TREE/bin/to_lib", "../lib"));

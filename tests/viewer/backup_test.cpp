@@ -253,6 +253,27 @@ TEST_F(BackupTest, PathsThatLeaveTheDriveAreSkipped)
     }
 }
 
+// A name with the characters a Linux tree allows is copied as it is; a link
+// is listed like a file but never read: its backup fails as for a file that
+// is not found, and nothing of its target reaches drive F.
+TEST_F(BackupTest, OddNamesAreCopiedAndLinksRefused)
+{
+    std::ofstream(machine.prefix() / "outside.txt") << "outside";
+    fs::create_symlink(machine.prefix() / "outside.txt", machine.host("WORK/LINK.TXT"));
+    machine.write("WORK/Text::CharWidth.3pm.gz", "man page");
+    write_report({ "DC:\\WORK\\LINK.TXT", "DC:\\WORK\\Text::CharWidth.3pm.gz" });
+    auto result = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 4", "click BackupForm.Command1", "answer OK" });
+    ASSERT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(dumped_entries(result.log, "BackupForm.List1"),
+              (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\LINK.TXT",
+                                          "C:\\WORK\\NOTES\\B.TXT", "C:\\WORK\\Text::CharWidth.3pm.gz" }));
+    EXPECT_EQ(message_boxes(result.log),
+              (std::vector<LoggedBox> { { "Problem.", "none", "ok",
+                                          "Unable to backup C:\\WORK\\LINK.TXT. File not found error occurred." } }));
+    EXPECT_TRUE(on_f("WORK/Text::CharWidth.3pm.gz"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f_root / "WORK" / "LINK.TXT")));
+}
+
 // Drive F is a 64 KiB tmpfs: the large file does not fit, the small one does.
 // The failed copy leaves neither a partial file nor a changed old copy.
 TEST(BackupFullDisk, MessagesAndFurtherPasses)

@@ -218,20 +218,25 @@ TEST(ViewMessages, FailedOpensAreTold)
     for (auto const& [key, value] : types.environment())
         setenv(key.c_str(), value.c_str(), 1);
     machine.write("WORK/DATA.ZZQ", "no program opens this");
+    // A link is listed like a file, but never opened: its target lies outside the drive.
+    std::ofstream(machine.prefix() / "outside.txt") << "outside";
+    std::filesystem::create_symlink(machine.prefix() / "outside.txt", machine.host("WORK/LINK.TXT"));
 
     auto& backend = testing_support::FakeBackend::install();
     viewer::ReportForm report;
     report.list().add_item("C:\\WORK\\GONE.TXT");
     report.list().add_item("C:\\NOFOLDER\\GONE.TXT");
     report.list().add_item("*C:\\WORK\\DATA.ZZQ");
-    for (int i = 0; i < 3; ++i) {
+    report.list().add_item("C:\\WORK\\LINK.TXT");
+    for (int i = 0; i < 4; ++i) {
         report.list().set_index(i);
         viewer::view_selected_file(report);
     }
-    ASSERT_EQ(backend.boxes.size(), 3u);
+    ASSERT_EQ(backend.boxes.size(), 4u);
     EXPECT_EQ(backend.boxes[0].text, "Unable to view file. File not found.");
     EXPECT_EQ(backend.boxes[1].text, "Unable to view file. Invalid path.");
     EXPECT_EQ(backend.boxes[2].text, "Unable to view file. Unknown file type.");
+    EXPECT_EQ(backend.boxes[3].text, "Unable to view file. File not found.");
     for (auto const& box : backend.boxes) {
         EXPECT_EQ(box.title, common::kProductName);
         EXPECT_EQ(box.buttons, ui::Buttons::Ok);
