@@ -97,9 +97,27 @@ std::string file_date_text(std::int64_t unix_seconds)
     std::int64_t year = 0;
     unsigned month = 0, day = 0;
     civil_from_days(days, year, month, day);
-    char text[64];
-    std::snprintf(text, sizeof text, "%02u/%02u/%04lld %02d:%02d:%02d UTC", month, day, static_cast<long long>(year),
-                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    // Written digit by digit: the recorder makes one for every file of every
+    // folder, and a formatted print costs several times as much.
+    if (year < 0 || year > 9999) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%02u/%02u/%04lld %02d:%02d:%02d UTC", month, day, static_cast<long long>(year),
+                      static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+        return text;
+    }
+    std::string text = "mm/dd/yyyy hh:mm:ss UTC";
+    auto two = [&](std::size_t at, unsigned value) {
+        text[at] = static_cast<char>('0' + value / 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    auto y = static_cast<unsigned>(year);
+    two(0, month);
+    two(3, day);
+    two(6, y / 100);
+    two(8, y % 100);
+    two(11, static_cast<unsigned>(rest / 3600));
+    two(14, static_cast<unsigned>(rest / 60 % 60));
+    two(17, static_cast<unsigned>(rest % 60));
     return text;
 }
 

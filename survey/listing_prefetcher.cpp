@@ -98,7 +98,9 @@ void ListingPrefetcher::work()
 {
     std::unique_lock lock(m_mutex);
     while (true) {
+        ++m_idle_workers;
         m_work_ready.wait(lock, [this] { return m_stopping || may_begin(); });
+        --m_idle_workers;
         if (m_stopping)
             return;
         std::uint64_t number = m_next++;
@@ -121,7 +123,8 @@ void ListingPrefetcher::want(std::string folder)
 {
     std::unique_lock lock(m_mutex);
     m_slots.push_back(Slot { std::move(folder), std::nullopt, 0 });
-    bool wake = !m_workers.empty() && may_begin();
+    // Waking a worker costs the walk a system call; only an idle one is woken.
+    bool wake = m_idle_workers > 0 && may_begin();
     lock.unlock();
     if (wake)
         m_work_ready.notify_one();
@@ -141,8 +144,9 @@ FolderListing ListingPrefetcher::take()
         lock.lock();
         m_slots.pop_front();
         ++m_first;
+        bool wake = m_idle_workers > 0 && may_begin();
         lock.unlock();
-        if (!m_workers.empty())
+        if (wake)
             m_work_ready.notify_one();
         return listing;
     }
@@ -153,12 +157,13 @@ FolderListing ListingPrefetcher::take()
     FolderListing listing = std::move(*front.listing);
     m_slots.pop_front();
     ++m_first;
+    bool wake = m_idle_workers > 0 && may_begin();
     lock.unlock();
     // One more folder fits in the look-ahead; when the entries held ready
     // were at their bound, several may.
-    if (was_full)
+    if (wake && was_full)
         m_work_ready.notify_all();
-    else
+    else if (wake)
         m_work_ready.notify_one();
     return listing;
 }

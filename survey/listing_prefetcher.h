@@ -87,6 +87,7 @@ private:
     std::uint64_t m_first = 0;               // number of m_slots.front()
     std::uint64_t m_next = 0;                // number of the next folder to begin
     std::size_t m_entries_ready = 0;
+    unsigned m_idle_workers = 0;             // waiting on m_work_ready
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };
