@@ -178,6 +178,13 @@ korvane::Result<void> copy_file(std::string_view from, std::string_view to)
     return copy_into_place(*source, source_status, target->path, to);
 }
 
+void read_ahead(std::string_view path)
+{
+    auto file = open_existing_for_reading(path);
+    if (file)
+        posix_fadvise(file->fd(), 0, 0, POSIX_FADV_WILLNEED);
+}
+
 korvane::Result<void> rename_file(std::string_view from, std::string_view to)
 {
     auto source = resolve(from);

@@ -20,6 +20,9 @@ bool is_file(std::string_view path);
 // Replaces `to` in one step when it exists; the moved file is flushed first.
 [[nodiscard]] korvane::Result<void> rename_file(std::string_view from, std::string_view to);
 [[nodiscard]] korvane::Result<void> delete_file(std::string_view path);
+// Asks the system to read the file from the disk now, beside other work, for
+// a reader that comes to it later. Nothing happens when it cannot be opened.
+void read_ahead(std::string_view path);
 // Cuts a file to its first `size` bytes, flushed to disk before it returns.
 [[nodiscard]] korvane::Result<void> truncate_file(std::string_view path, std::int64_t size);
 [[nodiscard]] korvane::Result<void> make_folder(std::string_view path);

@@ -16,7 +16,10 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 256 * 1024;
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
+// Lines are gathered up to this many bytes before one write; the buffer
+// starts smaller, so that the many small files cost little.
+constexpr std::size_t kWriteBufferSize = 256 * 1024;
+constexpr std::size_t kFirstWriteBuffer = 64 * 1024;
 
 } // namespace
 
@@ -255,6 +258,7 @@ struct TextWriter::State {
     std::string path;
     std::string buffer;
     std::optional<korvane::Error> error;
+    bool flushed_to_disk = true;
 
     void fail(int errno_value)
     {
@@ -293,13 +297,14 @@ TextWriter::~TextWriter()
 
 korvane::Result<TextWriter> TextWriter::open(std::string_view windows_path, Mode mode)
 {
-    auto file = open_for_writing(windows_path, mode == Mode::Create ? WriteMode::Create : WriteMode::Append, 0600);
+    auto file = open_for_writing(windows_path, mode == Mode::Append ? WriteMode::Append : WriteMode::Create, 0600);
     if (!file)
         return file.error();
     auto state = std::make_unique<State>();
     state->file = std::move(file.value());
     state->path = std::string(windows_path);
-    state->buffer.reserve(kWriteBufferSize);
+    state->buffer.reserve(kFirstWriteBuffer);
+    state->flushed_to_disk = mode != Mode::CreateWorkFile;
     return TextWriter(std::move(state));
 }
 
@@ -332,7 +337,7 @@ korvane::Result<void> TextWriter::close()
     }
     auto& s = *m_state;
     s.flush();
-    if (!s.error && fsync(s.file.fd()) != 0 && errno != EINVAL && errno != EROFS)
+    if (!s.error && s.flushed_to_disk && fsync(s.file.fd()) != 0 && errno != EINVAL && errno != EROFS)
         s.fail(errno);
     if (int result = s.file.close(); result != 0)
         s.fail(result);

@@ -49,7 +49,9 @@ private:
 
 class TextWriter {
 public:
-    enum class Mode { Create, Append };
+    // CreateWorkFile: as Create, for a private work file that its run deletes
+    // again; it is not flushed to the disk when closed, as every other file is.
+    enum class Mode { Create, Append, CreateWorkFile };
     // New files are readable and writable by their owner only.
     [[nodiscard]] static korvane::Result<TextWriter> open(std::string_view windows_path, Mode);
 

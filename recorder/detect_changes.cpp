@@ -120,6 +120,9 @@ private:
 
     void walk()
     {
+        // The previous snapshot is read once the walk is done; with a cold
+        // disk it comes in while the folders are listed.
+        platform::read_ahead(m_state.path_of(common::kSnapshotFileName));
         auto stop = [this] { return m_state.abandoned; };
         auto keep = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
             m_listings.keep(folder, files);
@@ -604,7 +607,7 @@ private:
     void open_records_work_file()
     {
         m_records_path = m_state.path_of(kRecordsWorkFile);
-        auto out = platform::TextWriter::open(m_records_path, platform::TextWriter::Mode::Create);
+        auto out = platform::TextWriter::open(m_records_path, platform::TextWriter::Mode::CreateWorkFile);
         if (out) {
             m_records_out = std::move(out.value());
             m_records_work_file_opened = true;

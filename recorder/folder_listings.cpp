@@ -67,7 +67,7 @@ korvane::Result<FileListing> list_files_now(std::string const& folder)
 FolderListings::FolderListings(std::string work_path)
     : m_work_path(std::move(work_path))
 {
-    auto out = platform::TextWriter::open(m_work_path, platform::TextWriter::Mode::Create);
+    auto out = platform::TextWriter::open(m_work_path, platform::TextWriter::Mode::CreateWorkFile);
     if (out) {
         m_out = std::move(out.value());
         m_keeping = true;

@@ -223,6 +223,9 @@ bool LiveComparison::find_drive_letters()
 void LiveComparison::walk_drives()
 {
     doing_what("Reading current directories");
+    // The snapshot's file sections are read after the walk; from a cold disk
+    // they come in while the folders are listed.
+    platform::read_ahead(m_sources.snapshot_path);
     m_current.clear();
     m_current.reserve(100);
     // The walk's listing of each folder holds its files too: the later steps use it
