@@ -78,14 +78,16 @@ TEST(RecorderFiles, APackageOnAMappedFixedDrive)
 {
     MachineFixture machine;
     auto d = machine.add_drive('d', { "type = fixed" });
-    machine.write_settings({ "CD", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", " 0 ", "", " 0 " });
+    auto settings = testing_support::ending_recorder_settings();
+    settings.drives = "CD";
+    machine.write_settings(settings.lines());
     auto put = [&](std::string const& relative, std::string_view bytes) {
         std::filesystem::create_directories((d / relative).parent_path());
         std::ofstream(d / relative) << bytes;
     };
     put("bin/ls", "elf");
     put("share/man/man1/ls.1.gz", "man");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
 
     put("games/cowsay", "#!/usr/bin/perl");
     put("share/cowsay/cows/default.cow", "cow");
@@ -93,7 +95,7 @@ TEST(RecorderFiles, APackageOnAMappedFixedDrive)
     put("share/man/man1/cowsay.1.gz", "man");
     std::filesystem::create_symlink("../games/cowsay", d / "bin" / "cowsay");
     std::filesystem::create_symlink("cowsay", d / "games" / "cowthink");
-    run_recorder(machine);
+    ASSERT_TRUE(recorder_ran(machine));
 
     auto report = lines_of(machine.read("ORNEX/Report.dat"));
     ASSERT_FALSE(report.empty());
