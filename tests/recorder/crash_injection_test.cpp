@@ -222,6 +222,7 @@ class RecorderCrashInjection : public ::testing::TestWithParam<int> { };
 
 TEST_P(RecorderCrashInjection, NothingLostNothingTwice)
 {
+    SKIP_IN_THE_WINDOWED_PASS();
     int const shard = GetParam();
     int const points = testing_support::crash_points(kUsualPoints);
     Template t = make_template();

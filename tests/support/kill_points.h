@@ -122,3 +122,9 @@ inline std::chrono::microseconds kill_delay(int k, int count, std::chrono::micro
 }
 
 } // namespace testing_support
+
+// The kill points run once, in the headless pass of the suite: the pass on
+// real windows (KORVANE_TEST_UI=qt) would only repeat them.
+#define SKIP_IN_THE_WINDOWED_PASS()                                                         \
+    if (char const* ui = std::getenv("KORVANE_TEST_UI"); ui && std::string(ui) == "qt") \
+    GTEST_SKIP() << "the kill points run in the headless pass"
