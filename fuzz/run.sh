@@ -55,7 +55,7 @@ for target in "${targets[@]}"; do
   artifacts="$build/artifacts/$seed"
   mkdir -p "$corpus" "$artifacts"
   [ -d "fuzz/corpus/$seed" ] && cp -n fuzz/corpus/"$seed"/* "$corpus"/ 2>/dev/null || true
-  # -fork keeps the run going past a failure, so one crash does not hide the next.
+  # A target stops at its first failure; fix it, keep its input, and run again.
   ( cd "$build" && "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$build/$target.log" 2>&1 ) &
   pids+=($!)

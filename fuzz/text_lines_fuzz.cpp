@@ -37,10 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     check(lines == expected);
     check(positions.back() == size);
 
-    // Back to every remembered place, last first.
+    // Back to every place handed out, last first. The reader remembers the
+    // line numbers of the latest 1,024 places (and of the start); at an older
+    // place the count starts again.
+    std::size_t const remembered_from = positions.size() > 1024 ? positions.size() - 1024 : 0;
     for (std::size_t i = lines.size(); i-- > 0;) {
         check(reader.seek(positions[i]).ok());
-        check(reader.line_number() == i);
+        bool remembered = i >= remembered_from || positions[i] == 0;
+        check(reader.line_number() == (remembered ? i : 0));
         auto line = reader.read_line();
         check(line && *line == lines[i]);
     }

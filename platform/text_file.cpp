@@ -221,10 +221,10 @@ korvane::Result<void> TextReader::seek(std::uint64_t position)
         if (s.next >= s.buffer.size() && lseek(s.file.fd(), static_cast<off_t>(s.buffer_offset + s.buffer.size()), SEEK_SET) < 0)
             return error_from_errno(errno, {});
     }
-    if (position == 0)
-        s.lines_read = 0;
-    else {
-        // The newest record of the place wins.
+    // The newest record of the place wins; a place no longer remembered
+    // starts the count again, rather than keep the count of another place.
+    s.lines_read = 0;
+    if (position != 0) {
         std::size_t kept = std::min(s.remembered_count, kRememberedPositions);
         for (std::size_t back = 1; back <= kept; ++back) {
             auto const& place = s.remembered[(s.remembered_count - back) % kRememberedPositions];

@@ -32,7 +32,9 @@ public:
     // then allocates nothing per line); false at the end, `line` emptied.
     bool read_line(std::string& line);
     bool at_end();
-    // Lines read so far.
+    // Lines read so far. After a seek: the lines before that place when it is
+    // the start or one of the last 1,024 places handed out by position(); any
+    // other place is not remembered, and the count starts again there.
     std::size_t line_number() const;
     // A place in the file to come back to (the line after the one just read).
     std::uint64_t position() const;
