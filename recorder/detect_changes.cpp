@@ -704,11 +704,14 @@ private:
 
     void finish()
     {
+        // A write that failed is logged once the report is put back: on a
+        // full disk the room the half block took is then free for the entry.
+        std::optional<korvane::Error> write_failure;
         if (m_state.report_out) {
             auto closed = m_state.report_out->close();
             m_state.report_out.reset();
             if (!closed) {
-                log(closed.error());
+                write_failure = closed.error();
                 m_report_failed = true;
             }
         }
@@ -733,6 +736,8 @@ private:
                 restored = common::file_exists(backup) ? platform::rename_file(backup, report) : korvane::Result<void>();
             else if (common::file_exists(first_block))
                 restored = platform::delete_file(first_block);
+            if (write_failure)
+                log(*write_failure);
             if (!restored) {
                 // The marker and the backup stay for the next start to put back.
                 log(restored.error());

@@ -1,5 +1,6 @@
 #include "recorder/folder_listings.h"
 
+#include "common/file_tests.h"
 #include "platform/clock.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
@@ -87,12 +88,16 @@ FolderListings::~FolderListings()
 void FolderListings::give_up_keeping()
 {
     // Without its work file every folder is simply listed again when asked for.
+    // The file goes at once: on a full disk the room it took is wanted for
+    // the report, the snapshot and "Error.log".
     m_keeping = false;
     m_index.clear();
     if (m_out) {
         (void)m_out->close();
         m_out.reset();
     }
+    if (!m_work_path.empty() && common::file_exists(m_work_path))
+        (void)platform::delete_file(m_work_path);
 }
 
 void FolderListings::keep(std::string const& folder, std::vector<platform::DirectoryEntry> const& files)
@@ -119,7 +124,7 @@ void FolderListings::finish_keeping()
     auto closed = m_out->close();
     m_out.reset();
     if (!closed) {
-        m_index.clear();
+        give_up_keeping();
         return;
     }
     auto in = platform::TextReader::open(m_work_path);

@@ -130,6 +130,10 @@ private:
     {
         if (common::file_exists(m_backup))
             log_if_failed(platform::rename_file(m_backup, m_snapshot));
+        else
+            // The first snapshot of all, cut short: nothing to compare with is
+            // better than a part of one, and the next run is a first run again.
+            delete_if_exists(m_snapshot);
         delete_if_exists(m_marker);
     }
 
@@ -211,8 +215,10 @@ private:
         m_state.snapshot_out.reset();
         m_state.close_all_files();
         if (!closed) {
-            append_error_log(m_state, closed.error());
+            // Logged once the backup is back: on a full disk the room the cut
+            // snapshot took is then free for the entry.
             put_backup_back();
+            append_error_log(m_state, closed.error());
             return;
         }
         delete_if_exists(m_marker);
