@@ -103,13 +103,6 @@ std::string deep_windows_folder(int levels)
 
 // 18 folders of 240 bytes: the path of the file below them passes 4,096 bytes.
 std::string const kLongSegment = std::string(240, 'p');
-std::string long_path_folder()
-{
-    std::string path = "H";
-    for (int i = 0; i < 18; ++i)
-        path += "/" + kLongSegment;
-    return path;
-}
 
 std::vector<Row> const& rows()
 {
@@ -142,7 +135,6 @@ std::vector<Row> const& rows()
         { "a path of more than 4,096 bytes",
           [](RecorderFixture& f) {
               // The host's own calls take at most 4,096 bytes: made step by step.
-              std::string relative;
               int dir = open(f.machine.drive_root('c').c_str(), O_DIRECTORY | O_RDONLY);
               for (auto const& part : { std::string("H") }) {
                   mkdirat(dir, part.c_str(), 0755);
