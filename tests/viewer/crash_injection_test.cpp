@@ -154,8 +154,6 @@ Lines backup_script()
     for (int i = 0; i < kBackupFiles; ++i)
         steps.push_back("mark BackupForm.List1 " + std::to_string(i));
     steps.push_back("click BackupForm.Command1");
-    auto settle = while_working();
-    steps.insert(steps.end(), settle.begin(), settle.end());
     return report_script(steps);
 }
 
