@@ -147,6 +147,12 @@ TEST(EveryForm, TheViewersWindows)
     auto runs = desktop_testing::run_both("ORNEX", script, viewer_machine, shots);
     EXPECT_EQ(runs.headless.status, 0) << runs.headless.log;
     expect_same_logs(runs);
+    // AboutBox stands on the window colour, the other windows on the dialog face.
+    QImage about(QString::fromStdString((shots / "AboutBox-1.png").string()));
+    QImage main(QString::fromStdString((shots / "MainForm-1.png").string()));
+    ASSERT_FALSE(about.isNull() || main.isNull());
+    EXPECT_NE(about.pixelColor(2, about.height() - 2), main.pixelColor(2, main.height() - 2));
+    EXPECT_GT(about.pixelColor(2, about.height() - 2).lightness(), main.pixelColor(2, main.height() - 2).lightness());
     expect_pictures(shots, runs.windows.log,
         { { "MainForm", kFixed }, { "AboutBox", kFixed }, { "HelpForm", kFixed }, { "PasswordForm", kFixed },
           { "ConfigureSearchForm", kFixed }, { "AutoPurgeForm", kFixed }, { "PurgeForm", kFixed },
