@@ -18,7 +18,9 @@ fs::path shots_folder(std::string const& name)
 
 std::map<std::string, std::string> windows_env(fs::path const& shots)
 {
-    std::map<std::string, std::string> env { { "KORVANE_UI", "qt" }, { "QT_QPA_PLATFORM", testing_support::qt_platform() } };
+    std::map<std::string, std::string> env { { "KORVANE_UI", "qt" },
+                                             { "QT_QPA_PLATFORM", testing_support::qt_platform() },
+                                             { "LSAN_OPTIONS", testing_support::qt_leak_options() } };
     if (!shots.empty())
         env["KORVANE_UI_SHOTS"] = shots.string();
     return env;

@@ -13,6 +13,8 @@
 #include <QImage>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -30,6 +32,8 @@ Lines const kTwoRuns = {
 void viewer_machine(MachineFixture& machine)
 {
     machine.write_default_settings();
+    std::ifstream instructions(std::string(KORVANE_SOURCE_DIR) + "/viewer/ORNEX.txt", std::ios::binary);
+    machine.write("ORNEX/ORNEX.txt", std::string(std::istreambuf_iterator<char>(instructions), {}));
     machine.write("ORNEX/Report.dat", crlf(kTwoRuns));
     machine.write("ORNEX/Snapshot.dat", crlf({ "01-03-2024 @ 08:00:00", "***" }));
 }

@@ -165,6 +165,7 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
         env["KORVANE_UI_SCRIPT"] = script_path.string();
         if (!extra_env.count("QT_QPA_PLATFORM"))
             env["QT_QPA_PLATFORM"] = qt_platform();
+        env["LSAN_OPTIONS"] = qt_leak_options();
     } else {
         env["KORVANE_UI"] = "script:" + script_path.string();
     }
@@ -241,6 +242,14 @@ std::string qt_platform()
     // The screen of the headless backend, so that centred windows stand where
     // they stand headless.
     return "offscreen:configfile=" KORVANE_SOURCE_DIR "/tests/support/offscreen-screen.json";
+}
+
+std::string qt_leak_options()
+{
+    std::string options = "suppressions=" KORVANE_SOURCE_DIR "/tests/support/lsan-qt.supp";
+    if (char const* given = std::getenv("LSAN_OPTIONS"); given && *given)
+        options = std::string(given) + ":" + options;
+    return options;
 }
 
 bool scripts_run_on_windows()

@@ -84,6 +84,10 @@ bool scripts_run_on_windows();
 // else the offscreen platform with a screen of 1024 x 768 pixels.
 std::string qt_platform();
 
+// LSAN_OPTIONS for a program on real windows under a sanitizer build: the
+// test run's own, and the caches of the font library left alone.
+std::string qt_leak_options();
+
 // The built program's host path.
 std::filesystem::path program_path(std::string_view program);
 // Splits a text into lines at CR LF or LF.
