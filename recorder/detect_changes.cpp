@@ -8,6 +8,7 @@
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
+#include "survey/change_details.h"
 #include "survey/classification.h"
 #include "survey/config_compare.h"
 #include "recorder/error_log.h"
@@ -36,12 +37,6 @@ constexpr std::string_view kFirstBlockWorkFile = "Report.wrk";
 struct Abandoned { };
 // Reading went past the end of the snapshot: the block ends as it stands.
 struct SnapshotEnded { };
-
-// A size as a "G" line writes it: a blank before a number that is not negative.
-std::string signed_size(std::int64_t size)
-{
-    return size < 0 ? std::to_string(size) : " " + std::to_string(size);
-}
 
 using FoldedSet = std::unordered_set<std::string>;
 
@@ -185,7 +180,7 @@ private:
         open_report();
         if (m_report_failed)
             return;
-        write_report("*" + m_stamp);
+        write_report(record_line(RecordCode::RunHeader, m_stamp));
 
         bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed
             || m_settings.report_files_added || m_settings.report_internet_activity;
@@ -252,7 +247,7 @@ private:
     // following it. The backup holds the old block until this one is whole.
     bool drop_block_of_same_run(std::string const& report)
     {
-        auto same_run = last_block_under(report, "*" + m_stamp);
+        auto same_run = last_block_under(report, record_line(RecordCode::RunHeader, m_stamp));
         korvane::Result<void> cut;
         if (!same_run)
             cut = same_run.error();
@@ -317,7 +312,7 @@ private:
             auto const& folder = current[x];
             m_new_folders.push_back(folder);
             if (m_settings.report_dirs_added && !ignored_temp(folder))
-                write_report("A" + folder);
+                write_report(record_line(RecordCode::NewFolder, folder));
         }
         if (!m_settings.report_dirs_removed)
             return;
@@ -330,7 +325,7 @@ private:
             bool gone = m_gone_siblings.count(folder) != 0 || folder_is_gone(folder);
             if (!gone || ignored_temp(folder))
                 continue;
-            write_report("B" + folder);
+            write_report(record_line(RecordCode::RemovedFolder, folder));
         }
     }
 
@@ -385,7 +380,7 @@ private:
                 if (!all_files && !is_internet_file(path))
                     continue;
                 pump();
-                write_report("C" + path);
+                write_report(record_line(RecordCode::FileInNewFolder, path));
             }
         }
         m_new_folders = FolderList();
@@ -491,7 +486,7 @@ private:
                 continue;
             }
             pump();
-            write_report("D" + path);
+            write_report(record_line(RecordCode::NewFile, path));
         }
     }
 
@@ -561,7 +556,7 @@ private:
         if (!current.exists) {
             if (m_settings.report_files_removed && !is_internet_file(path) && !ignored_temp(path)
                 && !is_swap_or_registry_file(path, windows))
-                write_record("E" + path);
+                write_record(record_line(RecordCode::RemovedFile, path));
             return;
         }
         std::int64_t old_size = parse_snapshot_size(old.size);
@@ -598,8 +593,8 @@ private:
     void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
                        std::string const& date)
     {
-        write_record("F" + path);
-        write_record("GSize:" + signed_size(old_size) + " =>" + signed_size(size) + "      Date: " + old_date + " => " + date);
+        write_record(record_line(RecordCode::ChangedFile, path));
+        write_record(record_line(RecordCode::ChangeDetails, change_details(old_size, size, old_date, date)));
     }
 
     // ---- The records that wait for the end of the file pass.

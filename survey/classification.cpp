@@ -1,6 +1,9 @@
 #include "survey/classification.h"
 
+#include "common/program_files.h"
 #include "platform/text.h"
+
+#include <string>
 
 namespace recorder {
 
@@ -23,12 +26,42 @@ bool is_ignored_temp(std::string_view path, bool ignore_temp_files)
 
 bool is_swap_or_registry_file(std::string_view path, std::string_view windows_folder)
 {
-    if (platform::ends_with_ignoring_case(path, ".swp"))
+    if (is_swap_name(path))
         return true;
     if (path.size() <= windows_folder.size() || !platform::starts_with_ignoring_case(path, windows_folder))
         return false;
     auto name = path.substr(windows_folder.size());
     return platform::equals_ignoring_case(name, "SYSTEM.DAT") || platform::equals_ignoring_case(name, "USER.DAT");
+}
+
+bool is_swap_name(std::string_view name)
+{
+    return platform::ends_with_ignoring_case(name, ".swp");
+}
+
+bool is_internet_index(std::string_view path)
+{
+    return platform::ends_with_ignoring_case(path, "index.dat");
+}
+
+namespace {
+
+std::string const& own_shortcut_name()
+{
+    static std::string const name = std::string(common::kProductName) + ".lnk";
+    return name;
+}
+
+} // namespace
+
+bool ends_in_own_shortcut(std::string_view path)
+{
+    return platform::ends_with_ignoring_case(path, own_shortcut_name());
+}
+
+bool is_own_shortcut_name(std::string_view name)
+{
+    return platform::equals_ignoring_case(name, own_shortcut_name());
 }
 
 } // namespace recorder

@@ -8,6 +8,7 @@
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "survey/change_details.h"
 #include "survey/classification.h"
 #include "survey/config_compare.h"
 #include "survey/folder_walker.h"
@@ -33,12 +34,6 @@ std::string folded(std::string_view text)
 korvane::Error overflow()
 {
     return korvane::Error { 6, "Overflow", "", common::kProductName };
-}
-
-// A size with its sign position: a blank before a number that is zero or positive.
-std::string signed_size(std::int64_t size)
-{
-    return size < 0 ? std::to_string(size) : " " + std::to_string(size);
 }
 
 // The files of one folder from one listing, found by name as a Windows path
@@ -350,7 +345,7 @@ bool LiveComparison::find_new_files_in_old_folders()
             return;
         for (auto const& entry : files->entries()) {
             std::string const& name = entry.name;
-            if (platform::ends_with_ignoring_case(name, ".swp") || old_names.count(folded(name))) {
+            if (recorder::is_swap_name(name) || old_names.count(folded(name))) {
                 pump();
                 continue;
             }
@@ -359,7 +354,7 @@ bool LiveComparison::find_new_files_in_old_folders()
                 if (m_settings.report_internet_activity)
                     m_lists.internet_files.push_back(std::move(path));
             } else if (!is_temp(path) && !recorder::is_swap_or_registry_file(path, m_sources.windows_folder)
-                       && !platform::equals_ignoring_case(name, std::string(common::kProductName) + ".lnk")) {
+                       && !recorder::is_own_shortcut_name(name)) {
                 m_lists.new_files.push_back(std::move(path));
             }
             pump();
@@ -456,17 +451,16 @@ bool LiveComparison::find_missing_or_changed_files()
             continue;
         if (recorder::is_internet_file(path)) {
             if (!is_temp(path) && m_settings.report_internet_activity
-                && !platform::ends_with_ignoring_case(path, "index.dat"))
+                && !recorder::is_internet_index(path))
                 m_lists.internet_files.push_back(path);
             continue;
         }
         if (is_temp(path) || recorder::is_swap_or_registry_file(path, m_sources.windows_folder))
             continue;
         bool counts = (size_differs && m_settings.report_size_changes) || (date_differs && m_settings.report_date_changes);
-        if (!counts || platform::ends_with_ignoring_case(path, std::string(common::kProductName) + ".lnk"))
+        if (!counts || recorder::ends_in_own_shortcut(path))
             continue;
-        m_lists.changed_files.push_back({ path, "Size:" + signed_size(old_size) + " =>" + signed_size(new_size)
-                                                    + "      Date: " + item.date + " => " + new_date });
+        m_lists.changed_files.push_back({ path, recorder::change_details(old_size, new_size, item.date, new_date) });
     }
 }
 

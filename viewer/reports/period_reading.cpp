@@ -20,11 +20,6 @@ korvane::Error overflow()
     return korvane::Error { 6, "Overflow", "", common::kProductName };
 }
 
-bool ends_in_index_dat(std::string_view line)
-{
-    return platform::ends_with_ignoring_case(line, "index.dat");
-}
-
 // The lists whose counts are 16-bit stop at 32,767 entries.
 bool append_limited(std::vector<std::string>& list, std::string_view text)
 {
@@ -69,7 +64,7 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         return internet || append_limited(lists.deleted_folders, path);
     case RecordCode::FileInNewFolder:
         if (internet) {
-            if (!ends_in_index_dat(line))
+            if (!recorder::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
         } else {
             // "*" + path: the line with its code replaced.
@@ -78,9 +73,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         return true;
     case RecordCode::NewFile:
         if (internet) {
-            if (!ends_in_index_dat(line))
+            if (!recorder::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!is_own_shortcut(line)) {
+        } else if (!recorder::ends_in_own_shortcut(line)) {
             lists.new_files.emplace_back(path);
         }
         return true;
@@ -89,9 +84,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
     default: // RecordCode::ChangedFile
         // The details line goes with its record, listed or not.
         if (internet) {
-            if (!ends_in_index_dat(line))
+            if (!recorder::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!is_own_shortcut(line)) {
+        } else if (!recorder::ends_in_own_shortcut(line)) {
             lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
         }
         return true;
@@ -182,12 +177,6 @@ RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader
         cut_to(lists, later_headers[last_run]);
     result.default_span = std::move(lists);
     return result;
-}
-
-bool is_own_shortcut(std::string_view line)
-{
-    static std::string const shortcut = std::string(common::kProductName) + ".lnk";
-    return platform::ends_with_ignoring_case(line, shortcut);
 }
 
 korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,

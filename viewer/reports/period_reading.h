@@ -53,7 +53,4 @@ struct RunsAndDefaultSpan {
 };
 RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);
 
-// A record line that ends in the program's own shortcut name, "Korvane.lnk".
-bool is_own_shortcut(std::string_view line);
-
 } // namespace viewer
