@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
-<<<<<<< HEAD
-packages=(cmake g++ pkg-config libgtest-dev libsodium-dev libglib2.0-dev shared-mime-info cups-client qt6-base-dev fonts-liberation xvfb)
-=======
 packages=(cmake g++ pkg-config libgtest-dev libsodium-dev libglib2.0-dev shared-mime-info cups-client qt6-base-dev
-  nlohmann-json3-dev dpkg-dev file)
->>>>>>> 7a1ed36 (Test korvane-report against the report window for the same spans, past and live, its JSON, exit statuses, busy markers and password, and the net effect on a table of spans; fuzz the net effect and the JSON writer)
+  fonts-liberation xvfb nlohmann-json3-dev dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
