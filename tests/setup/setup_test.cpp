@@ -10,6 +10,7 @@
 #include <sstream>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -148,12 +149,22 @@ bool recorder_resident(MachineFixture const& machine)
 std::vector<pid_t> processes_of_session(pid_t session)
 {
     std::vector<pid_t> found;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
         auto name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A process may end while it is read: its status is then simply not there.
+        std::string text;
+        int fd = open((entry.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buffer[1024];
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        close(fd);
+        if (got <= 0)
+            continue;
+        text.assign(buffer, static_cast<std::size_t>(got));
         auto close = text.rfind(')');
         if (close == std::string::npos)
             continue;
