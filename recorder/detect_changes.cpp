@@ -33,10 +33,19 @@ constexpr std::string_view kRecordsWorkFile = "Records.tmp";
 // is whole: with no earlier report there is no backup copy to put back.
 constexpr std::string_view kFirstBlockWorkFile = "Report.wrk";
 
-// The guard closed the files and put the backups back: stop at once.
-struct Abandoned { };
-// Reading went past the end of the snapshot: the block ends as it stands.
-struct SnapshotEnded { };
+// How a pass of the comparison ended.
+enum class PassEnd {
+    Done,
+    SnapshotEnded, // reading went past the end of the snapshot: the block ends as it stands
+    Abandoned,     // the guard closed the files and put the backups back: stop at once
+};
+
+// Goes on to the next statement only when `pass` is Done.
+#define KORVANE_PASS(pass)                                   \
+    do {                                                      \
+        if (auto const end_ = (pass); end_ != PassEnd::Done)  \
+            return end_;                                      \
+    } while (false)
 
 using FoldedSet = std::unordered_set<std::string>;
 
@@ -84,36 +93,42 @@ public:
 
     void run()
     {
-        try {
-            walk();
-            // Work files left by a run that was cut short are of no use now.
-            for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
-                if (auto path = m_state.path_of(name); common::file_exists(path))
-                    (void)platform::delete_file(path);
-            }
-            if (!open_previous_snapshot()) {
-                take_snapshot(m_state, m_listings);
-                return;
-            }
-            try {
-                compare();
-            } catch (SnapshotEnded const&) {
-                // The records found so far stay; the files are closed below.
-                m_records.clear();
-                drop_records_work_file();
-            }
-            finish();
-        } catch (Abandoned const&) {
-            drop_records_work_file();
-            if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
-                (void)platform::delete_file(first_block);
+        if (walk() == PassEnd::Abandoned)
+            return abandon();
+        // Work files left by a run that was cut short are of no use now.
+        for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
+            if (auto path = m_state.path_of(name); common::file_exists(path))
+                (void)platform::delete_file(path);
         }
+        if (!open_previous_snapshot()) {
+            take_snapshot(m_state, m_listings);
+            return;
+        }
+        switch (compare()) {
+        case PassEnd::Abandoned:
+            return abandon();
+        case PassEnd::SnapshotEnded:
+            // The records found so far stay; the files are closed below.
+            m_records.clear();
+            drop_records_work_file();
+            break;
+        case PassEnd::Done:
+            break;
+        }
+        finish();
+    }
+
+    void abandon()
+    {
+        drop_records_work_file();
+        if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
+            (void)platform::delete_file(first_block);
     }
 
 private:
     // ---- Steps 1 and 2: the walk, and whether there is a snapshot.
 
-    void walk()
+    PassEnd walk()
     {
         // The previous snapshot is read once the walk is done; with a cold
         // disk it comes in while the folders are listed.
@@ -129,8 +144,9 @@ private:
         m_state.current_folders
             = list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, stop, keep, note_left_out);
         if (m_state.abandoned)
-            throw Abandoned {};
+            return PassEnd::Abandoned;
         m_listings.finish_keeping();
+        return PassEnd::Done;
     }
 
     // A file without its "***" line is not taken for a snapshot (a file that
@@ -174,12 +190,12 @@ private:
 
     // ---- Steps 3 to 12.
 
-    void compare()
+    PassEnd compare()
     {
         log_if_failed(common::write_marker(m_state.path_of(common::kReportBusyMarker), *m_state.clock));
         open_report();
         if (m_report_failed)
-            return;
+            return PassEnd::Done;
         write_report(record_line(RecordCode::RunHeader, m_stamp));
 
         bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed
@@ -190,22 +206,23 @@ private:
 
         pair_old_folders();
         if (folder_step)
-            compare_folders();
+            KORVANE_PASS(compare_folders());
         m_old_folders = FolderList();
         m_folder_pairs = NamePairs();
-        pump();
+        KORVANE_PASS(pump());
         if (m_new_files_step)
-            new_files_in_new_folders();
-        pump();
+            KORVANE_PASS(new_files_in_new_folders());
+        KORVANE_PASS(pump());
         if (m_new_files_step || m_changes_step)
-            compare_files();
+            KORVANE_PASS(compare_files());
         else
-            expect(snapshot().skip_to_files_end());
-        pump();
-        compare_config_files();
-        pump();
+            KORVANE_PASS(expect(snapshot().skip_to_files_end()));
+        KORVANE_PASS(pump());
+        KORVANE_PASS(compare_config_files());
+        KORVANE_PASS(pump());
         while (auto line = snapshot().next_turn_off_line())
             write_report(*line);
+        return PassEnd::Done;
     }
 
     // Step 5: the backup copy first, then the report opened for appending.
@@ -287,7 +304,7 @@ private:
         }
     }
 
-    void compare_folders()
+    PassEnd compare_folders()
     {
         auto const& current = m_state.current_folders;
         auto const& old = m_old_folders;
@@ -295,18 +312,18 @@ private:
         // Positions count from 1; 0 means the lists are taken as equal.
         std::size_t first_difference = current.size() != old.size() ? n : 0;
         for (std::size_t x = 1; x <= n; ++x) {
-            pump();
+            KORVANE_PASS(pump());
             if (!platform::equals_ignoring_case(old[x - 1], current[x - 1])) {
                 first_difference = x;
                 break;
             }
         }
         if (first_difference == 0)
-            return;
+            return PassEnd::Done;
 
         auto const& pairs = m_folder_pairs;
         for (std::size_t x = first_difference - 1; x < current.size(); ++x) {
-            pump();
+            KORVANE_PASS(pump());
             if (pairs.current_taken[x])
                 continue;
             auto const& folder = current[x];
@@ -315,10 +332,10 @@ private:
                 write_report(record_line(RecordCode::NewFolder, folder));
         }
         if (!m_settings.report_dirs_removed)
-            return;
+            return PassEnd::Done;
         // A folder that this walk found exists; only the others are tested on disk.
         for (std::size_t x = first_difference - 1; x < old.size(); ++x) {
-            pump();
+            KORVANE_PASS(pump());
             if (pairs.current_of_stored[x])
                 continue;
             auto const& folder = old[x];
@@ -327,6 +344,7 @@ private:
                 continue;
             write_report(record_line(RecordCode::RemovedFolder, folder));
         }
+        return PassEnd::Done;
     }
 
     // The files of an old folder as listed now, found as this walk found the folder.
@@ -366,7 +384,7 @@ private:
 
     // ---- Steps 7a and 8, new folders: every file is new.
 
-    void new_files_in_new_folders()
+    PassEnd new_files_in_new_folders()
     {
         for (auto const& folder : m_new_folders) {
             bool all_files = m_settings.report_files_added;
@@ -379,11 +397,12 @@ private:
                 auto path = folder + file.name;
                 if (!all_files && !is_internet_file(path))
                     continue;
-                pump();
+                KORVANE_PASS(pump());
                 write_report(record_line(RecordCode::FileInNewFolder, path));
             }
         }
         m_new_folders = FolderList();
+        return PassEnd::Done;
     }
 
     // ---- Steps 7b, 8 and 10 in one pass over the snapshot's folder sections.
@@ -391,7 +410,7 @@ private:
     // ("E", "F") come from the same listing; the "E" and "F" records wait in a
     // work file, since every "D" record of the run comes before them.
 
-    void compare_files()
+    PassEnd compare_files()
     {
         if (m_new_files_step && m_changes_step)
             open_records_work_file();
@@ -400,13 +419,13 @@ private:
         bool has_header = false;
         std::vector<OldFile> files;
         while (true) {
-            expect(snapshot().next_item(item));
-            pump();
+            KORVANE_PASS(expect(snapshot().next_item(item)));
+            KORVANE_PASS(pump());
             if (item.kind == SnapshotItem::Kind::File) {
                 files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
                 continue;
             }
-            old_folder_done(folder, has_header, files);
+            KORVANE_PASS(old_folder_done(folder, has_header, files));
             if (item.kind == SnapshotItem::Kind::End)
                 break;
             folder = std::move(item.path);
@@ -414,21 +433,23 @@ private:
             files.clear();
         }
         append_waiting_records();
+        return PassEnd::Done;
     }
 
-    void old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
+    PassEnd old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
     {
         bool wants_new = m_new_files_step && has_header;
         bool wants_changes = m_changes_step && !files.empty();
         if (!wants_new && !wants_changes)
-            return;
+            return PassEnd::Done;
         FolderFiles current;
         if (has_header)
             current = folder_files(folder, files);
         if (wants_new)
-            new_files_in_old_folder(folder, current);
+            KORVANE_PASS(new_files_in_old_folder(folder, current));
         if (wants_changes)
             removed_and_changed_files(files, current);
+        return PassEnd::Done;
     }
 
     // An old folder's files as listed now, paired with the files the snapshot
@@ -464,14 +485,14 @@ private:
         return current;
     }
 
-    void new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
+    PassEnd new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
     {
         bool all_files = m_settings.report_files_added;
         if (all_files && ignored_temp(folder))
-            return;
+            return PassEnd::Done;
         // A folder that cannot be listed has no current files; nothing is logged.
         if (!current.listing)
-            return;
+            return PassEnd::Done;
         auto const& listing = *current.listing;
         for (std::size_t i = 0; i < listing.size(); ++i) {
             if (current.pairs.current_taken[i])
@@ -485,9 +506,10 @@ private:
             } else if (!is_internet_file(path)) {
                 continue;
             }
-            pump();
+            KORVANE_PASS(pump());
             write_report(record_line(RecordCode::NewFile, path));
         }
+        return PassEnd::Done;
     }
 
     // The folder's listing answers for the files directly in it; a path that
@@ -668,13 +690,11 @@ private:
 
     // ---- Step 11: the configuration files, each stored copy one unit.
 
-    void compare_config_files()
+    PassEnd compare_config_files()
     {
         auto const files = config_files(m_state.windows_folder);
-        if (!m_settings.report_config_changes) {
-            expect(snapshot().skip_config_copies());
-            return;
-        }
+        if (!m_settings.report_config_changes)
+            return expect(snapshot().skip_config_copies());
         ReportBlockOutput output;
         output.write_line = [this](std::string_view line) {
             if (!m_state.abandoned)
@@ -686,13 +706,11 @@ private:
         for (auto const& file : files) {
             auto diff = compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
             if (m_state.abandoned)
-                throw Abandoned {};
-            if (!diff) {
-                if (is_end_of_snapshot(diff.error()))
-                    throw SnapshotEnded {};
-                log(diff.error());
-            }
+                return PassEnd::Abandoned;
+            if (!diff)
+                KORVANE_PASS(expect(diff.error()));
         }
+        return PassEnd::Done;
     }
 
     // ---- Steps 13 to 15.
@@ -753,20 +771,25 @@ private:
 
     SnapshotReader snapshot() { return SnapshotReader(*m_state.snapshot_in); }
 
-    void expect(korvane::Result<void> const& result)
+    // A failed read of the snapshot: its end ends the comparison, anything
+    // else is logged and the comparison goes on.
+    PassEnd expect(korvane::Result<void> const& result)
     {
-        if (result)
-            return;
-        if (is_end_of_snapshot(result.error()))
-            throw SnapshotEnded {};
-        log(result.error());
+        return result ? PassEnd::Done : expect(result.error());
+    }
+    PassEnd expect(korvane::Error const& error)
+    {
+        if (is_end_of_snapshot(error))
+            return PassEnd::SnapshotEnded;
+        log(error);
+        return PassEnd::Done;
     }
 
-    void pump()
+    // Lets window events run; the guard may abandon the run meanwhile.
+    [[nodiscard]] PassEnd pump()
     {
         ui::do_events();
-        if (m_state.abandoned)
-            throw Abandoned {};
+        return m_state.abandoned ? PassEnd::Abandoned : PassEnd::Done;
     }
 
     bool ignored_temp(std::string_view path) const { return is_ignored_temp(path, m_settings.ignore_temp_files); }
@@ -821,5 +844,7 @@ void delete_work_files(RecorderState const& state)
             (void)platform::delete_file(path);
     }
 }
+
+#undef KORVANE_PASS
 
 } // namespace recorder
