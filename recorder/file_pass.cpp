@@ -1,0 +1,317 @@
+// The file pass: the files of the new folders, then one pass over the
+// snapshot's folder sections. The new files of each old folder and its
+// removed and changed files come from the same listing; the removed and
+// changed file records wait in a work file, since every new file record of
+// the run comes before them.
+
+#include "recorder/change_detection.h"
+
+#include "common/file_tests.h"
+#include "platform/errors.h"
+#include "platform/file_operations.h"
+#include "platform/text.h"
+#include "survey/change_details.h"
+#include "survey/report_file.h"
+
+namespace recorder::detection {
+
+// The files of an old folder as listed now, found as this walk found the folder.
+korvane::Result<FileListing> ChangeDetection::files_of_old_folder(std::string const& folder)
+{
+    if (m_gone_siblings.count(folder))
+        return platform::make_error(platform::kPathNotFound, folder);
+    if (auto it = m_respelt_folders.find(folder); it != m_respelt_folders.end())
+        return m_listings.files_of(it->second);
+    return m_listings.files_of(folder);
+}
+
+PassEnd ChangeDetection::new_files_in_new_folders()
+{
+    for (auto const& folder : m_new_folders) {
+        bool all_files = m_settings.report_files_added;
+        if (all_files && ignored_temp(folder))
+            continue;
+        auto files = m_listings.files_of(folder);
+        if (!files)
+            continue;
+        for (auto const& file : *files) {
+            auto path = folder + file.name;
+            if (!all_files && !is_internet_file(path))
+                continue;
+            KORVANE_PASS(pump());
+            write_report(record_line(RecordCode::FileInNewFolder, path));
+        }
+    }
+    m_new_folders = FolderList();
+    return PassEnd::Done;
+}
+
+PassEnd ChangeDetection::compare_files()
+{
+    if (m_new_files_step && m_changes_step)
+        open_records_work_file();
+    SnapshotItem item;
+    std::string folder;
+    bool has_header = false;
+    std::vector<OldFile> files;
+    while (true) {
+        KORVANE_PASS(expect(snapshot().next_item(item)));
+        KORVANE_PASS(pump());
+        if (item.kind == SnapshotItem::Kind::File) {
+            files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
+            continue;
+        }
+        KORVANE_PASS(old_folder_done(folder, has_header, files));
+        if (item.kind == SnapshotItem::Kind::End)
+            break;
+        folder = std::move(item.path);
+        has_header = true;
+        files.clear();
+    }
+    append_waiting_records();
+    return PassEnd::Done;
+}
+
+PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
+{
+    bool wants_new = m_new_files_step && has_header;
+    bool wants_changes = m_changes_step && !files.empty();
+    if (!wants_new && !wants_changes)
+        return PassEnd::Done;
+    FolderFiles current;
+    if (has_header)
+        current = folder_files(folder, files);
+    if (wants_new)
+        KORVANE_PASS(new_files_in_old_folder(folder, current));
+    if (wants_changes)
+        removed_and_changed_files(files, current);
+    return PassEnd::Done;
+}
+
+ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
+{
+    FolderFiles current;
+    current.listing = files_of_old_folder(folder);
+    if (!current.listing)
+        return current;
+    std::vector<std::string_view> stored;
+    current.old_in_folder.assign(old_files.size(), std::nullopt);
+    for (std::size_t i = 0; i < old_files.size(); ++i) {
+        std::string_view path(old_files[i].path);
+        bool in_folder = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+            && path.find('\\', folder.size()) == std::string_view::npos;
+        if (!in_folder)
+            continue;
+        current.old_in_folder[i] = stored.size();
+        stored.push_back(path.substr(folder.size()));
+    }
+    std::vector<std::string_view> names;
+    names.reserve(current.listing->size());
+    for (auto const& file : *current.listing)
+        names.push_back(file.name);
+    current.pairs = pair_names(stored, names);
+    return current;
+}
+
+PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
+{
+    bool all_files = m_settings.report_files_added;
+    if (all_files && ignored_temp(folder))
+        return PassEnd::Done;
+    // A folder that cannot be listed has no current files; nothing is logged.
+    if (!current.listing)
+        return PassEnd::Done;
+    auto const& listing = *current.listing;
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (current.pairs.current_taken[i])
+            continue;
+        auto const& file = listing[i];
+        auto path = folder + file.name;
+        if (all_files) {
+            // The temporary test looks at the name alone here.
+            if (ignored_temp(file.name) || is_swap_or_registry_file(path, m_state.windows_folder))
+                continue;
+        } else if (!is_internet_file(path)) {
+            continue;
+        }
+        KORVANE_PASS(pump());
+        write_report(record_line(RecordCode::NewFile, path));
+    }
+    return PassEnd::Done;
+}
+
+// The folder's listing answers for the files directly in it; a path that
+// is not folder + name, or a folder that could not be listed for another
+// reason than its absence, is asked about file by file.
+void ChangeDetection::removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current)
+{
+    bool listed = current.listing.ok();
+    bool folder_gone = !listed && current.listing.error().number == platform::kPathNotFound;
+    for (std::size_t i = 0; i < old_files.size(); ++i) {
+        auto const& old = old_files[i];
+        CurrentFile now;
+        bool in_folder = i < current.old_in_folder.size() && current.old_in_folder[i];
+        if (in_folder && listed) {
+            if (auto index = current.pairs.current_of_stored[*current.old_in_folder[i]])
+                now = from_listing((*current.listing)[*index]);
+        } else if (in_folder && folder_gone) {
+            now.exists = false;
+        } else {
+            now.exists = common::file_exists(old.path);
+        }
+        compare_file(old, now);
+    }
+}
+
+CurrentFile ChangeDetection::from_listing(ListedFile const& file)
+{
+    CurrentFile current;
+    current.exists = true;
+    current.listed = file.size >= 0 && file.date != "-1";
+    current.size = file.size;
+    current.date = file.date;
+    return current;
+}
+
+// A size or date that cannot be read is logged and leaves 0 or empty text.
+std::int64_t ChangeDetection::new_size(CurrentFile const& current, std::string const& path)
+{
+    if (current.listed)
+        return current.size;
+    auto size = platform::file_size(path);
+    if (!size) {
+        log(size.error());
+        return 0;
+    }
+    return *size;
+}
+
+std::string ChangeDetection::new_date(CurrentFile const& current, std::string const& path)
+{
+    if (current.listed)
+        return current.date;
+    auto mtime = platform::file_mtime(path);
+    if (!mtime) {
+        log(mtime.error());
+        return std::string();
+    }
+    return platform::file_date_text(*mtime);
+}
+
+// One entry of the snapshot against what is known of the file now.
+void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& current)
+{
+    auto const& path = old.path;
+    auto const& windows = m_state.windows_folder;
+    if (!current.exists) {
+        if (m_settings.report_files_removed && !is_internet_file(path) && !ignored_temp(path)
+            && !is_swap_or_registry_file(path, windows))
+            write_record(record_line(RecordCode::RemovedFile, path));
+        return;
+    }
+    std::int64_t old_size = parse_snapshot_size(old.size);
+    bool old_date_known = !platform::equals_ignoring_case(old.date, "-1");
+    if (m_settings.report_date_changes) {
+        // Only a changed date counts; Internet files are like any other here.
+        if (!old_date_known)
+            return;
+        auto date = new_date(current, path);
+        if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path) || is_swap_or_registry_file(path, windows))
+            return;
+        write_changed(path, old_size, new_size(current, path), old.date, date);
+        return;
+    }
+    std::optional<std::int64_t> size;
+    if (m_settings.report_size_changes && old_size != -1) {
+        size = new_size(current, path);
+        if (*size != old_size && !ignored_temp(path) && !is_swap_or_registry_file(path, windows)) {
+            write_changed(path, old_size, *size, old.date, new_date(current, path));
+            return;
+        }
+    }
+    // Internet files are reported for a change of size or date, with no
+    // temporary or swap test.
+    if (m_settings.report_internet_activity && is_internet_file(path) && old_size != -1 && old_date_known) {
+        if (!size || *size == 0)
+            size = new_size(current, path);
+        auto date = new_date(current, path);
+        if (*size != old_size || !platform::equals_ignoring_case(date, old.date))
+            write_changed(path, old_size, *size, old.date, date);
+    }
+}
+
+void ChangeDetection::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
+                   std::string const& date)
+{
+    write_record(record_line(RecordCode::ChangedFile, path));
+    write_record(record_line(RecordCode::ChangeDetails, change_details(old_size, size, old_date, date)));
+}
+
+void ChangeDetection::open_records_work_file()
+{
+    m_records_path = m_state.path_of(kRecordsWorkFile);
+    auto out = platform::TextWriter::open(m_records_path, platform::TextWriter::Mode::CreateWorkFile);
+    if (out) {
+        m_records_out = std::move(out.value());
+        m_records_work_file_opened = true;
+    }
+    // Without the work file the records wait in memory.
+    m_records_waiting = true;
+}
+
+void ChangeDetection::write_record(std::string const& line)
+{
+    if (!m_records_waiting) {
+        write_report(line);
+        return;
+    }
+    if (m_records_work_file_opened) {
+        if (!m_records_out || m_report_failed)
+            return;
+        if (auto written = m_records_out->write_line(line); !written) {
+            // What the work file holds is lost with it: the block cannot be whole.
+            log(written.error());
+            m_report_failed = true;
+        }
+        return;
+    }
+    m_records.push_back(line);
+}
+
+void ChangeDetection::append_waiting_records()
+{
+    if (!m_records_waiting)
+        return;
+    m_records_waiting = false;
+    if (m_records_out && !m_report_failed) {
+        auto closed = m_records_out->close();
+        m_records_out.reset();
+        auto in = closed ? platform::TextReader::open(m_records_path) : korvane::Result<platform::TextReader>(closed.error());
+        if (!in) {
+            log(in.error());
+            m_report_failed = true;
+        } else {
+            while (auto line = in->read_line())
+                write_report(*line);
+        }
+    }
+    for (auto const& line : m_records)
+        write_report(line);
+    m_records.clear();
+    drop_records_work_file();
+}
+
+void ChangeDetection::drop_records_work_file()
+{
+    if (m_records_out) {
+        (void)m_records_out->close();
+        m_records_out.reset();
+    }
+    if (!m_records_path.empty()) {
+        (void)platform::delete_file(m_records_path);
+        m_records_path.clear();
+    }
+    m_records_waiting = false;
+}
+
+} // namespace recorder::detection
