@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Crash injection at scale: the suite's crash-injection tests (the recorder's
 # run, the viewer's purge, the backup's copy) with N kill points each instead
-# of the suite's hundred and forty, spread over their shards and run side by
+# of the suite's 100, 40 and 40, spread over their shards and run side by
 # side. Prints each shard's figures and the totals: kill points run and
 # invariant violations (there must be none).
 #
