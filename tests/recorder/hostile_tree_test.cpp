@@ -267,8 +267,8 @@ TEST_P(HostileTree, TheRestOfTheTreeIsReported)
     f.write("ZZZ/DEEP/b.txt", "b", kTime);
     if (auto skip = row.make(f); !skip.empty())
         GTEST_SKIP() << skip;
+    int pumps = 0;
     if (row.during_walk) {
-        int pumps = 0;
         f.backend->on_pump = [&] {
             if (++pumps == 3)
                 row.during_walk(f);
