@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
+#include "survey/folder_list_difference.h"
 #include "survey/report_file.h"
 
 namespace recorder::detection {
@@ -42,21 +43,14 @@ PassEnd ChangeDetection::compare_folders()
 {
     auto const& current = m_state.current_folders;
     auto const& old = m_old_folders;
-    std::size_t n = std::min(current.size(), old.size());
-    // Positions count from 1; 0 means the lists are taken as equal.
-    std::size_t first_difference = current.size() != old.size() ? n : 0;
-    for (std::size_t x = 1; x <= n; ++x) {
-        KORVANE_PASS(pump());
-        if (!platform::equals_ignoring_case(old[x - 1], current[x - 1])) {
-            first_difference = x;
-            break;
-        }
-    }
-    if (first_difference == 0)
+    auto const from = first_folder_difference(old, current, [this] { return pump() == PassEnd::Done; });
+    if (m_state.abandoned)
+        return PassEnd::Abandoned;
+    if (!from)
         return PassEnd::Done;
 
     auto const& pairs = m_folder_pairs;
-    for (std::size_t x = first_difference - 1; x < current.size(); ++x) {
+    for (std::size_t x = *from; x < current.size(); ++x) {
         KORVANE_PASS(pump());
         if (pairs.current_taken[x])
             continue;
@@ -68,7 +62,7 @@ PassEnd ChangeDetection::compare_folders()
     if (!m_settings.report_dirs_removed)
         return PassEnd::Done;
     // A folder that this walk found exists; only the others are tested on disk.
-    for (std::size_t x = first_difference - 1; x < old.size(); ++x) {
+    for (std::size_t x = *from; x < old.size(); ++x) {
         KORVANE_PASS(pump());
         if (pairs.current_of_stored[x])
             continue;

@@ -11,6 +11,7 @@
 #include "survey/change_details.h"
 #include "survey/classification.h"
 #include "survey/config_compare.h"
+#include "survey/folder_list_difference.h"
 #include "survey/folder_walker.h"
 #include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
@@ -262,19 +263,10 @@ void LiveComparison::compare_folders()
 {
     activity("comparing old and new directories");
     doing_what("comparing directories");
-    // The lists are taken as equal up to the first position where they differ;
-    // when their lengths differ the comparison starts at the last common entry.
-    std::size_t n = std::min(m_old.size(), m_current.size());
-    std::size_t first_difference = m_old.size() != m_current.size() ? n : 0;
-    for (std::size_t x = 1; x <= n; ++x) {
-        if (!platform::equals_ignoring_case(m_old[x - 1], m_current[x - 1])) {
-            first_difference = x;
-            break;
-        }
-    }
-    if (first_difference == 0)
+    auto const first = recorder::first_folder_difference(m_old, m_current);
+    if (!first)
         return;
-    std::size_t from = first_difference - 1;
+    std::size_t const from = *first;
 
     std::vector<std::string_view> old_tail(m_old.begin() + static_cast<std::ptrdiff_t>(from), m_old.end());
     std::vector<std::string_view> current_tail(m_current.begin() + static_cast<std::ptrdiff_t>(from), m_current.end());

@@ -1,0 +1,43 @@
+#include "survey/folder_list_difference.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using recorder::FolderList;
+
+TEST(FolderListDifference, WhereTheListsStopBeingTheSame)
+{
+    struct Case {
+        char const* name;
+        FolderList old, current;
+        std::optional<std::size_t> from;
+    };
+    Case const cases[] = {
+        { "the same", { "C:\\", "C:\\A\\" }, { "C:\\", "C:\\A\\" }, std::nullopt },
+        { "the same but for case", { "C:\\", "C:\\a\\" }, { "c:\\", "C:\\A\\" }, std::nullopt },
+        { "one differs", { "C:\\", "C:\\A\\", "C:\\B\\" }, { "C:\\", "C:\\X\\", "C:\\B\\" }, 1 },
+        { "one more now", { "C:\\", "C:\\A\\" }, { "C:\\", "C:\\A\\", "C:\\B\\" }, 1 },
+        { "one fewer now", { "C:\\", "C:\\A\\", "C:\\B\\" }, { "C:\\", "C:\\A\\" }, 1 },
+        { "no old list", {}, { "C:\\" }, std::nullopt },
+        { "no current list", { "C:\\" }, {}, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recorder::first_folder_difference(c.old, c.current), c.from);
+    }
+}
+
+TEST(FolderListDifference, StopsWhenAskedTo)
+{
+    int asked = 0;
+    auto const from = recorder::first_folder_difference({ "C:\\", "C:\\A\\" }, { "C:\\", "C:\\B\\" }, [&] {
+        return ++asked < 2;
+    });
+    EXPECT_EQ(from, std::nullopt);
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace
