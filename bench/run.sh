@@ -23,6 +23,9 @@
 # kernel that lets this container write there; otherwise the cold half is
 # skipped with a message. The default is both halves.
 #
+# BENCH_QUICK=1 leaves out mtree and AIDE (they take minutes on the large tree),
+# for a quick look at the recorder beside find, fd and bfs.
+#
 # ORNREC is taken from $KORVANE_BUILD/bin (default build/bench, built here as
 # RelWithDebInfo when missing). Work files go to bench/work/.
 set -euo pipefail
@@ -129,12 +132,13 @@ CONF
     for ((i = 0; i < runs; i++)); do
       measure_walkers first
       measure_recorders first no_snapshot
+      [ "${BENCH_QUICK:-0}" = 1 ] && continue
       measure "mtree.create" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.pristine.mtree'"
       rm -f "$peers/aide.db" "$peers/aide.db.new"
       measure "aide.init" aide --init -c "$peers/aide.conf"
     done
     cp "$ornex/Snapshot.dat" "$work/$size/snapshot.pristine"
-    mv "$peers/aide.db.new" "$peers/aide.db.pristine"
+    [ -f "$peers/aide.db.new" ] && mv "$peers/aide.db.new" "$peers/aide.db.pristine"
 
     if [ "$cache" = warm ]; then
       # An unchanged tree: exactly the run header.
@@ -148,6 +152,7 @@ CONF
     for ((i = 0; i < runs; i++)); do
       measure_walkers second
       measure_recorders second pristine_snapshot
+      [ "${BENCH_QUICK:-0}" = 1 ] && continue
       measure "mtree.verify" mtree -f "$peers/tree.pristine.mtree" -p "$c"
       measure "mtree.create2" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.mutated.mtree'"
       cp "$peers/aide.db.pristine" "$peers/aide.db"; rm -f "$peers/aide.db.new"
