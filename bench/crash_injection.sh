@@ -13,11 +13,19 @@ preset="${PRESET:-default}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
 log="build/$preset/crash_injection.log"
+bin="build/$preset/bin"
+# Each shard is one process (the suite's per-test time limit does not apply here).
+shards() {
+  "$bin/$1" --gtest_list_tests --gtest_filter="$2" |
+    awk '/^[^ ]/ { suite = $1 } /^  / { print suite $1 }'
+}
 status=0
-KORVANE_CRASH_POINTS="$points" ctest --preset "$preset" -R 'CrashInjection' -j "$(nproc)" --timeout 7200 -V >"$log" 2>&1 || status=$?
+{ shards recorder_tests 'Shards/RecorderCrashInjection.*' | sed 's/^/recorder_tests /'
+  shards viewer_tests 'Shards/ViewerPurgeCrashInjection.*:Shards/BackupCrashInjection.*' | sed 's/^/viewer_tests /'; } |
+  KORVANE_CRASH_POINTS="$points" xargs -P "$(nproc)" -L 1 sh -c '"$0/$1" --gtest_filter="$2"' "$bin" >"$log" 2>&1 || status=$?
 grep -o 'crash-injection [a-z ]*: points.*' "$log" | sort
 grep -o 'crash-injection [a-z ]*: points [0-9]* violations [0-9]*' "$log" |
   awk -F': ' '{ kind = substr($1, 17); split($2, f, " "); points[kind] += f[2]; violations[kind] += f[4] }
        END { for (k in points) printf "total %-10s kill points %6d  violations %d\n", k, points[k], violations[k] }'
-grep -E 'tests passed|tests failed' "$log" || true
+echo "failed tests: $(grep -c '^\[  FAILED  \] .*ms)' "$log" || true)"
 exit "$status"
