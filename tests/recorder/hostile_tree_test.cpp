@@ -298,8 +298,9 @@ TEST_P(HostileTree, TheRestOfTheTreeIsReported)
         EXPECT_TRUE(contains(snapshot_after_first, line)) << line;
     for (auto const& part : row.not_snapshotted)
         EXPECT_FALSE(any_contains(snapshot_after_first, part)) << part;
-    if (!row.logged.empty())
+    if (!row.logged.empty()) {
         EXPECT_TRUE(any_contains(f.lines("ORNEX/Error.log"), row.logged)) << f.machine.read("ORNEX/Error.log");
+    }
 
     for (auto name : { "ORNEX/Report.dat", "ORNEX/Snapshot.dat", "ORNEX/Error.log" })
         EXPECT_TRUE(whole_lines(f.machine.read(name))) << name;
@@ -389,8 +390,9 @@ TEST(HostileTree, AFullDiskLeavesEveryFileWhole)
             EXPECT_TRUE(snapshot.empty() || whole_snapshot(snapshot));
         }
         // The failure is noted while there is room for the note.
-        if (c.room > 0)
+        if (c.room > 0) {
             EXPECT_TRUE(any_contains(f.lines("ORNEX/Error.log"), "Disk full")) << f.machine.read("ORNEX/Error.log");
+        }
         for (auto name : { "ORNEX/Report.dat", "ORNEX/Snapshot.dat", "ORNEX/Error.log" })
             EXPECT_TRUE(whole_lines(f.machine.read(name))) << name;
         for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk" })

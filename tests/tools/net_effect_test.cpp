@@ -25,7 +25,7 @@ std::string details(int old_size, int new_size, char const* old_date, char const
 }
 
 struct NetLists {
-    Lines new_folders, deleted_folders, new_files, deleted_files, changed; // changed: path, details, count
+    Lines new_folders{}, deleted_folders{}, new_files{}, deleted_files{}, changed{}; // changed: path, details, count
     bool operator==(NetLists const&) const = default;
 };
 
