@@ -6,6 +6,7 @@
 // snapshot is whole. The kill points are split over several tests so that
 // they run side by side.
 #include "tests/recorder/frame_fixture.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/kill_points.h"
 
 #include <gtest/gtest.h>
@@ -159,14 +160,8 @@ int violations(MachineFixture const& machine, Template const& t)
         return found;
     }
     auto bytes = machine.read("ORNEX/Report.dat");
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bool bare_lf = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
-        bool bare_cr = bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n');
-        if (bare_lf || bare_cr) {
-            fail("a line of Report.dat does not end in CR LF at byte " + std::to_string(i));
-            break;
-        }
-    }
+    if (auto bad = testing_support::first_line_end_not_crlf(bytes))
+        fail("a line of Report.dat does not end in CR LF at byte " + std::to_string(*bad));
     auto report = lines_of(bytes);
     std::map<std::string, int> headers;
     for (std::size_t i = 0; i < report.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "tests/platform/scratch_mount.h"
 #include "tests/recorder/recorder_fixture.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/ordinary_user.h"
 
 #include <gtest/gtest.h>
@@ -48,18 +49,6 @@ bool contains(Lines const& lines, std::string const& line) { return std::find(li
 bool any_contains(Lines const& lines, std::string const& part)
 {
     return std::any_of(lines.begin(), lines.end(), [&](std::string const& l) { return l.find(part) != std::string::npos; });
-}
-
-// Every line of a file the recorder wrote ends in CR LF.
-bool whole_lines(std::string const& bytes)
-{
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            return false;
-        if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
-            return false;
-    }
-    return bytes.empty() || bytes.back() == '\n';
 }
 
 // A snapshot with its sections in order, ending with the last copy's end line.
@@ -303,7 +292,7 @@ TEST_P(HostileTree, TheRestOfTheTreeIsReported)
     }
 
     for (auto name : { "ORNEX/Report.dat", "ORNEX/Snapshot.dat", "ORNEX/Error.log" })
-        EXPECT_TRUE(whole_lines(f.machine.read(name))) << name;
+        EXPECT_TRUE(testing_support::ends_every_line_in_crlf(f.machine.read(name))) << name;
     EXPECT_TRUE(whole_snapshot(f.snapshot()));
     auto report = f.report();
     ASSERT_FALSE(report.empty());
@@ -394,7 +383,7 @@ TEST(HostileTree, AFullDiskLeavesEveryFileWhole)
             EXPECT_TRUE(any_contains(f.lines("ORNEX/Error.log"), "Disk full")) << f.machine.read("ORNEX/Error.log");
         }
         for (auto name : { "ORNEX/Report.dat", "ORNEX/Snapshot.dat", "ORNEX/Error.log" })
-            EXPECT_TRUE(whole_lines(f.machine.read(name))) << name;
+            EXPECT_TRUE(testing_support::ends_every_line_in_crlf(f.machine.read(name))) << name;
         for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Listing.tmp", "Records.tmp", "Report.wrk" })
             EXPECT_FALSE(f.machine.exists(std::string("ORNEX/") + name)) << name;
 

@@ -3,6 +3,7 @@
 // report is never missing or half written: it is the old file or the purged
 // one, whole, and the rerun purges it as an uninterrupted purge does. Every
 // file at its own name on the backup disk is a whole copy.
+#include "tests/support/crlf_lines.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
@@ -31,17 +32,6 @@ std::string read_bytes(fs::path const& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool ends_every_line_in_crlf(std::string const& bytes)
-{
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            return false;
-        if (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))
-            return false;
-    }
-    return bytes.empty() || bytes.back() == '\n';
 }
 
 std::string summary(char const* what, int points, int violated, std::chrono::microseconds length,
@@ -124,7 +114,7 @@ TEST_P(ViewerPurgeCrashInjection, TheReportIsTheOldOrThePurgedOne)
         auto rerun = machine.run("ORNEX", purge_script(was_purged ? 0 : 1));
         EXPECT_EQ(rerun.status, 0) << rerun.log;
         auto final_bytes = machine.read("ORNEX/Report.dat");
-        if (final_bytes != report.purged || !ends_every_line_in_crlf(final_bytes) || machine.exists("ORNEX/Report.new")) {
+        if (final_bytes != report.purged || !testing_support::ends_every_line_in_crlf(final_bytes) || machine.exists("ORNEX/Report.new")) {
             ++violated;
             ADD_FAILURE() << "the rerun did not leave the purged report alone";
         }
