@@ -11,7 +11,9 @@
 namespace platform {
 
 // Writes `prompt`, reads one line with echo off and restores the terminal.
-// Fails when the process has no terminal, or the line cannot be read.
+// Fails when the process has no terminal, when the line cannot be read, or
+// when the user presses the interrupt or quit key (the terminal is restored
+// first in every case).
 [[nodiscard]] korvane::Result<std::string> read_secret_from_terminal(std::string_view prompt);
 
 } // namespace platform
