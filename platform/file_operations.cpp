@@ -30,6 +30,20 @@ korvane::Result<struct stat> status_of(std::string_view path)
     return st;
 }
 
+// A file that exists (not a folder) on a drive that takes writes: what
+// deleting or cutting a file needs before it touches anything.
+korvane::Result<HostPath> existing_writable_file(std::string_view path)
+{
+    auto host = resolve(path);
+    if (!host)
+        return host.error();
+    if (!host->exists || host->is_folder)
+        return missing_error(*host, std::string(path));
+    if (auto writable = check_writable_drive(*host, path); !writable)
+        return writable.error();
+    return host;
+}
+
 // Makes the folder's entries (a new name, a rename) last across a power loss.
 void sync_folder(fs::path const& folder)
 {
@@ -234,13 +248,9 @@ korvane::Result<void> rename_file(std::string_view from, std::string_view to)
 
 korvane::Result<void> delete_file(std::string_view path)
 {
-    auto host = resolve(path);
+    auto host = existing_writable_file(path);
     if (!host)
         return host.error();
-    if (!host->exists || host->is_folder)
-        return missing_error(*host, std::string(path));
-    if (auto writable = check_writable_drive(*host, path); !writable)
-        return writable.error();
     if (unlink(host->path.c_str()) != 0)
         return error_from_errno(errno, std::string(path));
     return {};
@@ -248,13 +258,9 @@ korvane::Result<void> delete_file(std::string_view path)
 
 korvane::Result<void> truncate_file(std::string_view path, std::int64_t size)
 {
-    auto host = resolve(path);
+    auto host = existing_writable_file(path);
     if (!host)
         return host.error();
-    if (!host->exists || host->is_folder)
-        return missing_error(*host, std::string(path));
-    if (auto writable = check_writable_drive(*host, path); !writable)
-        return writable.error();
     int fd = open(host->path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return error_from_errno(errno, std::string(path));
