@@ -21,13 +21,13 @@ void live_change_report()
     auto& state = viewer_state();
     std::string const snapshot_path = state.install_folder + state.snapshot_file_name;
     if (!common::file_exists(snapshot_path)) {
-        ui::message_box("No snapshot file has been created yet.", ui::Buttons::Ok, ui::Icon::None, "No Snapshot File!");
+        ui::message_box(kNoSnapshotYetText, ui::Buttons::Ok, ui::Icon::None, "No Snapshot File!");
         show_main_window();
         return;
     }
     if (common::file_exists(state.install_folder + common::kReportBusyMarker)
         || common::file_exists(state.install_folder + common::kSnapshotBusyMarker)) {
-        ui::message_box(std::string(common::kProductName) + " is currently creating the snapshot file. Cannot show information yet",
+        ui::message_box(std::string(common::kProductName) + kSnapshotBeingWrittenText,
                         ui::Buttons::Ok, ui::Icon::None, "Snapshot File Not Ready!");
         show_main_window();
         return;
@@ -52,14 +52,11 @@ void live_change_report()
     };
     progress.pump = [] { ui::do_events(); };
     progress.drive_unreadable = [](char letter) {
-        ui::message_box(std::string("Unable to read drive ") + letter + ". Possibly no disk there. Skipping that drive.",
-                        ui::Buttons::Ok, ui::Icon::Exclamation, "Problem.");
+        ui::message_box(drive_unreadable_text(letter), ui::Buttons::Ok, ui::Icon::Exclamation, "Problem.");
     };
     progress.error = [](korvane::Error const& error) { show_live_report_error(error); };
     progress.snapshot_incomplete = [] {
-        ui::message_box("The report of today's system status is corrupted. Unable to report all changes. Showing "
-                        "changes that have been found.",
-                        ui::Buttons::Ok, ui::Icon::Critical, "Houston, we have a problem");
+        ui::message_box(kSnapshotIncompleteText, ui::Buttons::Ok, ui::Icon::Critical, "Houston, we have a problem");
     };
 
     ChangeLists lists = compare_since_start(sources, progress);

@@ -93,14 +93,14 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources)
 {
     std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
     if (!common::file_exists(snapshot_path))
-        return cannot("compare since the current start: No snapshot file has been created yet.");
+        return cannot(std::string("compare since the current start: ") + viewer::kNoSnapshotYetText);
     for (auto const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker }) {
         auto state = viewer::busy_marker_state(sources.install_folder + marker, *sources.clock);
         if (!state)
             return cannot("read the busy marker", state.error());
         if (*state == viewer::MarkerState::Today)
             return cannot("compare since the current start: " + std::string(common::kProductName)
-                          + " is currently creating the snapshot file. Cannot show information yet");
+                          + viewer::kSnapshotBeingWrittenText);
     }
 
     SpanReport report;
@@ -119,16 +119,14 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources)
 
     viewer::LiveProgress progress;
     progress.drive_unreadable = [&report](char letter) {
-        report.notes.push_back(std::string("Unable to read drive ") + letter
-                               + ". Possibly no disk there. Skipping that drive.");
+        report.notes.push_back(viewer::drive_unreadable_text(letter));
     };
     progress.error = [&report](korvane::Error const& error) {
         report.failures.push_back(cannot("compare everything since the current start", error));
     };
     progress.snapshot_incomplete = [&report] {
-        report.failures.push_back(cannot("compare everything since the current start: The report of today's system "
-                                         "status is corrupted. Unable to report all changes. Showing changes that "
-                                         "have been found."));
+        report.failures.push_back(
+            cannot(std::string("compare everything since the current start: ") + viewer::kSnapshotIncompleteText));
     };
     report.lists = viewer::compare_since_start(live, progress);
     return report;

@@ -523,4 +523,9 @@ ChangeLists compare_since_start(LiveSources const& sources, LiveProgress const& 
     return LiveComparison(sources, progress).run();
 }
 
+std::string drive_unreadable_text(char letter)
+{
+    return std::string("Unable to read drive ") + letter + ". Possibly no disk there. Skipping that drive.";
+}
+
 } // namespace viewer

@@ -32,4 +32,12 @@ struct LiveProgress {
 
 ChangeLists compare_since_start(LiveSources const&, LiveProgress const&);
 
+// The live report's own words for what stops or troubles it, shared by the
+// viewer's message boxes and the terminal report.
+inline constexpr char kNoSnapshotYetText[] = "No snapshot file has been created yet.";
+inline constexpr char kSnapshotBeingWrittenText[] = " is currently creating the snapshot file. Cannot show information yet";
+inline constexpr char kSnapshotIncompleteText[] =
+    "The report of today's system status is corrupted. Unable to report all changes. Showing changes that have been found.";
+std::string drive_unreadable_text(char letter);
+
 } // namespace viewer
