@@ -31,7 +31,7 @@ void run_report_items()
     }
 
     auto form = std::make_unique<ReportItemsForm>();
-    form->add_drive_boxes(search_form->drives(), state.settings.monitored_drives, settings_exist);
+    form->add_drive_boxes(search_form->drives().drives(), state.settings.monitored_drives, settings_exist);
     if (settings_exist)
         form->show_settings(state.settings);
     common::centre_window(*form);

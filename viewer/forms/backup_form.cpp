@@ -1,7 +1,6 @@
 #include "viewer/forms/backup_form.h"
 
 #include "common/dialog_wait.h"
-#include "common/file_tests.h"
 #include "common/window_tools.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
@@ -107,12 +106,10 @@ void BackupForm::fill_candidates(ChangeLists const& lists)
 void BackupForm::propose_removable_drive()
 {
     for (int i = m_drive1.count() - 1; i >= 0; --i) {
-        char letter = m_drive1.letter(i);
-        if (letter == 0)
+        auto const* drive = m_drive1.drive(i);
+        if (!drive || drive->type != platform::DriveType::Removable)
             continue;
-        std::string root { letter, ':', '\\' };
-        if (common::drive_type_of(root) != 2)
-            continue;
+        std::string root { drive->letter, ':', '\\' };
         // A drive without a medium cannot become the current drive.
         if (!platform::is_folder(root))
             continue;
@@ -123,10 +120,8 @@ void BackupForm::propose_removable_drive()
 
 char BackupForm::destination_letter() const
 {
-    int i = m_drive1.index();
-    if (i < 0 || m_drive1.item(i).empty())
-        return 0;
-    return m_drive1.item(i)[0];
+    auto const* drive = m_drive1.current_drive();
+    return drive ? drive->letter : 0;
 }
 
 std::optional<std::string> backup_destination_path(char letter, std::string_view source)

@@ -32,7 +32,7 @@ public:
     // Makes the last drive of Drive1 that is removable and has a medium the
     // current drive; keeps the initial drive when there is none.
     void propose_removable_drive();
-    // The first character of Drive1's current drive, 0 when none is chosen.
+    // The letter (lower case) of Drive1's current drive, 0 when none is chosen.
     char destination_letter() const;
 
 private:

@@ -6,12 +6,14 @@
 
 #include "common/settings.h"
 #include "ui/button.h"
+#include "ui/file_controls.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace viewer {
@@ -26,14 +28,15 @@ public:
     std::vector<ui::CheckBox*> const& drive_boxes() const { return m_drive_boxes; }
 
     // Makes a box for drive C and for every later drive of `drives` that can
-    // be written to; A and B are never offered. A box is checked when its
-    // letter occurs in `monitored` (ignoring case) or when `settings_exist`
-    // is false. Lays the window out for the boxes made.
-    void add_drive_boxes(ui::ListBox const& drives, std::string const& monitored, bool settings_exist);
+    // be written to; A and B are never offered. A box is captioned with the
+    // drive's list entry and checked when its letter occurs in `monitored`
+    // (ignoring case) or when `settings_exist` is false. Lays the window out
+    // for the boxes made.
+    void add_drive_boxes(std::vector<ui::ListedDrive> const& drives, std::string_view monitored, bool settings_exist);
     // The ten item boxes from the settings.
     void show_settings(common::Settings const&);
     // The boxes' choices written into the settings (MonitoredDrives rebuilt
-    // from the checked drive boxes, in the drive list's letter case).
+    // from the letters of the checked drive boxes, in the drive list's letter case).
     void take_choices(common::Settings&) const;
 
 private:
@@ -43,6 +46,7 @@ private:
     std::array<ui::CheckBox*, 8> m_checks {};
     ui::Label& m_label1;
     std::vector<ui::CheckBox*> m_drive_boxes;
+    std::vector<char> m_drive_letters; // of each drive box, lower case
     ui::Button& m_ok;
     ui::Button& m_help;
     ui::Button& m_cancel;
