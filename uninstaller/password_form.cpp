@@ -36,8 +36,8 @@ PasswordForm::PasswordForm()
 
     set_default_button(&m_ok);
     set_cancel_button(&m_cancel);
-    m_ok.on_click = [] { common::press_confirming(); };
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     common::centre_window(*this);
 }
 

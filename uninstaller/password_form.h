@@ -2,6 +2,7 @@
 // The uninstaller's password window. Its conceal box does nothing here:
 // ticking it neither masks the typing nor changes a setting.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
@@ -10,11 +11,14 @@ namespace uninstaller {
 
 class PasswordForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     PasswordForm();
 
     ui::TextBox& password_box() { return m_password; }
 
 private:
+    common::DialogWait m_dialog;
     ui::Label& m_instructions;
     ui::TextBox& m_password;
     ui::TextBox& m_password2;

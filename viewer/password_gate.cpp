@@ -62,7 +62,7 @@ GateResult password_gate()
     show_for_typing(form);
 
     for (;;) {
-        if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
+        if (form.wait_for_dialog() == common::DialogEnd::Cancelled)
             return GateResult::Cancelled;
         if (password_admits(state.settings.password, form.password_box().text()))
             break;
@@ -90,7 +90,7 @@ void set_new_password()
     show_for_typing(form);
 
     for (;;) {
-        if (common::wait_for_dialog() == common::DialogEnd::Cancelled) {
+        if (form.wait_for_dialog() == common::DialogEnd::Cancelled) {
             enable_main_window(true);
             unload_password_form();
             return;

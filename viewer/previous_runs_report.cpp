@@ -1,6 +1,5 @@
 #include "viewer/previous_runs_report.h"
 
-#include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "survey/report_file.h"
@@ -19,23 +18,17 @@ bool wait_for_recorder(std::string const& marker_path)
 {
     if (!common::file_exists(marker_path))
         return true;
-    auto& flags = common::dialog_flags();
-    flags.done = false;
     auto form = std::make_unique<WaitWithCancelForm>();
     form->show();
     // Cancel counts when it was pressed before the marker was tested, even if
     // the marker vanished at the same moment.
     bool cancelled = false;
     ui::wait_until([&] {
-        cancelled = flags.done;
+        cancelled = form->cancelled();
         return cancelled || !common::file_exists(marker_path);
     });
     form.reset();
-    if (cancelled) {
-        flags.done = false;
-        return false;
-    }
-    return true;
+    return !cancelled;
 }
 
 void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)

@@ -67,18 +67,15 @@ void run_manual_purge()
     auto form = std::make_unique<PurgeForm>();
     form->set_runs(entries);
     form->show();
-    common::wait_for_dialog();
+    auto const end = form->wait_for_dialog();
     // A file without runs offers nothing to choose, and Purge then does nothing.
     bool const chosen_any = form->runs().index() >= 0;
     std::string const chosen = form->runs().text();
     show_main_window();
     form.reset();
 
-    auto& flags = common::dialog_flags();
-    if (flags.cancelled) {
-        flags.cancelled = false;
+    if (end == common::DialogEnd::Cancelled)
         return;
-    }
     if (!chosen_any)
         return;
     // The recorder may have started while the dialog was open.

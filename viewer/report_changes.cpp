@@ -40,11 +40,7 @@ void report_changes()
     auto form = std::make_unique<DateRangeForm>();
     form->load_report_file(state.install_folder + common::kReportFileName);
     form->show();
-    common::wait_for_dialog();
-
-    auto& flags = common::dialog_flags();
-    if (flags.cancelled) {
-        flags.cancelled = false;
+    if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         form.reset();
         show_main_window();
         return;

@@ -37,12 +37,12 @@ StartDisplay::StartDisplay()
     m_print.move(960, 3660, 1215, 495);
     m_print.on_click = [this] {
         m_print_requested = true;
-        common::press_done_only();
+        m_dialog.end_wait();
     };
 
     m_close.set_caption("&Close");
     m_close.move(3000, 3660, 1215, 495);
-    m_close.on_click = [] { common::press_confirming(); };
+    m_close.on_click = [this] { m_dialog.confirm(); };
 
     on_close_request = [](ui::CloseReason reason) {
         if (reason == ui::CloseReason::User)
@@ -53,8 +53,10 @@ StartDisplay::StartDisplay()
     common::centre_window(*this);
 }
 
-bool StartDisplay::take_print_request()
+bool StartDisplay::wait_for_print_request()
 {
+    // Print and Close both end the wait as Confirmed; the request tells them apart.
+    static_cast<void>(m_dialog.wait());
     bool requested = m_print_requested;
     m_print_requested = false;
     return requested;
@@ -125,12 +127,8 @@ void report_start_times()
 
     MainWindowDisabled main_disabled;
     display->show();
-    for (;;) {
-        common::wait_for_dialog();
-        if (!display->take_print_request())
-            break;
+    while (display->wait_for_print_request())
         print_start_times(display->times().items());
-    }
     display.reset();
 }
 

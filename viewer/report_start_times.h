@@ -2,6 +2,7 @@
 // The window of computer start and stop times, and the main window's
 // "Report Start Times" operation that fills and shows it.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
@@ -17,10 +18,12 @@ public:
 
     ui::ListBox& times() { return m_list1; }
 
-    // Print ends the dialog wait with this set; the operation prints and waits again.
-    bool take_print_request();
+    // Waits for Print (true) or Close (false); after Print the operation
+    // prints and waits again.
+    [[nodiscard]] bool wait_for_print_request();
 
 private:
+    common::DialogWait m_dialog;
     ui::ListBox& m_list1;
     ui::Button& m_print;
     ui::Button& m_close;

@@ -1,6 +1,5 @@
 #include "viewer/report_window_loop.h"
 
-#include "common/dialog_wait.h"
 #include "common/program_files.h"
 #include "ui/application.h"
 #include "viewer/live_change_report.h"
@@ -64,15 +63,15 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
 
     // A failure inside a click handler waits for the loop, which reports it.
     std::optional<OperationFailure> pending;
-    auto guarded = [&pending](auto&& action) {
+    ReportForm& report = *form;
+    auto guarded = [&pending, &report](auto&& action) {
         try {
             action();
         } catch (OperationFailure const& failure) {
             pending = failure;
-            common::press_done_only();
+            report.end_wait();
         }
     };
-    ReportForm& report = *form;
     report.list().on_click = [&] { guarded([&] { list_entry_clicked(report); }); };
     report.view_button().on_click = [&] { guarded([&] { view_selected_file(report); }); };
 

@@ -62,7 +62,6 @@ void keep_marked_entries(ui::ListBox& list)
 void run_backup(ChangeLists const& lists, ReportForm& report)
 {
     bool const live = report.live_report();
-    auto& flags = common::dialog_flags();
 
     // Showing the progress window paints it; no events run here, so a user
     // action cannot reach a backup window that is not there yet.
@@ -89,9 +88,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
     };
 
     for (;;) {
-        common::wait_for_dialog();
-        if (flags.cancelled) {
-            flags.cancelled = false;
+        if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
             end_backup();
             return;
         }

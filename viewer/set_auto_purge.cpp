@@ -14,18 +14,14 @@ namespace viewer {
 void run_auto_purge_setting()
 {
     auto& state = viewer_state();
-    auto& flags = common::dialog_flags();
     if (state.main_window)
         state.main_window->set_enabled(false);
     auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
     form->show();
 
     for (;;) {
-        common::wait_for_dialog();
-        if (flags.cancelled) {
-            flags.cancelled = false;
+        if (form->wait_for_dialog() == common::DialogEnd::Cancelled)
             break;
-        }
         if (form->purge_box().value() != 0) {
             auto days = purge_days_from_text(form->days_box().text());
             if (!days) {

@@ -18,7 +18,6 @@ namespace viewer {
 void run_report_items()
 {
     auto& state = viewer_state();
-    auto& flags = common::dialog_flags();
     bool const settings_exist = common::file_exists(std::string_view(state.path_of(common::kSettingsFileName)));
 
     // The drive list is the hidden window's, as loaded at start; a caller
@@ -37,10 +36,7 @@ void run_report_items()
     common::centre_window(*form);
     hide_main_window();
     form->show();
-    common::wait_for_dialog();
-
-    if (flags.cancelled) {
-        flags.cancelled = false;
+    if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         show_main_window();
         return;
     }

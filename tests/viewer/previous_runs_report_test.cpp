@@ -145,7 +145,6 @@ TEST_F(RecorderWaitTest, EndsWhenTheMarkerGoesOrAtCancel)
                 static_cast<ui::Button*>(ui::find_form("WaitWithCancel")->find("Command1"))->click();
         });
         EXPECT_EQ(viewer::wait_for_recorder(m_marker), c.goes_on);
-        EXPECT_FALSE(common::dialog_flags().done);
         EXPECT_EQ(ui::find_form("WaitWithCancel"), nullptr);
         EXPECT_TRUE(m_backend.events.empty());
     }

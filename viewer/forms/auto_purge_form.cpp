@@ -32,7 +32,7 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
 
     m_ok.set_caption("&Ok");
     m_ok.move(360, 840, 1215, 375);
-    m_ok.on_click = [] { common::press_confirming(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_ok);
 
     m_help.set_caption("&Help");
@@ -44,7 +44,7 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
     m_cancel.set_caption("&Cancel");
     m_cancel.move(3720, 840, 1215, 375);
     // Cancel is a plain button here: the Escape key does not press it.
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
 
     // Ticking the box offers the current setting; clearing it empties the box.
     m_purge.on_click = [this] {

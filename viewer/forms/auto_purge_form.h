@@ -2,6 +2,7 @@
 // The automatic purge setting: whether the recorder purges, and the age in
 // days a run may reach before it goes.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
@@ -13,6 +14,8 @@ namespace viewer {
 
 class AutoPurgeForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     // Shows `current_days` (0 = no automatic purge); centred.
     explicit AutoPurgeForm(int current_days);
 
@@ -20,6 +23,7 @@ public:
     ui::TextBox& days_box() { return m_days; }
 
 private:
+    common::DialogWait m_dialog;
     int m_current_days;
     ui::CheckBox& m_purge;
     ui::TextBox& m_days;

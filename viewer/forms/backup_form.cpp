@@ -64,7 +64,7 @@ BackupForm::BackupForm()
 
     m_proceed.set_caption("&Proceed");
     m_proceed.move(6240, 4140, 2175, 375);
-    m_proceed.on_click = [] { common::press_confirming(); };
+    m_proceed.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_proceed);
 
     m_help.set_caption("&Help");
@@ -76,7 +76,7 @@ BackupForm::BackupForm()
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(6240, 5100, 2175, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 
     common::centre_window(*this);

@@ -3,6 +3,7 @@
 // "**" in front), kept sorted and marked by the user, the destination drive
 // and the two message switches.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/file_controls.h"
 #include "ui/form.h"
@@ -19,6 +20,11 @@ struct ChangeLists;
 
 class BackupForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+    // Whether Cancel was pressed since the wait or the last call; the passes
+    // look between their steps. Clears what it reports.
+    [[nodiscard]] bool take_cancel() { return m_dialog.take_cancel(); }
     BackupForm(); // centred
     ~BackupForm() override; // unloads the help window too
 
@@ -36,6 +42,7 @@ public:
     char destination_letter() const;
 
 private:
+    common::DialogWait m_dialog;
     ui::Label& m_label1;
     ui::Label& m_label3;
     ui::ListBox& m_list1;

@@ -58,8 +58,8 @@ DateRangeForm::DateRangeForm()
 
     m_option1.on_click = [this] { show_run_lists(false); };
     m_option2.on_click = [this] { show_run_lists(true); };
-    m_ok.on_click = [] { common::press_confirming(); };
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     m_help.on_click = [] {
         show_help_section("To get a report on changes that have occurred during your current computer session,",
             "second dropdown box. You would then click on the Ok button.");

@@ -2,6 +2,7 @@
 // The date range window: the changes since the current start, or those of a
 // span of previous runs chosen by a start and a stop run.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
@@ -18,6 +19,8 @@ namespace viewer {
 
 class DateRangeForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     DateRangeForm();
 
     // Centres the window and fills both lists with `runs` (header texts in
@@ -41,6 +44,7 @@ public:
     ui::ComboBox& stop_choice() { return m_stop; }
 
 private:
+    common::DialogWait m_dialog;
     void show_run_lists(bool shown);
 
     // What the window read: the default span's report and the file's size and time then.

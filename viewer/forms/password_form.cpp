@@ -50,7 +50,7 @@ PasswordForm::PasswordForm(PasswordFormMode mode)
 
     m_ok.set_caption("&Ok");
     m_ok.move(240, 1920, 1215, 495);
-    m_ok.on_click = [] { common::press_confirming(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_ok);
 
     m_help.set_caption("&Help");
@@ -61,7 +61,7 @@ PasswordForm::PasswordForm(PasswordFormMode mode)
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(3360, 1920, 1215, 495);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 
     // Without a close box only the host can ask this window to close: Windows

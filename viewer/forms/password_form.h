@@ -2,6 +2,7 @@
 // The password window: asks for the current password at the gate, or takes a
 // new one (typed twice while the typing is concealed).
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
@@ -14,6 +15,8 @@ enum class PasswordFormMode { AskCurrentPassword, TakeNewPassword };
 
 class PasswordForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     explicit PasswordForm(PasswordFormMode);
 
     PasswordFormMode mode() const { return m_mode; }
@@ -25,6 +28,7 @@ public:
     ui::TextBox& repeat_box() { return m_password2; }
 
 private:
+    common::DialogWait m_dialog;
     // The conceal box, on every change of its state.
     void conceal_changed();
 

@@ -26,12 +26,12 @@ PurgeForm::PurgeForm()
 
     m_purge.set_caption("&Purge");
     m_purge.move(720, 960, 1335, 375);
-    m_purge.on_click = [] { common::press_confirming(); };
+    m_purge.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_purge);
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(2760, 960, 1335, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 
     common::centre_window(*this);

@@ -115,7 +115,7 @@ ReportForm::ReportForm(bool live_report)
         // keeps its entries and the box counts the next time the changed files are shown.
         if (m_action == ReportAction::ShowList && m_requested_list == ReportCategory::ChangedFiles) {
             m_view.set_enabled(false);
-            common::press_done_only();
+            m_dialog.end_wait();
         }
     };
 
@@ -163,14 +163,15 @@ ReportForm::~ReportForm()
 void ReportForm::press(ReportAction action)
 {
     m_action = action;
-    common::press_done_only();
+    m_dialog.end_wait();
 }
 
 // The action stays until the next button: a wait that ends without one (a
 // failure in a click handler, or Size Only) reads the last again.
 ReportAction ReportForm::wait_for_action()
 {
-    common::wait_for_dialog();
+    // The action says how the wait ended.
+    static_cast<void>(m_dialog.wait());
     return m_action;
 }
 

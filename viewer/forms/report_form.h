@@ -4,6 +4,7 @@
 // Each Details button, Backup, Print and Exit ends the window's wait with its
 // ReportAction; report_window_loop acts on it.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
@@ -31,7 +32,9 @@ public:
     bool live_report() const { return m_live_report; }
 
     // Waits for the next button; after ShowList, requested_list() names the list.
-    ReportAction wait_for_action();
+    [[nodiscard]] ReportAction wait_for_action();
+    // Ends the wait without a button; the wait reads the last action again.
+    void end_wait() { m_dialog.end_wait(); }
     ReportCategory requested_list() const { return m_requested_list; }
 
     // The list on show, nothing while none is shown.
@@ -53,6 +56,7 @@ private:
     static std::size_t index_of(ReportCategory category) { return static_cast<std::size_t>(details_number(category) - 1); }
     void press(ReportAction action);
 
+    common::DialogWait m_dialog;
     bool m_live_report;
     ReportAction m_action = ReportAction::Exit;
     ReportCategory m_requested_list = ReportCategory::RemovedFolders;

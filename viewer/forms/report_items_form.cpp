@@ -87,7 +87,7 @@ ReportItemsForm::ReportItemsForm()
 
     m_ok.set_caption("&Ok");
     m_ok.move(4680, 960, 1455, 375);
-    m_ok.on_click = [] { common::press_confirming(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_ok);
 
     m_help.set_caption("&Help");
@@ -98,7 +98,7 @@ ReportItemsForm::ReportItemsForm()
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(4680, 1920, 1455, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 }
 

@@ -5,6 +5,7 @@
 // further elements DriveCheckBox(1), DriveCheckBox(2), ... follow in list order.
 
 #include "common/settings.h"
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/file_controls.h"
 #include "ui/form.h"
@@ -20,6 +21,8 @@ namespace viewer {
 
 class ReportItemsForm final : public ui::Form {
 public:
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     ReportItemsForm();
     ~ReportItemsForm() override; // unloads the help window too
 
@@ -40,6 +43,7 @@ public:
     void take_choices(common::Settings&) const;
 
 private:
+    common::DialogWait m_dialog;
     ui::CheckBox& m_turn_off;
     ui::CheckBox& m_ignore_temp;
     ui::Frame& m_frame2;
