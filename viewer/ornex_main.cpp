@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/host_signals.h"
 #include "ui/application.h"
+#include "viewer/connect_main_window.h"
 #include "viewer/forms/main_form.h"
 #include "viewer/password_gate.h"
 #include "viewer/viewer_state.h"
@@ -22,6 +23,7 @@ int main()
     // The windows live until the process ends; the program may end from
     // inside one of their handlers, so they are never unloaded behind it.
     auto* main_form = new viewer::MainForm;
+    viewer::connect_main_window(*main_form);
     state.main_window = main_form;
     state.direct_search_form = new common::DirectSearchForm;
     state.snapshot_file_name = "snapshot.dat";

@@ -6,6 +6,7 @@
 #include "ui/application.h"
 #include "viewer/operation_trap.h"
 #include "viewer/forms/password_form.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -23,8 +24,11 @@ std::unique_ptr<PasswordForm>& password_form_slot()
 PasswordForm& load_password_form(PasswordFormMode mode)
 {
     auto& slot = password_form_slot();
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<PasswordForm>(mode);
+        slot->help = help_hooks();
+        slot->on_conceal_changed = [](bool conceal) { viewer_state().settings.conceal_password = conceal; };
+    }
     slot->set_mode(mode);
     return *slot;
 }

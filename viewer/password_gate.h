@@ -1,20 +1,9 @@
 #pragma once
 // The password: the gate at start and before a change, and taking a new one.
 
-#include "common/password.h"
-
-#include <string_view>
+#include "viewer/reports/report_password.h"
 
 namespace viewer {
-
-// The refusal the gate shows for a wrong password.
-inline constexpr char kInvalidPasswordText[] = "Invalid password. Please reenter.";
-
-// Whether `typed` opens the viewer: the password with its letter case ignored.
-inline bool password_admits(common::PasswordRecord const& password, std::string_view typed)
-{
-    return password.matches_ignoring_case(typed);
-}
 
 enum class GateResult { Passed, Cancelled };
 

@@ -31,14 +31,14 @@ bool wait_for_recorder(std::string const& marker_path)
     return !cancelled;
 }
 
-void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
+void previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered)
 {
     auto& state = viewer_state();
     std::string const report_path = state.install_folder + common::kReportFileName;
     std::string start_text = date_range->start_text();
     std::string stop_text = date_range->stop_text();
     // The date range window read the default span on its pass over the file.
-    auto prepared = date_range->take_default_span(report_path);
+    auto prepared = offered.take_default_span(report_path, date_range->default_span_chosen());
     date_range.reset();
 
     std::string const marker = state.install_folder + common::kReportBusyMarker;

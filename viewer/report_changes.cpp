@@ -5,6 +5,8 @@
 #include "platform/file_operations.h"
 #include "viewer/forms/date_range_form.h"
 #include "viewer/reports/busy_marker.h"
+#include "viewer/reports/offered_runs.h"
+#include "viewer/show_help_section.h"
 #include "viewer/live_change_report.h"
 #include "viewer/previous_runs_report.h"
 #include "viewer/viewer_state.h"
@@ -38,7 +40,11 @@ void report_changes()
 
     hide_main_window();
     auto form = std::make_unique<DateRangeForm>();
-    form->load_report_file(state.install_folder + common::kReportFileName);
+    form->help = help_hooks();
+    auto offered = OfferedRuns::read(state.install_folder + common::kReportFileName);
+    if (!offered)
+        throw OperationFailure(offered.error());
+    form->load(offered->runs());
     form->show();
     if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         form.reset();
@@ -50,7 +56,7 @@ void report_changes()
         live_change_report();
         return;
     }
-    previous_runs_report(std::move(form));
+    previous_runs_report(std::move(form), std::move(offered.value()));
 }
 
 } // namespace viewer

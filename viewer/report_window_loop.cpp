@@ -6,6 +6,7 @@
 #include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
 #include "viewer/reports/report_content.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -59,6 +60,7 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCate
 void report_window_loop(ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
+    form->help = help_hooks();
     PrintPrompt print_prompt;
 
     // A failure inside a click handler waits for the loop, which reports it.

@@ -2,7 +2,7 @@
 // Runs the report window on one ChangeLists: fills the summary, shows the
 // window and acts on its buttons until Exit.
 
-#include "viewer/forms/report_categories.h"
+#include "viewer/reports/report_categories.h"
 #include "viewer/reports/change_lists.h"
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include "viewer/reports/listed_file.h"
 #include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -70,6 +71,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
         load_wait_form().show();
     }
     auto form = std::make_unique<BackupForm>();
+    form->help = help_hooks();
     form->fill_candidates(lists);
     if (live) {
         report.hide();

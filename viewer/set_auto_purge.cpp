@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "viewer/forms/auto_purge_form.h"
 #include "viewer/save_settings.h"
+#include "viewer/show_help_section.h"
 #include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
@@ -17,6 +18,7 @@ void run_auto_purge_setting()
     if (state.main_window)
         state.main_window->set_enabled(false);
     auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
+    form->help = help_hooks();
     form->show();
 
     for (;;) {

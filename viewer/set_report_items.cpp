@@ -8,6 +8,7 @@
 #include "common/window_tools.h"
 #include "viewer/forms/report_items_form.h"
 #include "viewer/save_settings.h"
+#include "viewer/show_help_section.h"
 #include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
@@ -30,6 +31,7 @@ void run_report_items()
     }
 
     auto form = std::make_unique<ReportItemsForm>();
+    form->help = help_hooks();
     form->add_drive_boxes(search_form->drives().drives(), state.settings.monitored_drives, settings_exist);
     if (settings_exist)
         form->show_settings(state.settings);

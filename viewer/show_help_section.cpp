@@ -57,4 +57,9 @@ void unload_help_window()
     help_window().reset();
 }
 
+HelpHooks help_hooks()
+{
+    return HelpHooks { show_help_section, unload_help_window };
+}
+
 } // namespace viewer

@@ -2,7 +2,6 @@
 
 #include "common/dialog_wait.h"
 #include "common/window_tools.h"
-#include "viewer/show_help_section.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,8 +36,8 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
 
     m_help.set_caption("&Help");
     m_help.move(2040, 840, 1215, 375);
-    m_help.on_click = [] {
-        show_help_section("The Korvane Recorder program keeps adding reports of changes", "Manual purging");
+    m_help.on_click = [this] {
+        help.show("The Korvane Recorder program keeps adding reports of changes", "Manual purging");
     };
 
     m_cancel.set_caption("&Cancel");

@@ -6,6 +6,7 @@
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
 
 #include <optional>
 #include <string_view>
@@ -21,6 +22,9 @@ public:
 
     ui::CheckBox& purge_box() { return m_purge; }
     ui::TextBox& days_box() { return m_days; }
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
     common::DialogWait m_dialog;

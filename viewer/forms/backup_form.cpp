@@ -6,7 +6,6 @@
 #include "platform/text.h"
 #include "platform/windows_path.h"
 #include "viewer/reports/change_lists.h"
-#include "viewer/show_help_section.h"
 
 #include <unordered_set>
 
@@ -69,8 +68,8 @@ BackupForm::BackupForm()
 
     m_help.set_caption("&Help");
     m_help.move(6240, 4620, 2175, 375);
-    m_help.on_click = [] {
-        show_help_section(" The Backup screen shows a list of all new or modified files within the time period specified by",
+    m_help.on_click = [this] {
+        help.show(" The Backup screen shows a list of all new or modified files within the time period specified by",
                           "Check Start/Stop times");
     };
 
@@ -84,7 +83,7 @@ BackupForm::BackupForm()
 
 BackupForm::~BackupForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
 void BackupForm::fill_candidates(ChangeLists const& lists)

@@ -9,6 +9,7 @@
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
 
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ public:
     void propose_removable_drive();
     // The letter (lower case) of Drive1's current drive, 0 when none is chosen.
     char destination_letter() const;
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
     common::DialogWait m_dialog;

@@ -1,13 +1,7 @@
 #include "viewer/forms/date_range_form.h"
 
 #include "common/dialog_wait.h"
-#include "common/file_tests.h"
 #include "common/window_tools.h"
-#include "platform/file_operations.h"
-#include "survey/report_file.h"
-#include "viewer/reports/period_reading.h"
-#include "viewer/show_help_section.h"
-#include "viewer/viewer_state.h"
 
 namespace viewer {
 
@@ -61,8 +55,8 @@ DateRangeForm::DateRangeForm()
     m_option2.on_click = [this] { show_run_lists(true); };
     m_ok.on_click = [this] { m_dialog.confirm(); };
     m_cancel.on_click = [this] { m_dialog.cancel(); };
-    m_help.on_click = [] {
-        show_help_section("To get a report on changes that have occurred during your current computer session,",
+    m_help.on_click = [this] {
+        help.show("To get a report on changes that have occurred during your current computer session,",
             "second dropdown box. You would then click on the Ok button.");
     };
 }
@@ -94,40 +88,9 @@ void DateRangeForm::load(std::vector<std::string> const& runs)
     m_start.set_index(0);
 }
 
-DateRangeForm::FileStamp DateRangeForm::stamp_of(std::string const& path)
+bool DateRangeForm::default_span_chosen() const
 {
-    FileStamp stamp;
-    if (auto size = platform::file_size(path))
-        stamp.size = *size;
-    if (auto mtime = platform::file_mtime(path))
-        stamp.mtime = *mtime;
-    return stamp;
-}
-
-void DateRangeForm::load_report_file(std::string const& report_path)
-{
-    if (!common::file_exists(report_path)) {
-        load({});
-        return;
-    }
-    m_stamp = stamp_of(report_path);
-    auto reader = recorder::ReportFileReader::open(report_path);
-    if (!reader)
-        throw OperationFailure(reader.error());
-    // Headers only: a line inside a configuration block is never one.
-    auto read = read_runs_and_default_span(*reader);
-    m_default_span = std::move(read.default_span);
-    load(read.runs);
-}
-
-std::optional<ChangeLists> DateRangeForm::take_default_span(std::string const& report_path)
-{
-    std::optional<ChangeLists> span = std::move(m_default_span);
-    m_default_span.reset();
-    bool default_choice = m_start.count() > 0 && m_start.index() == 0 && m_stop.index() == m_stop.count() - 1;
-    if (!span || !default_choice || m_stamp.size < 0 || !(stamp_of(report_path) == m_stamp))
-        return std::nullopt;
-    return span;
+    return m_start.count() > 0 && m_start.index() == 0 && m_stop.index() == m_stop.count() - 1;
 }
 
 } // namespace viewer

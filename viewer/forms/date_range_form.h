@@ -7,10 +7,8 @@
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
-#include "viewer/reports/change_lists.h"
+#include "viewer/forms/help_form.h"
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +26,8 @@ public:
     // Without runs only the changes since the current start can be chosen.
     void load(std::vector<std::string> const& runs);
 
-    // Loads the window with the runs of the ReportFile (none when it does not
-    // exist). The report of the default span is read on the same pass and kept
-    // for take_default_span(). A file that cannot be read is thrown as OperationFailure.
-    void load_report_file(std::string const& report_path);
-    // The report of the span chosen, when it is the default one and the file
-    // has not changed since the window read it.
-    std::optional<ChangeLists> take_default_span(std::string const& report_path);
+    // Whether the span chosen is the default one: the first run to the last.
+    bool default_span_chosen() const;
 
     bool since_current_startup() const { return m_option1.value() != 0; }
     std::string start_text() const { return m_start.text(); }
@@ -43,19 +36,13 @@ public:
     ui::ComboBox& start_choice() { return m_start; }
     ui::ComboBox& stop_choice() { return m_stop; }
 
+    // Connected by the flow that loads the form.
+    HelpHooks help;
+
 private:
     common::DialogWait m_dialog;
     void show_run_lists(bool shown);
 
-    // What the window read: the default span's report and the file's size and time then.
-    struct FileStamp {
-        std::int64_t size = -1;
-        std::int64_t mtime = -1;
-        bool operator==(FileStamp const&) const = default;
-    };
-    static FileStamp stamp_of(std::string const& path);
-    std::optional<ChangeLists> m_default_span;
-    FileStamp m_stamp;
 
     ui::OptionButton& m_option1;
     ui::OptionButton& m_option2;

@@ -3,8 +3,6 @@
 #include "common/dialog_wait.h"
 #include "common/window_tools.h"
 #include "ui/application.h"
-#include "viewer/show_help_section.h"
-#include "viewer/viewer_state.h"
 
 namespace viewer {
 
@@ -55,8 +53,8 @@ PasswordForm::PasswordForm(PasswordFormMode mode)
 
     m_help.set_caption("&Help");
     m_help.move(1800, 1920, 1215, 495);
-    m_help.on_click = [] {
-        show_help_section("If more than one person uses the computer and you are using Korvane", "2) Set Autopurge");
+    m_help.on_click = [this] {
+        help.show("If more than one person uses the computer and you are using Korvane", "2) Set Autopurge");
     };
 
     m_cancel.set_caption("&Cancel");
@@ -79,7 +77,8 @@ void PasswordForm::conceal_changed()
 {
     // The setting follows the box at once, whether or not the window is confirmed.
     bool conceal = m_conceal.value() == 1;
-    viewer_state().settings.conceal_password = conceal;
+    if (on_conceal_changed)
+        on_conceal_changed(conceal);
     if (conceal) {
         m_password.set_password_char('*');
         if (m_mode == PasswordFormMode::TakeNewPassword) {

@@ -6,6 +6,9 @@
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
+
+#include <functional>
 
 namespace viewer {
 
@@ -26,6 +29,12 @@ public:
     ui::CheckBox& conceal_box() { return m_conceal; }
     ui::TextBox& password_box() { return m_password; }
     ui::TextBox& repeat_box() { return m_password2; }
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
+    // The conceal box was clicked: the setting follows it at once, whether
+    // or not the window is confirmed.
+    std::function<void(bool conceal)> on_conceal_changed;
 
 private:
     common::DialogWait m_dialog;

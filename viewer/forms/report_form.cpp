@@ -2,7 +2,6 @@
 
 #include "common/dialog_wait.h"
 #include "common/window_tools.h"
-#include "viewer/show_help_section.h"
 
 #include <string>
 
@@ -139,8 +138,8 @@ ReportForm::ReportForm(bool live_report)
     m_view.set_enabled(false);
 
     place_bottom_button(m_help, "&Help", 3360);
-    m_help.on_click = [] {
-        show_help_section("This screen shows the number of new files, changed files, new directories, and so",
+    m_help.on_click = [this] {
+        help.show("This screen shows the number of new files, changed files, new directories, and so",
             "Check Start/Stop times");
     };
 
@@ -161,7 +160,7 @@ ReportForm::ReportForm(bool live_report)
 
 ReportForm::~ReportForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
 void ReportForm::press(ReportAction action)

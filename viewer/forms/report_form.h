@@ -9,7 +9,8 @@
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
-#include "viewer/forms/report_categories.h"
+#include "viewer/forms/help_form.h"
+#include "viewer/reports/report_categories.h"
 
 #include <array>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     ui::Button& view_button() { return m_view; }
     ui::Button& print_button() { return m_print; }
     ui::Button& backup_button() { return m_backup; }
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
     static std::size_t index_of(ReportCategory category) { return static_cast<std::size_t>(details_number(category) - 1); }

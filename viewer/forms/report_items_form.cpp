@@ -3,7 +3,6 @@
 #include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "platform/text.h"
-#include "viewer/show_help_section.h"
 
 #include <cmath>
 
@@ -92,8 +91,8 @@ ReportItemsForm::ReportItemsForm()
 
     m_help.set_caption("&Help");
     m_help.move(4680, 1440, 1455, 375);
-    m_help.on_click = [] {
-        show_help_section("This configuration screen has various check boxes that", "Additional configurations");
+    m_help.on_click = [this] {
+        help.show("This configuration screen has various check boxes that", "Additional configurations");
     };
 
     m_cancel.set_caption("&Cancel");
@@ -104,7 +103,7 @@ ReportItemsForm::ReportItemsForm()
 
 ReportItemsForm::~ReportItemsForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
 void ReportItemsForm::add_drive_boxes(std::vector<ui::ListedDrive> const& drives, std::string_view monitored,

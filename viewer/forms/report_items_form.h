@@ -11,6 +11,7 @@
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
 
 #include <array>
 #include <string>
@@ -41,6 +42,9 @@ public:
     // The boxes' choices written into the settings (MonitoredDrives rebuilt
     // from the letters of the checked drive boxes, in the drive list's letter case).
     void take_choices(common::Settings&) const;
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
     common::DialogWait m_dialog;
