@@ -11,16 +11,17 @@ namespace uninstaller {
 
 class PasswordForm final : public ui::Form {
 public:
-    // Waits for the confirming button (Confirmed) or Cancel.
-    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     PasswordForm();
 
-    ui::TextBox& password_box() { return m_password; }
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+
+    ui::TextBox& password_box() { return m_password_box; }
 
 private:
     common::DialogWait m_dialog;
     ui::Label& m_instructions;
-    ui::TextBox& m_password;
+    ui::TextBox& m_password_box;
     ui::TextBox& m_password2;
     ui::CheckBox& m_conceal;
     ui::Button& m_ok;

@@ -18,7 +18,7 @@ namespace viewer {
 
 StartDisplay::StartDisplay()
     : Form("StartDisplay")
-    , m_list1(add<ui::ListBox>("List1"))
+    , m_times(add<ui::ListBox>("List1"))
     , m_print(add<ui::Button>("Command1"))
     , m_close(add<ui::Button>("Command2"))
 {
@@ -30,8 +30,8 @@ StartDisplay::StartDisplay()
     set_show_in_taskbar(false);
     move(0, 0, 5235, 4650);
 
-    m_list1.move(120, 120, 4875, 3375);
-    m_list1.set_font(0, true);
+    m_times.move(120, 120, 4875, 3375);
+    m_times.set_font(0, true);
 
     m_print.set_caption("&Print");
     m_print.move(960, 3660, 1215, 495);

@@ -16,7 +16,7 @@ class StartDisplay final : public ui::Form {
 public:
     StartDisplay();
 
-    ui::ListBox& times() { return m_list1; }
+    ui::ListBox& times() { return m_times; }
 
     // Waits for Print (true) or Close (false); after Print the operation
     // prints and waits again.
@@ -24,7 +24,7 @@ public:
 
 private:
     common::DialogWait m_dialog;
-    ui::ListBox& m_list1;
+    ui::ListBox& m_times;
     ui::Button& m_print;
     ui::Button& m_close;
     bool m_print_requested = false;

@@ -12,8 +12,8 @@ namespace viewer {
 AutoPurgeForm::AutoPurgeForm(int current_days)
     : Form("AutoPurgeForm")
     , m_current_days(current_days)
-    , m_purge(add<ui::CheckBox>("chkPurge"))
-    , m_days(add<ui::TextBox>("txtPurgeDays"))
+    , m_purge_box(add<ui::CheckBox>("chkPurge"))
+    , m_days_box(add<ui::TextBox>("txtPurgeDays"))
     , m_label2(add<ui::Label>("Label2"))
     , m_ok(add<ui::Button>("Command1"))
     , m_help(add<ui::Button>("Command2"))
@@ -23,9 +23,9 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
     move(0, 0, 5415, 1875);
     set_control_box(false);
 
-    m_purge.set_caption("Automatically purge change records over");
-    m_purge.move(120, 240, 3615, 255);
-    m_days.move(3780, 180, 615, 315);
+    m_purge_box.set_caption("Automatically purge change records over");
+    m_purge_box.move(120, 240, 3615, 255);
+    m_days_box.move(3780, 180, 615, 315);
     m_label2.set_caption("days old.");
     m_label2.move(4440, 240, 855, 255);
 
@@ -46,22 +46,22 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
     m_cancel.on_click = [this] { m_dialog.cancel(); };
 
     // Ticking the box offers the current setting; clearing it empties the box.
-    m_purge.on_click = [this] {
-        if (m_purge.value() != 0) {
-            m_days.set_enabled(true);
-            m_days.set_text(std::to_string(m_current_days));
-            m_days.set_focus();
+    m_purge_box.on_click = [this] {
+        if (m_purge_box.value() != 0) {
+            m_days_box.set_enabled(true);
+            m_days_box.set_text(std::to_string(m_current_days));
+            m_days_box.set_focus();
         } else {
-            m_days.set_text("");
-            m_days.set_enabled(false);
+            m_days_box.set_text("");
+            m_days_box.set_enabled(false);
         }
     };
     if (m_current_days != 0) {
-        m_purge.set_value(1);
+        m_purge_box.set_value(1);
     } else {
-        m_days.set_text("");
-        m_days.set_enabled(false);
-        m_purge.set_focus();
+        m_days_box.set_text("");
+        m_days_box.set_enabled(false);
+        m_purge_box.set_focus();
     }
 
     common::centre_window(*this);

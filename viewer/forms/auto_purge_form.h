@@ -15,13 +15,14 @@ namespace viewer {
 
 class AutoPurgeForm final : public ui::Form {
 public:
-    // Waits for the confirming button (Confirmed) or Cancel.
-    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     // Shows `current_days` (0 = no automatic purge); centred.
     explicit AutoPurgeForm(int current_days);
 
-    ui::CheckBox& purge_box() { return m_purge; }
-    ui::TextBox& days_box() { return m_days; }
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+
+    ui::CheckBox& purge_box() { return m_purge_box; }
+    ui::TextBox& days_box() { return m_days_box; }
 
     // Connected by the flow that loads the form.
     HelpHooks help;
@@ -29,8 +30,8 @@ public:
 private:
     common::DialogWait m_dialog;
     int m_current_days;
-    ui::CheckBox& m_purge;
-    ui::TextBox& m_days;
+    ui::CheckBox& m_purge_box;
+    ui::TextBox& m_days_box;
     ui::Label& m_label2;
     ui::Button& m_ok;
     ui::Button& m_help;

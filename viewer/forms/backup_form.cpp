@@ -15,11 +15,11 @@ BackupForm::BackupForm()
     : Form("BackupForm")
     , m_label1(add<ui::Label>("Label1"))
     , m_label3(add<ui::Label>("Label3"))
-    , m_list1(add<ui::ListBox>("List1"))
+    , m_candidates(add<ui::ListBox>("List1"))
     , m_label2(add<ui::Label>("Label2"))
     , m_drive1(add<ui::DriveList>("Drive1"))
-    , m_check1(add<ui::CheckBox>("Check1"))
-    , m_check2(add<ui::CheckBox>("Check2"))
+    , m_full_disk_messages_box(add<ui::CheckBox>("Check1"))
+    , m_other_messages_box(add<ui::CheckBox>("Check2"))
     , m_proceed(add<ui::Button>("Command1"))
     , m_help(add<ui::Button>("Command3"))
     , m_cancel(add<ui::Button>("Command2"))
@@ -40,13 +40,13 @@ BackupForm::BackupForm()
     m_label3.set_caption("Note: One asterisk on left indicates new file in new directory. Two asterisks indicates modified (not new) file.");
     m_label3.move(120, 480, 8535, 255);
 
-    m_list1.move(120, 840, 8535, 3180);
-    m_list1.set_sorted(true);
-    m_list1.set_multi_select(true);
+    m_candidates.move(120, 840, 8535, 3180);
+    m_candidates.set_sorted(true);
+    m_candidates.set_multi_select(true);
     // A double click takes the entry off the candidates.
-    m_list1.on_double_click = [this] {
-        if (m_list1.index() >= 0)
-            m_list1.remove_item(m_list1.index());
+    m_candidates.on_double_click = [this] {
+        if (m_candidates.index() >= 0)
+            m_candidates.remove_item(m_candidates.index());
     };
 
     m_label2.set_caption("Select drive to back up to");
@@ -54,12 +54,12 @@ BackupForm::BackupForm()
     m_label2.set_font(9.75, true);
     m_drive1.move(2880, 4140, 2895, 315);
 
-    m_check1.set_caption("Show message when insufficient disk space to back up file");
-    m_check1.move(120, 4620, 5775, 255);
-    m_check1.set_value(1);
-    m_check2.set_caption("Show message for other problems");
-    m_check2.move(120, 4980, 5775, 255);
-    m_check2.set_value(1);
+    m_full_disk_messages_box.set_caption("Show message when insufficient disk space to back up file");
+    m_full_disk_messages_box.move(120, 4620, 5775, 255);
+    m_full_disk_messages_box.set_value(1);
+    m_other_messages_box.set_caption("Show message for other problems");
+    m_other_messages_box.move(120, 4980, 5775, 255);
+    m_other_messages_box.set_value(1);
 
     m_proceed.set_caption("&Proceed");
     m_proceed.move(6240, 4140, 2175, 375);
@@ -88,17 +88,17 @@ BackupForm::~BackupForm()
 
 void BackupForm::fill_candidates(ChangeLists const& lists)
 {
-    m_list1.clear();
+    m_candidates.clear();
     for (auto const& entry : lists.new_files)
-        m_list1.add_item(entry);
+        m_candidates.add_item(entry);
     // A file changed in several runs of the period is offered once.
     std::unordered_set<std::string> listed;
-    for (auto const& item : m_list1.items())
+    for (auto const& item : m_candidates.items())
         listed.insert(platform::to_lower_ascii(item));
     for (auto const& changed : lists.changed_files) {
         std::string entry = "**" + changed.path;
         if (listed.insert(platform::to_lower_ascii(entry)).second)
-            m_list1.add_item(std::move(entry));
+            m_candidates.add_item(std::move(entry));
     }
 }
 

@@ -21,17 +21,18 @@ struct ChangeLists;
 
 class BackupForm final : public ui::Form {
 public:
+    BackupForm(); // centred
+    ~BackupForm() override; // unloads the help window too
+
     // Waits for the confirming button (Confirmed) or Cancel.
     [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     // Whether Cancel was pressed since the wait or the last call; the passes
     // look between their steps. Clears what it reports.
     [[nodiscard]] bool take_cancel() { return m_dialog.take_cancel(); }
-    BackupForm(); // centred
-    ~BackupForm() override; // unloads the help window too
 
-    ui::ListBox& candidates() { return m_list1; }
-    ui::CheckBox& full_disk_messages_box() { return m_check1; }
-    ui::CheckBox& other_messages_box() { return m_check2; }
+    ui::ListBox& candidates() { return m_candidates; }
+    ui::CheckBox& full_disk_messages_box() { return m_full_disk_messages_box; }
+    ui::CheckBox& other_messages_box() { return m_other_messages_box; }
 
     // Clears List1 and adds the candidates: every new file as it stands, then
     // "**" + path for each changed file not already listed (ignoring case).
@@ -49,11 +50,11 @@ private:
     common::DialogWait m_dialog;
     ui::Label& m_label1;
     ui::Label& m_label3;
-    ui::ListBox& m_list1;
+    ui::ListBox& m_candidates;
     ui::Label& m_label2;
     ui::DriveList& m_drive1;
-    ui::CheckBox& m_check1;
-    ui::CheckBox& m_check2;
+    ui::CheckBox& m_full_disk_messages_box;
+    ui::CheckBox& m_other_messages_box;
     ui::Button& m_proceed;
     ui::Button& m_help;
     ui::Button& m_cancel;

@@ -11,9 +11,9 @@ DateRangeForm::DateRangeForm()
     , m_option2(add<ui::OptionButton>("Option2", "range"))
     , m_frame(add<ui::Frame>("Frame1"))
     , m_start_label(add<ui::Label>("Label1"))
-    , m_start(add<ui::ComboBox>("cmbStart"))
+    , m_start_choice(add<ui::ComboBox>("cmbStart"))
     , m_stop_label(add<ui::Label>("Label2"))
-    , m_stop(add<ui::ComboBox>("cmbStop"))
+    , m_stop_choice(add<ui::ComboBox>("cmbStop"))
     , m_ok(add<ui::Button>("Command1"))
     , m_cancel(add<ui::Button>("Command2"))
     , m_help(add<ui::Button>("Command3"))
@@ -37,10 +37,10 @@ DateRangeForm::DateRangeForm()
     m_start_label.set_caption("Start date/time");
     // Each label stands centred on the line of its drop-down list.
     m_start_label.move(600, 1500, 1695, 315);
-    m_start.move(2400, 1500, 2895, 315);
+    m_start_choice.move(2400, 1500, 2895, 315);
     m_stop_label.set_caption("Stop date/time");
     m_stop_label.move(600, 2100, 1695, 315);
-    m_stop.move(2400, 2100, 2895, 315);
+    m_stop_choice.move(2400, 2100, 2895, 315);
 
     m_ok.set_caption("&Ok");
     m_ok.move(360, 3120, 1575, 495);
@@ -66,9 +66,9 @@ void DateRangeForm::show_run_lists(bool shown)
     // The frame holds the two lists and their labels: they come and go with it.
     m_frame.set_visible(shown);
     m_start_label.set_visible(shown);
-    m_start.set_visible(shown);
+    m_start_choice.set_visible(shown);
     m_stop_label.set_visible(shown);
-    m_stop.set_visible(shown);
+    m_stop_choice.set_visible(shown);
 }
 
 void DateRangeForm::load(std::vector<std::string> const& runs)
@@ -81,16 +81,16 @@ void DateRangeForm::load(std::vector<std::string> const& runs)
         return;
     }
     for (auto const& run : runs) {
-        m_start.add_item(run);
-        m_stop.add_item(run);
+        m_start_choice.add_item(run);
+        m_stop_choice.add_item(run);
     }
-    m_stop.set_index(m_stop.count() - 1);
-    m_start.set_index(0);
+    m_stop_choice.set_index(m_stop_choice.count() - 1);
+    m_start_choice.set_index(0);
 }
 
 bool DateRangeForm::default_span_chosen() const
 {
-    return m_start.count() > 0 && m_start.index() == 0 && m_stop.index() == m_stop.count() - 1;
+    return m_start_choice.count() > 0 && m_start_choice.index() == 0 && m_stop_choice.index() == m_stop_choice.count() - 1;
 }
 
 } // namespace viewer

@@ -17,9 +17,10 @@ namespace viewer {
 
 class DateRangeForm final : public ui::Form {
 public:
+    DateRangeForm();
+
     // Waits for the confirming button (Confirmed) or Cancel.
     [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
-    DateRangeForm();
 
     // Centres the window and fills both lists with `runs` (header texts in
     // file order), selecting the oldest as start and the newest as stop.
@@ -30,11 +31,11 @@ public:
     bool default_span_chosen() const;
 
     bool since_current_startup() const { return m_option1.value() != 0; }
-    std::string start_text() const { return m_start.text(); }
-    std::string stop_text() const { return m_stop.text(); }
+    std::string start_text() const { return m_start_choice.text(); }
+    std::string stop_text() const { return m_stop_choice.text(); }
 
-    ui::ComboBox& start_choice() { return m_start; }
-    ui::ComboBox& stop_choice() { return m_stop; }
+    ui::ComboBox& start_choice() { return m_start_choice; }
+    ui::ComboBox& stop_choice() { return m_stop_choice; }
 
     // Connected by the flow that loads the form.
     HelpHooks help;
@@ -48,9 +49,9 @@ private:
     ui::OptionButton& m_option2;
     ui::Frame& m_frame;
     ui::Label& m_start_label;
-    ui::ComboBox& m_start;
+    ui::ComboBox& m_start_choice;
     ui::Label& m_stop_label;
-    ui::ComboBox& m_stop;
+    ui::ComboBox& m_stop_choice;
     ui::Button& m_ok;
     ui::Button& m_cancel;
     ui::Button& m_help;

@@ -35,13 +35,13 @@ class HelpForm final : public ui::Form {
 public:
     HelpForm();
 
-    ui::TextBox& text_box() { return m_text1; }
+    ui::TextBox& text_box() { return m_text_box; }
 
     // Runs when the user is done with the window (Ok, Enter, Esc or its close box).
     std::function<void()> on_done;
 
 private:
-    ui::TextBox& m_text1;
+    ui::TextBox& m_text_box;
     ui::Button& m_command1;
 };
 

@@ -18,17 +18,18 @@ enum class PasswordFormMode { AskCurrentPassword, TakeNewPassword };
 
 class PasswordForm final : public ui::Form {
 public:
+    explicit PasswordForm(PasswordFormMode);
+
     // Waits for the confirming button (Confirmed) or Cancel.
     [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
-    explicit PasswordForm(PasswordFormMode);
 
     PasswordFormMode mode() const { return m_mode; }
     void set_mode(PasswordFormMode mode) { m_mode = mode; }
 
     ui::Label& instructions() { return m_instructions; }
-    ui::CheckBox& conceal_box() { return m_conceal; }
-    ui::TextBox& password_box() { return m_password; }
-    ui::TextBox& repeat_box() { return m_password2; }
+    ui::CheckBox& conceal_box() { return m_conceal_box; }
+    ui::TextBox& password_box() { return m_password_box; }
+    ui::TextBox& repeat_box() { return m_repeat_box; }
 
     // Connected by the flow that loads the form.
     HelpHooks help;
@@ -43,11 +44,11 @@ private:
 
     PasswordFormMode m_mode;
     ui::Label& m_instructions;
-    ui::CheckBox& m_conceal;
+    ui::CheckBox& m_conceal_box;
     ui::Label& m_label;
-    ui::TextBox& m_password;
+    ui::TextBox& m_password_box;
     ui::Label& m_label2;
-    ui::TextBox& m_password2;
+    ui::TextBox& m_repeat_box;
     ui::Button& m_ok;
     ui::Button& m_help;
     ui::Button& m_cancel;

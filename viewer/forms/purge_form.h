@@ -15,11 +15,12 @@ namespace viewer {
 
 class PurgeForm final : public ui::Form {
 public:
-    // Waits for the confirming button (Confirmed) or Cancel.
-    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     PurgeForm(); // centred
 
-    ui::ComboBox& runs() { return m_combo1; }
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+
+    ui::ComboBox& runs() { return m_runs; }
 
     // Fills Combo1 with the run entries and selects the first (the oldest run).
     void set_runs(std::vector<std::string> const& entries);
@@ -27,7 +28,7 @@ public:
 private:
     common::DialogWait m_dialog;
     ui::Label& m_label1;
-    ui::ComboBox& m_combo1;
+    ui::ComboBox& m_runs;
     ui::Button& m_purge;
     ui::Button& m_cancel;
 };

@@ -49,9 +49,9 @@ public:
     ui::CheckBox& size_only() { return m_size_only; }
     ui::Label& list_heading() { return m_list_heading; }
     ui::ListBox& list() { return m_list; }
-    ui::Button& view_button() { return m_view; }
-    ui::Button& print_button() { return m_print; }
-    ui::Button& backup_button() { return m_backup; }
+    ui::Button& view_button() { return m_view_button; }
+    ui::Button& print_button() { return m_print_button; }
+    ui::Button& backup_button() { return m_backup_button; }
 
     // Connected by the flow that loads the form.
     HelpHooks help;
@@ -72,10 +72,10 @@ private:
     ui::Label& m_list_heading;
     ui::ListBox& m_list;
     ui::Label& m_view_instructions;
-    ui::Button& m_view;
+    ui::Button& m_view_button;
     ui::Button& m_help;
-    ui::Button& m_print;
-    ui::Button& m_backup;
+    ui::Button& m_print_button;
+    ui::Button& m_backup_button;
     ui::Button& m_exit;
 };
 

@@ -22,10 +22,11 @@ namespace viewer {
 
 class ReportItemsForm final : public ui::Form {
 public:
-    // Waits for the confirming button (Confirmed) or Cancel.
-    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
     ReportItemsForm();
     ~ReportItemsForm() override; // unloads the help window too
+
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
 
     // Check1 to Check8, the report items: check(1) is Check1.
     ui::CheckBox& check(int n) { return *m_checks.at(static_cast<std::size_t>(n - 1)); }

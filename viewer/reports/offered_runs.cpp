@@ -23,7 +23,7 @@ korvane::Result<OfferedRuns> OfferedRuns::read(std::string const& report_path)
     if (!common::file_exists(report_path))
         return offered;
     offered.m_stamp = stamp_of(report_path);
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return reader.error();
     // Headers only: a line inside a configuration block is never one.
