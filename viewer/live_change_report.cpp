@@ -16,21 +16,21 @@ void show_live_report_error(korvane::Error const& error)
     ui::message_box(error.description, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION. An error has occurred");
 }
 
-void live_change_report()
+korvane::Result<void> live_change_report()
 {
     auto& state = viewer_state();
     std::string const snapshot_path = state.install_folder + state.snapshot_file_name;
     if (!common::file_exists(snapshot_path)) {
         ui::message_box(kNoSnapshotYetText, ui::Buttons::Ok, ui::Icon::None, "No Snapshot File!");
         show_main_window();
-        return;
+        return {};
     }
     if (common::file_exists(state.install_folder + common::kReportBusyMarker)
         || common::file_exists(state.install_folder + common::kSnapshotBusyMarker)) {
         ui::message_box(std::string(common::kProductName) + kSnapshotBeingWrittenText,
                         ui::Buttons::Ok, ui::Icon::None, "Snapshot File Not Ready!");
         show_main_window();
-        return;
+        return {};
     }
 
     auto& wait_form = load_wait_form();
@@ -60,7 +60,7 @@ void live_change_report()
     };
 
     ChangeLists lists = compare_since_start(sources, progress);
-    report_window_loop(lists, true, [] { unload_wait_form(); });
+    return report_window_loop(lists, true, [] { unload_wait_form(); });
 }
 
 } // namespace viewer

@@ -47,13 +47,14 @@ void report_failure(std::string_view operation_name, std::string_view descriptio
 
 } // namespace
 
-void operation_trap(std::string_view operation_name, std::function<void()> const& operation)
+void operation_trap(std::string_view operation_name, std::function<korvane::Result<void>()> const& operation)
 {
     try {
-        operation();
-    } catch (OperationFailure const& failure) {
-        auto const& error = failure.error();
-        report_failure(operation_name, error.description, error.source.empty() ? common::kProductName : error.source);
+        auto done = operation();
+        if (!done) {
+            auto const& error = done.error();
+            report_failure(operation_name, error.description, error.source.empty() ? common::kProductName : error.source);
+        }
     } catch (std::bad_alloc const&) {
         report_failure(operation_name, "Out of memory", common::kProductName);
     } catch (std::exception const& failure) {

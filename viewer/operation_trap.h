@@ -3,6 +3,8 @@
 // operation's own steps leave unhandled is reported in a message box, and the
 // viewer goes on with the main window.
 
+#include "base/result.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,10 @@ std::string operation_failure_message(std::string_view description, std::string_
 // without a title of its own shows.
 inline constexpr char kTrapMessageTitle[] = "Korvane";
 
-// Runs the operation. On a failure it unloads the progress window, shows the
-// message (OK only, no icon) and shows the main window again.
-void operation_trap(std::string_view operation_name, std::function<void()> const& operation);
+// Runs the operation. When it fails, or a fault of the program's own code
+// (an exception of the standard library, memory run out) ends it, the trap
+// unloads the progress window, shows the message (OK only, no icon) and
+// shows the main window again.
+void operation_trap(std::string_view operation_name, std::function<korvane::Result<void>()> const& operation);
 
 } // namespace viewer

@@ -31,7 +31,7 @@ bool wait_for_recorder(std::string const& marker_path)
     return !cancelled;
 }
 
-void previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered)
+korvane::Result<void> previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered)
 {
     auto& state = viewer_state();
     std::string const report_path = state.install_folder + common::kReportFileName;
@@ -47,7 +47,7 @@ void previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns
         prepared.reset();
         if (!wait_for_recorder(marker)) {
             show_main_window();
-            return;
+            return {};
         }
     }
 
@@ -57,14 +57,14 @@ void previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns
     } else {
         auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
-            throw OperationFailure(reader.error());
+            return reader.error();
         auto period = read_period(*reader, start_text, stop_text);
         if (!period)
-            throw OperationFailure(period.error());
+            return period.error();
         lists = std::move(period.value());
     } // the ReportFile is closed before the window opens
 
-    report_window_loop(lists, false);
+    return report_window_loop(lists, false);
 }
 
 } // namespace viewer

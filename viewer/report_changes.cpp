@@ -21,42 +21,43 @@ namespace {
 // A marker written on another day was left by a recorder run that did not
 // finish; one of today's stays for the report routines to deal with. A marker
 // that cannot be read is a failure of the whole flow.
-void remove_stale_marker(std::string const& path)
+korvane::Result<void> remove_stale_marker(std::string const& path)
 {
     auto state = busy_marker_state(path, *viewer_state().clock);
     if (!state)
-        throw OperationFailure(state.error());
+        return state.error();
     if (*state == MarkerState::LeftOver)
-        throw_if_failed(platform::delete_file(path));
+        return platform::delete_file(path);
+    return {};
 }
 
 } // namespace
 
-void report_changes()
+korvane::Result<void> report_changes()
 {
     auto& state = viewer_state();
-    remove_stale_marker(state.install_folder + common::kReportBusyMarker);
-    remove_stale_marker(state.install_folder + common::kSnapshotBusyMarker);
+    for (char const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker })
+        if (auto removed = remove_stale_marker(state.install_folder + marker); !removed)
+            return removed;
 
     hide_main_window();
     auto form = std::make_unique<DateRangeForm>();
     form->help = help_hooks();
     auto offered = OfferedRuns::read(state.install_folder + common::kReportFileName);
     if (!offered)
-        throw OperationFailure(offered.error());
+        return offered.error();
     form->load(offered->runs());
     form->show();
     if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         form.reset();
         show_main_window();
-        return;
+        return {};
     }
     if (form->since_current_startup()) {
         form.reset();
-        live_change_report();
-        return;
+        return live_change_report();
     }
-    previous_runs_report(std::move(form), std::move(offered.value()));
+    return previous_runs_report(std::move(form), std::move(offered.value()));
 }
 
 } // namespace viewer

@@ -64,19 +64,20 @@ bool StartDisplay::wait_for_print_request()
 
 namespace {
 
-std::vector<std::string> read_start_times(std::string const& report_path, std::string const& snapshot_path)
+korvane::Result<std::vector<std::string>> read_start_times(std::string const& report_path,
+                                                           std::string const& snapshot_path)
 {
     auto report = survey::ReportFileReader::open(report_path);
     if (!report.ok())
-        throw OperationFailure(report.error());
+        return report.error();
     auto entries = start_time_entries(report.value());
 
     auto snapshot = platform::TextReader::open(snapshot_path);
     if (!snapshot.ok())
-        throw OperationFailure(snapshot.error());
+        return snapshot.error();
     auto first_line = snapshot->read_line();
     if (!first_line)
-        throw OperationFailure(platform::make_error(platform::kInputPastEndOfFile, snapshot_path));
+        return platform::make_error(platform::kInputPastEndOfFile, snapshot_path);
     add_current_run(entries, *first_line);
     return entries;
 }
@@ -97,39 +98,45 @@ struct MainWindowDisabled {
 
 } // namespace
 
-void print_start_times(std::vector<std::string> const& entries)
+korvane::Result<void> print_start_times(std::vector<std::string> const& entries)
 {
     auto answer = ui::message_box("Make sure printer is on and ready to print.", ui::Buttons::OkCancel, ui::Icon::None,
                                   "Prepare Printer");
     if (answer != ui::Answer::Ok)
-        return;
+        return {};
     platform::PrintJob job;
     for (auto const& entry : entries)
         job.print_line(entry);
-    throw_if_failed(job.end_document());
+    return job.end_document();
 }
 
-void report_start_times()
+korvane::Result<void> report_start_times()
 {
     auto const& state = viewer_state();
     std::string report_path = state.path_of(common::kReportFileName);
     if (!common::file_exists(report_path)) {
         ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
-        return;
+        return {};
     }
     auto entries = read_start_times(report_path, state.path_of(state.snapshot_file_name));
+    if (!entries)
+        return entries.error();
 
     // The window is loaded only once the list is known, so a failure above
     // leaves nothing of it behind.
     auto display = std::make_unique<StartDisplay>();
-    for (auto& entry : entries)
+    for (auto& entry : entries.value())
         display->times().add_item(entry);
 
     MainWindowDisabled main_disabled;
     display->show();
-    while (display->wait_for_print_request())
-        print_start_times(display->times().items());
+    while (display->wait_for_print_request()) {
+        // A failed print ends the window; the error trap reports it.
+        if (auto printed = print_start_times(display->times().items()); !printed)
+            return printed;
+    }
     display.reset();
+    return {};
 }
 
 } // namespace viewer

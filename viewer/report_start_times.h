@@ -2,6 +2,7 @@
 // The window of computer start and stop times, and the main window's
 // "Report Start Times" operation that fills and shows it.
 
+#include "base/result.h"
 #include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
@@ -31,11 +32,10 @@ private:
 };
 
 // Runs under the main window's error trap: a missing or unreadable
-// SnapshotFile, an unreadable ReportFile or a failed print is thrown as
-// OperationFailure.
-void report_start_times();
+// SnapshotFile, an unreadable ReportFile or a failed print is returned.
+[[nodiscard]] korvane::Result<void> report_start_times();
 
 // The printer prompt, then every entry as one line of one document.
-void print_start_times(std::vector<std::string> const& entries);
+[[nodiscard]] korvane::Result<void> print_start_times(std::vector<std::string> const& entries);
 
 } // namespace viewer

@@ -2,8 +2,9 @@
 // The actions the report window offers beside its lists: backup of new and
 // changed files, printing the list on show, and opening a listed file. The
 // report window's loop calls them; a failure they do not handle themselves is
-// thrown as OperationFailure.
+// returned.
 
+#include "base/result.h"
 #include "platform/shell.h"
 #include "viewer/reports/change_lists.h"
 
@@ -23,7 +24,7 @@ struct PrintPrompt {
 void run_backup(ChangeLists const&, ReportForm&);
 
 // Prints the heading label, an empty line and the list as shown.
-void print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
+[[nodiscard]] korvane::Result<void> print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
 
 // A click in the list: enables View for a listed file that has a program.
 void list_entry_clicked(ReportForm&);

@@ -10,7 +10,6 @@
 #include "viewer/viewer_state.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace viewer {
@@ -57,25 +56,15 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCate
         form.backup_button().set_enabled(category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
 }
 
-void report_window_loop(ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
+korvane::Result<void> report_window_loop(ChangeLists const& lists, bool live_report,
+                                         std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
     form->help = help_hooks();
     PrintPrompt print_prompt;
-
-    // A failure inside a click handler waits for the loop, which reports it.
-    std::optional<OperationFailure> pending;
     ReportForm& report = *form;
-    auto guarded = [&pending, &report](auto&& action) {
-        try {
-            action();
-        } catch (OperationFailure const& failure) {
-            pending = failure;
-            report.end_wait();
-        }
-    };
-    report.list().on_click = [&] { guarded([&] { list_entry_clicked(report); }); };
-    report.view_button().on_click = [&] { guarded([&] { view_selected_file(report); }); };
+    report.list().on_click = [&report] { list_entry_clicked(report); };
+    report.view_button().on_click = [&report] { view_selected_file(report); };
 
     fill_report_summary(report, lists);
     report.show();
@@ -84,32 +73,29 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
 
     for (;;) {
         auto const action = report.wait_for_action();
-        try {
-            if (pending) {
-                auto failure = std::move(*pending);
-                pending.reset();
-                throw failure;
-            }
-            if (action == ReportAction::Exit)
-                break;
-            switch (action) {
-            case ReportAction::ShowList: show_report_category(report, lists, report.requested_list()); break;
-            case ReportAction::Backup:
-                run_backup(lists, report);
-                report.show();
-                break;
-            case ReportAction::Print: print_shown_list(report, print_prompt, live_report); break;
-            case ReportAction::Exit: break;
-            }
-        } catch (OperationFailure const& failure) {
+        if (action == ReportAction::Exit)
+            break;
+        korvane::Result<void> done;
+        switch (action) {
+        case ReportAction::ShowList: show_report_category(report, lists, report.requested_list()); break;
+        case ReportAction::Backup:
+            run_backup(lists, report);
+            report.show();
+            break;
+        case ReportAction::Print: done = print_shown_list(report, print_prompt, live_report); break;
+        case ReportAction::Exit: break;
+        }
+        if (!done) {
+            // The report window goes with the failure, before the trap reports it.
             if (!live_report)
-                throw;
-            show_live_report_error(failure.error());
+                return done;
+            show_live_report_error(done.error());
         }
     }
 
     show_main_window();
     form.reset();
+    return {};
 }
 
 } // namespace viewer

@@ -58,10 +58,4 @@ bool wait_form_loaded()
     return wait_form_slot() != nullptr;
 }
 
-void throw_if_failed(korvane::Result<void> const& result)
-{
-    if (!result.ok())
-        throw OperationFailure(result.error());
-}
-
 } // namespace viewer

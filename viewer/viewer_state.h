@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "ui/form.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace viewer {
@@ -43,20 +42,5 @@ void show_main_window(); // shows and repaints it
 common::WaitForm& load_wait_form();
 void unload_wait_form();
 bool wait_form_loaded();
-
-// A failure inside a report operation that its own steps do not handle; it
-// travels to the error trap of the main window's report buttons.
-class OperationFailure : public std::runtime_error {
-public:
-    explicit OperationFailure(korvane::Error error)
-        : std::runtime_error(error.description), m_error(std::move(error)) { }
-    korvane::Error const& error() const { return m_error; }
-
-private:
-    korvane::Error m_error;
-};
-
-// Throws OperationFailure for a failed result.
-void throw_if_failed(korvane::Result<void> const&);
 
 } // namespace viewer

@@ -59,17 +59,17 @@ TEST_F(TrapInProcess, ReportsTheFailureAndShowsTheMainWindowAgain)
 {
     struct Case {
         char const* activity;
-        std::function<void()> operation;
+        std::function<korvane::Result<void>()> operation;
         char const* text;
     };
     Case const cases[] = {
-        { "", [] { throw viewer::OperationFailure(platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat")); },
+        { "", []() -> korvane::Result<void> { return platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat"); },
           "File not found occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
-        { "reading report file", [] { throw viewer::OperationFailure(platform::make_error(platform::kDiskFull, "x")); },
+        { "reading report file", []() -> korvane::Result<void> { return platform::make_error(platform::kDiskFull, "x"); },
           "Disk full occurred in Korvane while reading report file. Reporting Changes has been cancelled to avoid program "
           "crash." },
         // A fault of the viewer's own code names the program as its source.
-        { "", [] { throw std::out_of_range("Subscript out of range"); },
+        { "", []() -> korvane::Result<void> { throw std::out_of_range("Subscript out of range"); },
           "Subscript out of range occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
     };
     for (auto const& c : cases) {
@@ -80,7 +80,7 @@ TEST_F(TrapInProcess, ReportsTheFailureAndShowsTheMainWindowAgain)
         viewer::operation_trap("Reporting Changes", [&] {
             m_main.hide();
             m_main.set_enabled(false);
-            c.operation();
+            return c.operation();
         });
         EXPECT_NE(m_log.str().find("msgbox title=\"Korvane\" icon=none buttons=ok text=\"" + std::string(c.text) + "\""),
                   std::string::npos)
@@ -99,7 +99,10 @@ TEST_F(TrapInProcess, DoesNothingWhenTheOperationSucceeds)
     m_main.show();
     m_log.str("");
     bool ran = false;
-    viewer::operation_trap("Reporting Changes", [&] { ran = true; });
+    viewer::operation_trap("Reporting Changes", [&]() -> korvane::Result<void> {
+        ran = true;
+        return {};
+    });
     EXPECT_TRUE(ran);
     EXPECT_EQ(m_log.str(), "");
 }
