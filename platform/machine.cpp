@@ -316,10 +316,12 @@ struct ProcessMachine {
     std::atomic<Machine const*> ready { nullptr };
 };
 
+// Never destroyed: a handler that runs while the program ends (a form that
+// unloads, a close request) may still ask for the machine.
 ProcessMachine& process_machine()
 {
-    static ProcessMachine current;
-    return current;
+    static auto* current = new ProcessMachine;
+    return *current;
 }
 
 } // namespace
