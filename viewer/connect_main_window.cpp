@@ -11,17 +11,21 @@
 
 namespace viewer {
 
-void connect_main_window(MainForm& form)
+void connect_main_window(MainForm& form, ViewerState& state)
 {
     // The two report operations run under the error trap.
-    form.on_report_changes = [] { operation_trap("Reporting Changes", report_changes); };
-    form.on_report_start_times = [] { operation_trap("Reporting start and stop times", report_start_times); };
-    form.on_purge = [] { run_manual_purge(); };
-    form.on_report_items = [] { run_report_items(); };
-    form.on_set_password = [] { change_password(); };
-    form.on_auto_purge = [] { run_auto_purge_setting(); };
-    form.on_instructions = [] { show_help_section("", ""); };
-    form.on_about = [] { show_about_box(); };
+    form.on_report_changes = [&state] {
+        operation_trap(state, "Reporting Changes", [&state] { return report_changes(state); });
+    };
+    form.on_report_start_times = [&state] {
+        operation_trap(state, "Reporting start and stop times", [&state] { return report_start_times(state); });
+    };
+    form.on_purge = [&state] { run_manual_purge(state); };
+    form.on_report_items = [&state] { run_report_items(state); };
+    form.on_set_password = [&state] { change_password(state); };
+    form.on_auto_purge = [&state] { run_auto_purge_setting(state); };
+    form.on_instructions = [&state] { show_help_section(state, "", ""); };
+    form.on_about = [&state] { show_about_box(state); };
 }
 
 } // namespace viewer

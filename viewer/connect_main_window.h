@@ -4,7 +4,9 @@
 namespace viewer {
 
 class MainForm;
+struct ViewerState;
 
-void connect_main_window(MainForm&);
+// The flows get `state`, which must outlive the window.
+void connect_main_window(MainForm&, ViewerState& state);
 
 } // namespace viewer

@@ -11,6 +11,8 @@
 
 namespace viewer {
 
+struct ViewerState;
+
 // The trap's message: the error's description, " occurred in ", its source,
 // " while " and the current activity when there is one, ". ", then the
 // operation's name and " has been cancelled to avoid program crash.".
@@ -25,6 +27,6 @@ inline constexpr char kTrapMessageTitle[] = "Korvane";
 // (an exception of the standard library, memory run out) ends it, the trap
 // unloads the progress window, shows the message (OK only, no icon) and
 // shows the main window again.
-void operation_trap(std::string_view operation_name, std::function<korvane::Result<void>()> const& operation);
+void operation_trap(ViewerState&, std::string_view operation_name, std::function<korvane::Result<void>()> const& operation);
 
 } // namespace viewer

@@ -17,13 +17,14 @@ int main()
     // Before anything else: a close request from now on waits for the program.
     platform::watch_host_close_requests();
     ui::start_application();
-    auto& state = viewer::viewer_state();
-    state.clock = &platform::system_clock();
 
-    // The windows live until the process ends; the program may end from
-    // inside one of their handlers, so they are never unloaded behind it.
+    // The state and the windows live until the process ends; the program may
+    // end from inside one of their handlers, so they are never unloaded
+    // behind it.
+    auto& state = *new viewer::ViewerState;
+    state.clock = &platform::system_clock();
     auto* main_form = new viewer::MainForm;
-    viewer::connect_main_window(*main_form);
+    viewer::connect_main_window(*main_form, state);
     state.main_window = main_form;
     state.direct_search_form = new common::DirectSearchForm;
     state.snapshot_file_name = "snapshot.dat";
@@ -33,7 +34,7 @@ int main()
     if (!common::read_settings_or_explain(state.install_folder, common::SettingsReader::Viewer, state.settings))
         ui::end_program(0);
 
-    if (viewer::password_gate() == viewer::GateResult::Cancelled)
+    if (viewer::password_gate(state) == viewer::GateResult::Cancelled)
         ui::end_program(0);
 
     main_form->show();

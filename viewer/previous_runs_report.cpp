@@ -31,9 +31,9 @@ bool wait_for_recorder(std::string const& marker_path)
     return !cancelled;
 }
 
-korvane::Result<void> previous_runs_report(std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered)
+korvane::Result<void> previous_runs_report(ViewerState& state, std::unique_ptr<DateRangeForm> date_range,
+                                           OfferedRuns offered)
 {
-    auto& state = viewer_state();
     std::string const report_path = state.install_folder + common::kReportFileName;
     std::string start_text = date_range->start_text();
     std::string stop_text = date_range->stop_text();
@@ -46,7 +46,7 @@ korvane::Result<void> previous_runs_report(std::unique_ptr<DateRangeForm> date_r
         // The recorder is adding a run: what the window read is out of date.
         prepared.reset();
         if (!wait_for_recorder(marker)) {
-            show_main_window();
+            show_main_window(state);
             return {};
         }
     }
@@ -64,7 +64,7 @@ korvane::Result<void> previous_runs_report(std::unique_ptr<DateRangeForm> date_r
         lists = std::move(period.value());
     } // the ReportFile is closed before the window opens
 
-    return report_window_loop(lists, false);
+    return report_window_loop(state, lists, false);
 }
 
 } // namespace viewer

@@ -8,7 +8,7 @@
 
 namespace viewer {
 
-korvane::Result<void> print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
+korvane::Result<void> print_shown_list(ViewerState& state, ReportForm& report, PrintPrompt& prompt, bool live_report)
 {
     // The prompt comes once per report window; its answer stands until the window closes.
     if (!prompt.asked) {
@@ -22,7 +22,7 @@ korvane::Result<void> print_shown_list(ReportForm& report, PrintPrompt& prompt, 
 
     std::string const& heading = report.list_heading().caption();
     if (live_report)
-        viewer_state().current_activity = "printing " + heading;
+        state.current_activity = "printing " + heading;
 
     // The printout equals the screen: the heading label and List1 as they stand.
     platform::PrintJob job;

@@ -20,10 +20,10 @@ namespace {
 
 // The recorder is appending to the ReportFile while its marker carries
 // today's date; a marker from an earlier day is a leftover.
-bool recorder_is_writing()
+bool recorder_is_writing(ViewerState const& state)
 {
-    auto line = common::read_marker(viewer_state().path_of(common::kReportBusyMarker));
-    return line && platform::equals_ignoring_case(*line, common::todays_marker_date(*viewer_state().clock));
+    auto line = common::read_marker(state.path_of(common::kReportBusyMarker));
+    return line && platform::equals_ignoring_case(*line, common::todays_marker_date(*state.clock));
 }
 
 void say_recorder_is_writing()
@@ -40,15 +40,14 @@ void say_purge_failed(korvane::Error const& error)
 
 } // namespace
 
-void run_manual_purge()
+void run_manual_purge(ViewerState& state)
 {
-    auto& state = viewer_state();
     std::string const report = state.path_of(common::kReportFileName);
     if (!common::file_exists(std::string_view(report))) {
         ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
         return;
     }
-    if (recorder_is_writing()) {
+    if (recorder_is_writing(state)) {
         say_recorder_is_writing();
         return;
     }
@@ -63,7 +62,7 @@ void run_manual_purge()
         entries.push_back(std::move(run.entry));
     reader->text().close();
 
-    hide_main_window();
+    hide_main_window(state);
     auto form = std::make_unique<PurgeForm>();
     form->set_runs(entries);
     form->show();
@@ -71,7 +70,7 @@ void run_manual_purge()
     // A file without runs offers nothing to choose, and Purge then does nothing.
     bool const chosen_any = form->runs().index() >= 0;
     std::string const chosen = form->runs().text();
-    show_main_window();
+    show_main_window(state);
     form.reset();
 
     if (end == common::DialogEnd::Cancelled)
@@ -79,7 +78,7 @@ void run_manual_purge()
     if (!chosen_any)
         return;
     // The recorder may have started while the dialog was open.
-    if (recorder_is_writing()) {
+    if (recorder_is_writing(state)) {
         say_recorder_is_writing();
         return;
     }

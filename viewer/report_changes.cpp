@@ -21,28 +21,27 @@ namespace {
 // A marker written on another day was left by a recorder run that did not
 // finish; one of today's stays for the report routines to deal with. A marker
 // that cannot be read is a failure of the whole flow.
-korvane::Result<void> remove_stale_marker(std::string const& path)
+korvane::Result<void> remove_stale_marker(std::string const& path, platform::Clock const& clock)
 {
-    auto state = busy_marker_state(path, *viewer_state().clock);
-    if (!state)
-        return state.error();
-    if (*state == MarkerState::LeftOver)
+    auto marker = busy_marker_state(path, clock);
+    if (!marker)
+        return marker.error();
+    if (*marker == MarkerState::LeftOver)
         return platform::delete_file(path);
     return {};
 }
 
 } // namespace
 
-korvane::Result<void> report_changes()
+korvane::Result<void> report_changes(ViewerState& state)
 {
-    auto& state = viewer_state();
     for (char const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker })
-        if (auto removed = remove_stale_marker(state.install_folder + marker); !removed)
+        if (auto removed = remove_stale_marker(state.install_folder + marker, *state.clock); !removed)
             return removed;
 
-    hide_main_window();
+    hide_main_window(state);
     auto form = std::make_unique<DateRangeForm>();
-    form->help = help_hooks();
+    form->help = help_hooks(state);
     auto offered = OfferedRuns::read(state.install_folder + common::kReportFileName);
     if (!offered)
         return offered.error();
@@ -50,14 +49,14 @@ korvane::Result<void> report_changes()
     form->show();
     if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         form.reset();
-        show_main_window();
+        show_main_window(state);
         return {};
     }
     if (form->since_current_startup()) {
         form.reset();
-        return live_change_report();
+        return live_change_report(state);
     }
-    return previous_runs_report(std::move(form), std::move(offered.value()));
+    return previous_runs_report(state, std::move(form), std::move(offered.value()));
 }
 
 } // namespace viewer

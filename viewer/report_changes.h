@@ -7,6 +7,8 @@
 
 namespace viewer {
 
-[[nodiscard]] korvane::Result<void> report_changes();
+struct ViewerState;
+
+[[nodiscard]] korvane::Result<void> report_changes(ViewerState&);
 
 } // namespace viewer

@@ -84,16 +84,18 @@ korvane::Result<std::vector<std::string>> read_start_times(std::string const& re
 
 // Enables the main window again however the operation ends.
 struct MainWindowDisabled {
-    MainWindowDisabled()
+    explicit MainWindowDisabled(ui::Form* main)
+        : main(main)
     {
-        if (auto* main = viewer_state().main_window)
+        if (main)
             main->set_enabled(false);
     }
     ~MainWindowDisabled()
     {
-        if (auto* main = viewer_state().main_window)
+        if (main)
             main->set_enabled(true);
     }
+    ui::Form* main;
 };
 
 } // namespace
@@ -110,9 +112,8 @@ korvane::Result<void> print_start_times(std::vector<std::string> const& entries)
     return job.end_document();
 }
 
-korvane::Result<void> report_start_times()
+korvane::Result<void> report_start_times(ViewerState const& state)
 {
-    auto const& state = viewer_state();
     std::string report_path = state.path_of(common::kReportFileName);
     if (!common::file_exists(report_path)) {
         ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
@@ -128,7 +129,7 @@ korvane::Result<void> report_start_times()
     for (auto& entry : entries.value())
         display->times().add_item(entry);
 
-    MainWindowDisabled main_disabled;
+    MainWindowDisabled main_disabled(state.main_window);
     display->show();
     while (display->wait_for_print_request()) {
         // A failed print ends the window; the error trap reports it.

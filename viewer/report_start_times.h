@@ -13,6 +13,8 @@
 
 namespace viewer {
 
+struct ViewerState;
+
 class StartDisplay final : public ui::Form {
 public:
     StartDisplay();
@@ -33,7 +35,7 @@ private:
 
 // Runs under the main window's error trap: a missing or unreadable
 // SnapshotFile, an unreadable ReportFile or a failed print is returned.
-[[nodiscard]] korvane::Result<void> report_start_times();
+[[nodiscard]] korvane::Result<void> report_start_times(ViewerState const&);
 
 // The printer prompt, then every entry as one line of one document.
 [[nodiscard]] korvane::Result<void> print_start_times(std::vector<std::string> const& entries);

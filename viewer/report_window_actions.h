@@ -13,6 +13,7 @@
 namespace viewer {
 
 class ReportForm;
+struct ViewerState;
 
 // Per report window: whether the printer prompt was shown and its answer.
 struct PrintPrompt {
@@ -21,10 +22,10 @@ struct PrintPrompt {
 };
 
 // Runs the backup dialog and its passes for the new and changed files.
-void run_backup(ChangeLists const&, ReportForm&);
+void run_backup(ViewerState&, ChangeLists const&, ReportForm&);
 
 // Prints the heading label, an empty line and the list as shown.
-[[nodiscard]] korvane::Result<void> print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
+[[nodiscard]] korvane::Result<void> print_shown_list(ViewerState&, ReportForm&, PrintPrompt&, bool live_report);
 
 // A click in the list: enables View for a listed file that has a program.
 void list_entry_clicked(ReportForm&);

@@ -37,14 +37,14 @@ void fill_report_summary(ReportForm& form, ChangeLists const& lists)
         form.backup_button().set_enabled(true);
 }
 
-void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCategory category)
+void show_report_category(ViewerState& state, ReportForm& form, ChangeLists const& lists, ReportCategory category)
 {
     auto const& info = category_info(category);
     auto& list = form.list();
     list.clear();
     form.list_heading().set_caption(info.heading);
     if (form.live_report() && *info.live_activity)
-        viewer_state().current_activity = info.live_activity;
+        state.current_activity = info.live_activity;
 
     auto size_only = form.size_only().value() != 0 ? SizeOnly::Yes : SizeOnly::No;
     for_each_category_line(lists, category, size_only, [&list](std::string const& line) { list.add_item(line); });
@@ -56,11 +56,11 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCate
         form.backup_button().set_enabled(category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
 }
 
-korvane::Result<void> report_window_loop(ChangeLists const& lists, bool live_report,
+korvane::Result<void> report_window_loop(ViewerState& state, ChangeLists const& lists, bool live_report,
                                          std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
-    form->help = help_hooks();
+    form->help = help_hooks(state);
     PrintPrompt print_prompt;
     ReportForm& report = *form;
     report.list().on_click = [&report] { list_entry_clicked(report); };
@@ -77,12 +77,12 @@ korvane::Result<void> report_window_loop(ChangeLists const& lists, bool live_rep
             break;
         korvane::Result<void> done;
         switch (action) {
-        case ReportAction::ShowList: show_report_category(report, lists, report.requested_list()); break;
+        case ReportAction::ShowList: show_report_category(state, report, lists, report.requested_list()); break;
         case ReportAction::Backup:
-            run_backup(lists, report);
+            run_backup(state, lists, report);
             report.show();
             break;
-        case ReportAction::Print: done = print_shown_list(report, print_prompt, live_report); break;
+        case ReportAction::Print: done = print_shown_list(state, report, print_prompt, live_report); break;
         case ReportAction::Exit: break;
         }
         if (!done) {
@@ -93,7 +93,7 @@ korvane::Result<void> report_window_loop(ChangeLists const& lists, bool live_rep
         }
     }
 
-    show_main_window();
+    show_main_window(state);
     form.reset();
     return {};
 }

@@ -11,18 +11,19 @@
 namespace viewer {
 
 class ReportForm;
+struct ViewerState;
 
 // Returns when the user has pressed Exit: the main window is shown again and
 // the report window unloaded. `after_show` runs once the window is shown,
 // before the first wait. In a report of previous runs a failure ends the
 // window and is returned; the live report shows its own error message and
 // goes on.
-[[nodiscard]] korvane::Result<void> report_window_loop(ChangeLists const& lists, bool live_report,
+[[nodiscard]] korvane::Result<void> report_window_loop(ViewerState&, ChangeLists const& lists, bool live_report,
                                                        std::function<void()> const& after_show = {});
 
 // The counts, the Yes/No labels, the Details buttons and Backup, before the first wait.
 void fill_report_summary(ReportForm&, ChangeLists const&);
 // The heading and the list lines of one category, then Print and Backup.
-void show_report_category(ReportForm&, ChangeLists const&, ReportCategory);
+void show_report_category(ViewerState&, ReportForm&, ChangeLists const&, ReportCategory);
 
 } // namespace viewer

@@ -60,7 +60,7 @@ void keep_marked_entries(ui::ListBox& list)
 
 } // namespace
 
-void run_backup(ChangeLists const& lists, ReportForm& report)
+void run_backup(ViewerState& state, ChangeLists const& lists, ReportForm& report)
 {
     bool const live = report.live_report();
 
@@ -68,10 +68,10 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
     // action cannot reach a backup window that is not there yet.
     if (!live) {
         report.hide();
-        load_wait_form().show();
+        load_wait_form(state).show();
     }
     auto form = std::make_unique<BackupForm>();
-    form->help = help_hooks();
+    form->help = help_hooks(state);
     form->fill_candidates(lists);
     if (live) {
         report.hide();
@@ -80,7 +80,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
     form->propose_removable_drive();
     if (!live) {
         form->show();
-        unload_wait_form();
+        unload_wait_form(state);
     }
 
     // Every way out shows the report window again and unloads the dialog.
@@ -109,7 +109,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
             options.full_disk_messages = form->full_disk_messages_box().value() != 0;
             options.other_messages = form->other_messages_box().value() != 0;
             if (live)
-                viewer_state().current_activity = "doing backup";
+                state.current_activity = "doing backup";
             auto pass = backup_pass(*form, options);
             if (pass.cancelled || !pass.disk_full) {
                 outcome = CheckOutcome::Abort;

@@ -6,9 +6,8 @@
 
 namespace viewer {
 
-bool save_settings()
+bool save_settings(ViewerState const& state)
 {
-    auto& state = viewer_state();
     auto written = common::write_settings(state.install_folder, state.settings);
     if (written)
         return true;

@@ -3,8 +3,10 @@
 
 namespace viewer {
 
-// Writes viewer_state().settings to the SettingsFile; a failure is told in a
+struct ViewerState;
+
+// Writes the state's settings to the SettingsFile; a failure is told in a
 // message box. Returns whether the file was written.
-bool save_settings();
+bool save_settings(ViewerState const&);
 
 } // namespace viewer

@@ -12,13 +12,12 @@
 
 namespace viewer {
 
-void run_auto_purge_setting()
+void run_auto_purge_setting(ViewerState& state)
 {
-    auto& state = viewer_state();
     if (state.main_window)
         state.main_window->set_enabled(false);
     auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
-    form->help = help_hooks();
+    form->help = help_hooks(state);
     form->show();
 
     for (;;) {
@@ -38,7 +37,7 @@ void run_auto_purge_setting()
         } else {
             state.settings.auto_purge_days = 0;
         }
-        save_settings();
+        save_settings(state);
         break;
     }
 

@@ -16,9 +16,8 @@
 
 namespace viewer {
 
-void run_report_items()
+void run_report_items(ViewerState& state)
 {
-    auto& state = viewer_state();
     bool const settings_exist = common::file_exists(std::string_view(state.path_of(common::kSettingsFileName)));
 
     // The drive list is the hidden window's, as loaded at start; a caller
@@ -31,21 +30,21 @@ void run_report_items()
     }
 
     auto form = std::make_unique<ReportItemsForm>();
-    form->help = help_hooks();
+    form->help = help_hooks(state);
     form->add_drive_boxes(search_form->drives().drives(), state.settings.monitored_drives, settings_exist);
     if (settings_exist)
         form->show_settings(state.settings);
     common::centre_window(*form);
-    hide_main_window();
+    hide_main_window(state);
     form->show();
     if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
-        show_main_window();
+        show_main_window(state);
         return;
     }
     form->take_choices(state.settings);
     form.reset();
-    save_settings();
-    show_main_window();
+    save_settings(state);
+    show_main_window(state);
 }
 
 } // namespace viewer

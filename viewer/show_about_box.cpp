@@ -8,13 +8,13 @@
 
 namespace viewer {
 
-void show_about_box()
+void show_about_box(ViewerState const& state)
 {
     auto box = std::make_unique<AboutBox>();
     box->show();
-    hide_main_window();
+    hide_main_window(state);
     ui::wait_until([&box] { return box->done(); });
-    show_main_window();
+    show_main_window(state);
     box.reset();
 }
 

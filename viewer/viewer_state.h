@@ -1,5 +1,6 @@
 #pragma once
-// What the viewer holds for its whole run.
+// What the viewer holds for its whole run: made by the program's entry and
+// passed to every flow that needs it.
 
 #include "common/direct_search_form.h"
 #include "base/result.h"
@@ -8,6 +9,7 @@
 #include "platform/clock.h"
 #include "ui/form.h"
 
+#include <memory>
 #include <string>
 
 namespace viewer {
@@ -24,23 +26,23 @@ struct ViewerState {
     common::DirectSearchForm* direct_search_form = nullptr;
     // Today's date for the busy markers: the clock the program's entry passed, or a test's own.
     platform::Clock const* clock = &platform::system_clock();
+    // The progress window while it is loaded (see load_wait_form).
+    std::unique_ptr<common::WaitForm> wait_form;
 
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
 };
 
-ViewerState& viewer_state();
-
 // Operations hide the main window while their own windows are up.
-void hide_main_window();
-void show_main_window(); // shows and repaints it
+void hide_main_window(ViewerState const&);
+void show_main_window(ViewerState const&); // shows and repaints it
 
 // The progress window of the viewer ("Working" in 24 points). load_wait_form()
 // loads and centres it when it is not loaded yet and returns it (still hidden
 // when newly loaded); unload_wait_form() unloads it when loaded. The error trap
 // of the report buttons unloads it, so an operation that fails halfway never
 // leaves it on the screen.
-common::WaitForm& load_wait_form();
-void unload_wait_form();
-bool wait_form_loaded();
+common::WaitForm& load_wait_form(ViewerState&);
+void unload_wait_form(ViewerState&);
+bool wait_form_loaded(ViewerState const&);
 
 } // namespace viewer
