@@ -90,11 +90,15 @@ BackupForm::~BackupForm()
 
 void BackupForm::fill_candidates(ChangeLists const& lists)
 {
-    std::vector<std::string> candidates(lists.new_files.begin(), lists.new_files.end());
-    // A file changed in several runs of the period is offered once.
+    std::vector<std::string> candidates;
+    candidates.reserve(lists.new_files.size() + lists.changed_files.size());
+    candidates.assign(lists.new_files.begin(), lists.new_files.end());
+    // A file changed in several runs of the period is offered once. Only a
+    // new-file entry that begins with "**" can equal a changed file's entry.
     std::unordered_set<std::string> listed;
     for (auto const& entry : candidates)
-        listed.insert(platform::to_lower_ascii(entry));
+        if (entry.starts_with("**"))
+            listed.insert(platform::to_lower_ascii(entry));
     for (auto const& changed : lists.changed_files) {
         std::string entry = "**" + changed.path;
         if (listed.insert(platform::to_lower_ascii(entry)).second)
