@@ -11,9 +11,9 @@ namespace viewer {
 
 namespace {
 
-using recorder::RecordCode;
-using recorder::ReportEntry;
-using recorder::ReportEntryKind;
+using survey::RecordCode;
+using survey::ReportEntry;
+using survey::ReportEntryKind;
 
 // The configuration file a "Y" line names, or -1.
 int config_file_of(std::string_view y_line)
@@ -41,7 +41,7 @@ void sort_record(ReportEntry const& entry, ChangeLists& lists)
     auto const code = entry.code();
     if (!code || !is_change_record(*code))
         return; // turn-off lines, a stray "G" or "Z", and anything else
-    bool const internet = recorder::is_internet_file(line);
+    bool const internet = survey::is_internet_file(line);
     std::string_view const path = without_code(line);
     switch (*code) {
     case RecordCode::NewFolder:
@@ -54,7 +54,7 @@ void sort_record(ReportEntry const& entry, ChangeLists& lists)
         return;
     case RecordCode::FileInNewFolder:
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
         } else {
             // "*" + path: the line with its code replaced.
@@ -63,9 +63,9 @@ void sort_record(ReportEntry const& entry, ChangeLists& lists)
         return;
     case RecordCode::NewFile:
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!recorder::ends_in_own_shortcut(line)) {
+        } else if (!survey::ends_in_own_shortcut(line)) {
             lists.new_files.emplace_back(path);
         }
         return;
@@ -76,9 +76,9 @@ void sort_record(ReportEntry const& entry, ChangeLists& lists)
     default: // RecordCode::ChangedFile
         // The details line goes with its record, listed or not.
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!recorder::ends_in_own_shortcut(line)) {
+        } else if (!survey::ends_in_own_shortcut(line)) {
             lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
         }
         return;
@@ -117,7 +117,7 @@ ListSizes sizes_of(ChangeLists const& lists)
     return sizes;
 }
 
-RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader)
+RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
 {
     RunsAndDefaultSpan result;
     ChangeLists lists;
@@ -161,7 +161,7 @@ RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader
     return result;
 }
 
-korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                          std::string_view stop_text, SpanRuns* runs)
 {
     // Finding the start: the first header with the start text, whatever its place.

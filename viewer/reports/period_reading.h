@@ -38,7 +38,7 @@ struct SpanRuns {
 // file" when no header equals the start text. Every list holds as many
 // entries as the records give. With `runs`, also notes where each run of the
 // span begins in the lists.
-[[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+[[nodiscard]] korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                                        std::string_view stop_text, SpanRuns* runs = nullptr);
 
 // The run headers of a ReportFile in file order (texts without the "*"), and
@@ -49,6 +49,6 @@ struct RunsAndDefaultSpan {
     // Equal to read_period(first run, last run); nothing without runs.
     std::optional<ChangeLists> default_span;
 };
-RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);
+RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader&);
 
 } // namespace viewer
