@@ -45,6 +45,8 @@ std::string help_text()
           "  --from RUN         the span's first run: an entry as listed, a unique beginning of one,\n"
           "  --to RUN           first or last\n"
           "  --live             the changes since the current start\n"
+          "  --run NOTE-OR-RUN  one run alone, named by its entry or its note (or the beginning\n"
+          "                     of exactly one); the current run gives the live report\n"
           "  --net              the net effect of the span, not every change of every run\n"
           "  --size-only        changed files only when their size changed\n"
           "  --wait SECONDS     how long to wait while the recorder writes the report (30)\n"
@@ -104,7 +106,7 @@ korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
 
 int show(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
-    auto report = read_span_report(sources, { options.from, options.to, options.live, options.wait_seconds });
+    auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
         return fail(io, report.error());
 
@@ -136,6 +138,8 @@ int runs(ReportSources const& sources, ReportOptions const& options, ReportToolI
     auto listing = read_run_listing(sources);
     if (!listing)
         return fail(io, listing.error());
+    for (auto const& note : listing->notes)
+        io.err << kToolName << ": " << note << "\n";
     if (options.format == OutputFormat::Json)
         write_runs_json(*listing, io.out);
     else
