@@ -20,7 +20,7 @@ volatile std::sig_atomic_t g_pending = 0;
 void on_signal(int number)
 {
     int saved = errno;
-    char code = number == SIGINT ? 'I' : 'E';
+    char code = number == SIGINT ? 'I' : number == SIGUSR1 ? 'P' : 'E';
     if (g_pipe[1] >= 0)
         (void)!write(g_pipe[1], &code, 1);
     g_pending = 1;
@@ -44,11 +44,13 @@ void watch_host_close_requests()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGUSR1, &action, nullptr);
     sigset_t close_signals;
     sigemptyset(&close_signals);
     sigaddset(&close_signals, SIGTERM);
     sigaddset(&close_signals, SIGHUP);
     sigaddset(&close_signals, SIGINT);
+    sigaddset(&close_signals, SIGUSR1);
     sigprocmask(SIG_UNBLOCK, &close_signals, nullptr);
 }
 
@@ -63,7 +65,9 @@ std::optional<HostCloseRequest> take_host_close_request()
         ssize_t got = read(g_pipe[0], &code, 1);
         if (got == 1) {
             g_pending = 1; // more requests may be waiting behind this one
-            return code == 'I' ? HostCloseRequest::TaskList : HostCloseRequest::WindowsEnding;
+            if (code == 'I')
+                return HostCloseRequest::TaskList;
+            return code == 'P' ? HostCloseRequest::Program : HostCloseRequest::WindowsEnding;
         }
         if (got < 0 && errno == EINTR)
             continue;

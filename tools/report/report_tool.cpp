@@ -24,7 +24,7 @@ constexpr char kToolName[] = "korvane-report";
 
 int fail(ReportToolIo const& io, std::string const& what)
 {
-    io.err << kToolName << ": cannot " << what << "\n";
+    io.err << io.tool_name << ": cannot " << what << "\n";
     return kError;
 }
 
@@ -99,12 +99,24 @@ korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
     }
     // As in the viewer: a password that cannot be read is dropped, with a word about it.
     if (read.password_problem)
-        io.err << kToolName << ": " << common::kPasswordProblemText << "\n";
+        io.err << io.tool_name << ": " << common::kPasswordProblemText << "\n";
     sources.settings = std::move(read.settings);
     return sources;
 }
 
-int show(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+} // namespace
+
+korvane::Result<ReportSources> open_record(ReportOptions const& options, ReportToolIo const& io)
+{
+    auto sources = read_sources(io);
+    if (!sources)
+        return sources.error();
+    if (auto passed = pass_password_lock(sources->settings.password, options, io); !passed)
+        return passed.error();
+    return sources;
+}
+
+int show_report(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
     auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
@@ -124,7 +136,7 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     io.out.flush();
 
     for (auto const& note : report->notes)
-        io.err << kToolName << ": " << note << "\n";
+        io.err << io.tool_name << ": " << note << "\n";
     if (!report->failures.empty()) {
         for (auto const& failure : report->failures)
             fail(io, failure);
@@ -133,13 +145,15 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     return viewer::reports_a_change(shown.lists) ? kChanges : kNothingChanged;
 }
 
+namespace {
+
 int runs(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
     auto listing = read_run_listing(sources);
     if (!listing)
         return fail(io, listing.error());
     for (auto const& note : listing->notes)
-        io.err << kToolName << ": " << note << "\n";
+        io.err << io.tool_name << ": " << note << "\n";
     if (options.format == OutputFormat::Json)
         write_runs_json(*listing, io.out);
     else
@@ -166,12 +180,10 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
         break;
     }
 
-    auto sources = read_sources(io);
+    auto sources = open_record(*options, io);
     if (!sources)
         return fail(io, sources.error());
-    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed)
-        return fail(io, passed.error());
-    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show(*sources, *options, io);
+    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show_report(*sources, *options, io);
 }
 
 } // namespace tools
