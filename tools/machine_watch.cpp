@@ -258,7 +258,8 @@ int watch(WatchOptions const& options, std::ostream& out, std::ostream& err)
         return fail(cannot("watch: " + watch_lock.error().description));
     }
 
-    ReportToolIo io { std::cin, out, err, platform::read_secret_from_terminal, platform::system_clock(), kToolName };
+    // The password, when the viewer has one, is asked on the terminal: standard input is the command's.
+    ReportToolIo io { std::cin, out, err, platform::read_secret_from_terminal, platform::system_clock(), kToolName, "" };
     ReportOptions report_options;
     report_options.format = options.format;
     auto record = open_record(report_options, io);

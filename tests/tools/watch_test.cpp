@@ -2,6 +2,7 @@
 // command's run alone, the exit statuses, a resident recorder ended before and
 // started again after, one watch at a time, the note of the run.
 
+#include "common/password.h"
 #include "platform/folder_lock.h"
 #include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
@@ -171,6 +172,22 @@ TEST(Watch, ExitStatusIsTheCommandsWhenItFailedElseWhetherAnythingChanged)
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("korvane-machine: cannot watch: --format is text or json", 0), 0u) << bad.err;
     EXPECT_EQ(machine.watch({}).status, 2);
+}
+
+// The report is the record's: with the viewer locked and no terminal to ask
+// on, nothing is run and nothing recorded.
+TEST(Watch, HoldsTheViewersPassword)
+{
+    InstalledMachine machine;
+    testing_support::SettingsLines settings;
+    settings.password_line = common::PasswordRecord::from_password("secret").line();
+    machine.write_settings(settings.lines());
+    auto run = machine.watch_shell("echo x > NEW.txt");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("korvane-machine: cannot watch: ask for the password: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("--password-stdin"), std::string::npos) << run.err;
+    EXPECT_FALSE(machine.exists("NEW.txt"));
+    EXPECT_FALSE(machine.exists("ORNEX/Snapshot.dat"));
 }
 
 TEST(Watch, EndsAResidentRecorderFirstAndStartsItAgainAfter)

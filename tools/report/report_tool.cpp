@@ -74,7 +74,7 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
         auto asked = io.ask_terminal ? io.ask_terminal("Input Password: ")
                                      : korvane::Result<std::string>(refused("no terminal to ask on"));
         if (!asked)
-            return refused("ask for the password: " + asked.error().description + " (use --password-stdin)");
+            return refused("ask for the password: " + asked.error().description + std::string(io.no_terminal_hint));
         typed = std::move(*asked);
     }
     if (!viewer::password_admits(password, typed))

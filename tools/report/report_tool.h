@@ -28,6 +28,7 @@ struct ReportToolIo {
     std::function<korvane::Result<std::string>(std::string_view prompt)> ask_terminal;
     platform::Clock const& clock; // today, for the recorder's busy markers
     std::string_view tool_name = "korvane-report"; // at the start of every line on `err`
+    std::string_view no_terminal_hint = " (use --password-stdin)"; // after "no terminal to ask on"
 };
 
 int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo const& io);
