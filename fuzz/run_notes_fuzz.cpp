@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    auto notes = recorder::RunNotes::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
+    auto notes = survey::RunNotes::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
     for (auto const& note : notes.notes()) {
         if (note.run.empty() || note.note.empty() || note.note.front() == ' ' || note.note.back() == ' ')
             std::abort();

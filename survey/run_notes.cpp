@@ -1,7 +1,6 @@
 #include "survey/run_notes.h"
 
-#include "common/file_tests.h"
-#include "common/program_files.h"
+#include "base/program_files.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -9,7 +8,7 @@
 
 #include <unordered_set>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -34,8 +33,8 @@ std::optional<std::string_view> run_of_line(std::string_view line)
 std::optional<std::unordered_set<std::string>> runs_in_record(std::string_view install_folder)
 {
     std::unordered_set<std::string> runs;
-    auto report_path = path_in(install_folder, common::kReportFileName);
-    if (common::file_exists(report_path)) {
+    auto report_path = path_in(install_folder, korvane::program_files::kReportFileName);
+    if (platform::is_file(report_path)) {
         auto reader = ReportFileReader::open(report_path);
         if (!reader)
             return std::nullopt;
@@ -46,8 +45,8 @@ std::optional<std::unordered_set<std::string>> runs_in_record(std::string_view i
         if (reader->text().read_error())
             return std::nullopt;
     }
-    auto snapshot_path = path_in(install_folder, common::kSnapshotFileName);
-    if (common::file_exists(snapshot_path)) {
+    auto snapshot_path = path_in(install_folder, korvane::program_files::kSnapshotFileName);
+    if (platform::is_file(snapshot_path)) {
         auto snapshot = platform::TextReader::open(snapshot_path);
         if (!snapshot)
             return std::nullopt;
@@ -70,8 +69,8 @@ RunNotes RunNotes::from_bytes(std::string bytes)
 korvane::Result<RunNotes> RunNotes::read(std::string_view install_folder)
 {
     RunNotes notes;
-    auto path = path_in(install_folder, common::kRunNotesFileName);
-    if (!common::file_exists(path))
+    auto path = path_in(install_folder, korvane::program_files::kRunNotesFileName);
+    if (!platform::is_file(path))
         return notes;
     auto reader = platform::TextReader::open(path);
     if (!reader)
@@ -134,7 +133,7 @@ korvane::Result<void> add_run_note(std::string_view install_folder, std::string_
     auto fit_note = note_text(note);
     if (fit_run.empty() || fit_note.empty())
         return {};
-    auto writer = platform::TextWriter::open(path_in(install_folder, common::kRunNotesFileName),
+    auto writer = platform::TextWriter::open(path_in(install_folder, korvane::program_files::kRunNotesFileName),
                                              platform::TextWriter::Mode::Append);
     if (!writer)
         return writer.error();
@@ -145,8 +144,8 @@ korvane::Result<void> add_run_note(std::string_view install_folder, std::string_
 
 korvane::Result<void> drop_notes_of_purged_runs(std::string_view install_folder)
 {
-    auto notes_path = path_in(install_folder, common::kRunNotesFileName);
-    if (!common::file_exists(notes_path))
+    auto notes_path = path_in(install_folder, korvane::program_files::kRunNotesFileName);
+    if (!platform::is_file(notes_path))
         return {};
     auto runs = runs_in_record(install_folder);
     if (!runs)
@@ -165,7 +164,7 @@ korvane::Result<void> drop_notes_of_purged_runs(std::string_view install_folder)
     }
     if (!dropped)
         return {};
-    auto work_path = path_in(install_folder, common::kRunNotesWorkName);
+    auto work_path = path_in(install_folder, korvane::program_files::kRunNotesWorkName);
     auto written = [&]() -> korvane::Result<void> {
         auto writer = platform::TextWriter::open(work_path, platform::TextWriter::Mode::Create);
         if (!writer)
@@ -182,4 +181,4 @@ korvane::Result<void> drop_notes_of_purged_runs(std::string_view install_folder)
     return written;
 }
 
-} // namespace recorder
+} // namespace survey

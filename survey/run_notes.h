@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 struct RunNote {
     std::string run;  // "12-21-2026 @ 06:07:01"
@@ -63,4 +63,4 @@ std::string note_text(std::string_view text);
 // The caller holds the machine's lock.
 [[nodiscard]] korvane::Result<void> drop_notes_of_purged_runs(std::string_view install_folder);
 
-} // namespace recorder
+} // namespace survey

@@ -162,7 +162,7 @@ korvane::Result<void> note_run(std::string const& install_folder, std::string co
     auto lock = platform::lock_folder(install_folder);
     if (!lock)
         return lock.error();
-    return recorder::add_run_note(install_folder, stamp, note);
+    return survey::add_run_note(install_folder, stamp, note);
 }
 
 int exit_status_of(platform::HostCloseRequest request)
@@ -290,7 +290,7 @@ int watch(WatchOptions const& options, std::ostream& out, std::ostream& err)
             return fail(cannot("watch: " + before.error().description + " before the command"));
         return exit_status_of(*before->interrupted);
     }
-    auto const note = recorder::note_text(options.note.value_or(command_line_note(options.command)));
+    auto const note = survey::note_text(options.note.value_or(command_line_note(options.command)));
     if (auto noted = note_run(install_folder, before->stamp, note); !noted)
         err << kToolName << ": cannot note the run: " << noted.error().description << "\n";
 

@@ -54,7 +54,7 @@ void run_manual_purge()
         return;
     }
 
-    auto reader = recorder::ReportFileReader::open(report);
+    auto reader = survey::ReportFileReader::open(report);
     if (!reader) {
         say_purge_failed(reader.error());
         return;
@@ -91,7 +91,7 @@ void run_manual_purge()
     if (!purged)
         say_purge_failed(purged.error());
     else if (*purged == PurgeOutcome::Purged)
-        (void)recorder::drop_notes_of_purged_runs(state.install_folder); // the runs' notes go with them
+        (void)survey::drop_notes_of_purged_runs(state.install_folder); // the runs' notes go with them
 }
 
 } // namespace viewer

@@ -60,7 +60,7 @@ void write_run_notes_text(ShownReport const& shown, std::ostream& out)
 }
 
 // `"run_notes": {RUN: NOTE, …}`
-std::string run_notes_json(std::vector<recorder::RunNote> const& notes)
+std::string run_notes_json(std::vector<survey::RunNote> const& notes)
 {
     std::string text = "{";
     for (std::size_t i = 0; i < notes.size(); ++i)

@@ -53,9 +53,9 @@ korvane::Result<void> wait_for_recorder(std::string const& marker, int wait_seco
 }
 
 // The runs' notes; none, with a word about it, when they cannot be read.
-recorder::RunNotes read_run_notes(ReportSources const& sources, std::vector<std::string>& notes)
+survey::RunNotes read_run_notes(ReportSources const& sources, std::vector<std::string>& notes)
 {
-    auto read = recorder::RunNotes::read(sources.install_folder);
+    auto read = survey::RunNotes::read(sources.install_folder);
     if (read)
         return std::move(*read);
     notes.push_back("cannot " + cannot("read the run notes", read.error()).description + "; they are left out");
@@ -71,9 +71,9 @@ std::optional<std::string> current_start(ReportSources const& sources)
 }
 
 // The notes of `runs` (each once), in their order.
-std::vector<recorder::RunNote> notes_of(std::vector<std::string> const& runs, recorder::RunNotes const& notes)
+std::vector<survey::RunNote> notes_of(std::vector<std::string> const& runs, survey::RunNotes const& notes)
 {
-    std::vector<recorder::RunNote> found;
+    std::vector<survey::RunNote> found;
     for (auto const& run : runs) {
         auto note = notes.note_of(run);
         if (!note)
@@ -100,7 +100,7 @@ void keep_first_run(SpanReport& report)
 
 korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
 {
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     std::vector<std::string> headers;
@@ -140,7 +140,7 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
     if (!to)
         return to.error();
 
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     auto lists = viewer::read_period(*reader, *from, *to, &report.runs);
@@ -244,7 +244,7 @@ korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
     RunListing listing;
     std::string const report_path = sources.install_folder + common::kReportFileName;
     if (common::file_exists(report_path)) {
-        auto reader = recorder::ReportFileReader::open(report_path);
+        auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
             return cannot("read the report", reader.error());
         listing.runs = viewer::read_run_times(*reader);

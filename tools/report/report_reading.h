@@ -31,7 +31,7 @@ struct SpanReport {
     std::string started;          // live: the current run's start, the snapshot's first line
     viewer::SpanRuns runs;        // previous runs: the span's runs and where each begins in the lists
     viewer::ChangeLists lists;
-    std::vector<recorder::RunNote> run_notes; // the notes of the span's runs (live: of the current run), in order
+    std::vector<survey::RunNote> run_notes; // the notes of the span's runs (live: of the current run), in order
     std::vector<std::string> notes;      // what the viewer says and goes on after (a drive it cannot read)
     std::vector<korvane::Error> failures; // steps that failed: the lists are incomplete
 };
@@ -52,7 +52,7 @@ struct SpanChoice {
 struct RunListing {
     std::vector<viewer::RunTimes> runs;
     std::optional<std::string> current_start;
-    recorder::RunNotes run_notes;
+    survey::RunNotes run_notes;
     std::vector<std::string> notes; // what was passed over (notes that cannot be read)
 };
 [[nodiscard]] korvane::Result<RunListing> read_run_listing(ReportSources const&);

@@ -69,7 +69,7 @@ korvane::Result<std::string> choose_run(std::vector<std::string> const& runs, st
 
 korvane::Result<std::string> choose_noted_run(std::vector<std::string> const& runs,
                                               std::optional<std::string> const& current,
-                                              recorder::RunNotes const& notes, std::string_view asked)
+                                              survey::RunNotes const& notes, std::string_view asked)
 {
     if (asked == "first" || asked == "last")
         return choose_run(runs, asked);

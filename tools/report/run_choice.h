@@ -22,6 +22,6 @@ namespace tools {
 // recorded yet) may be named too.
 [[nodiscard]] korvane::Result<std::string> choose_noted_run(std::vector<std::string> const& runs,
                                                             std::optional<std::string> const& current,
-                                                            recorder::RunNotes const& notes, std::string_view asked);
+                                                            survey::RunNotes const& notes, std::string_view asked);
 
 } // namespace tools

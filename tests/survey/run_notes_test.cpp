@@ -9,7 +9,7 @@ using testing_support::MachineFixture;
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>> pairs_of(recorder::RunNotes const& notes)
+std::vector<std::pair<std::string, std::string>> pairs_of(survey::RunNotes const& notes)
 {
     std::vector<std::pair<std::string, std::string>> found;
     for (auto const& note : notes.notes())
@@ -40,28 +40,28 @@ TEST(RunNotes, ReadsOneNotePerRunFromAnyLines)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(pairs_of(recorder::RunNotes::from_bytes(c.bytes)), c.expected);
+        EXPECT_EQ(pairs_of(survey::RunNotes::from_bytes(c.bytes)), c.expected);
     }
-    auto notes = recorder::RunNotes::from_bytes(crlf({ "Run A\tnote" }));
+    auto notes = survey::RunNotes::from_bytes(crlf({ "Run A\tnote" }));
     EXPECT_EQ(notes.note_of("RUN a"), "note");
     EXPECT_EQ(notes.note_of("Run"), std::nullopt);
 }
 
 TEST(RunNotes, NoteTextIsOneLine)
 {
-    EXPECT_EQ(recorder::note_text("  make\r\ninstall\t\x7F "), "make  install");
-    EXPECT_EQ(recorder::note_text("\n\t"), "");
+    EXPECT_EQ(survey::note_text("  make\r\ninstall\t\x7F "), "make  install");
+    EXPECT_EQ(survey::note_text("\n\t"), "");
 }
 
 TEST(RunNotes, AddsNotesAndReadsThemBack)
 {
     MachineFixture machine;
-    ASSERT_TRUE(recorder::add_run_note("C:\\ORNEX\\", "Run A", "sh -c 'echo\nhi'"));
-    ASSERT_TRUE(recorder::add_run_note("C:\\ORNEX\\", "Run B", "   ")); // nothing to note
-    ASSERT_TRUE(recorder::add_run_note("C:\\ORNEX\\", "Run C", "make install"));
+    ASSERT_TRUE(survey::add_run_note("C:\\ORNEX\\", "Run A", "sh -c 'echo\nhi'"));
+    ASSERT_TRUE(survey::add_run_note("C:\\ORNEX\\", "Run B", "   ")); // nothing to note
+    ASSERT_TRUE(survey::add_run_note("C:\\ORNEX\\", "Run C", "make install"));
     EXPECT_EQ(machine.read("ORNEX/Notes.dat"), crlf({ "Run A\tsh -c 'echo hi'", "Run C\tmake install" }));
-    EXPECT_EQ(recorder::run_note("C:\\ORNEX\\", "run c"), "make install");
-    EXPECT_EQ(recorder::run_note("C:\\ORNEX\\", "Run B"), std::nullopt);
+    EXPECT_EQ(survey::run_note("C:\\ORNEX\\", "run c"), "make install");
+    EXPECT_EQ(survey::run_note("C:\\ORNEX\\", "Run B"), std::nullopt);
 }
 
 TEST(RunNotes, APurgeKeepsTheNotesOfRecordedAndCurrentRuns)
@@ -84,7 +84,7 @@ TEST(RunNotes, APurgeKeepsTheNotesOfRecordedAndCurrentRuns)
         if (!c.snapshot.empty())
             machine.write("ORNEX/Snapshot.dat", c.snapshot);
         machine.write("ORNEX/Notes.dat", c.notes);
-        ASSERT_TRUE(recorder::drop_notes_of_purged_runs("C:\\ORNEX\\"));
+        ASSERT_TRUE(survey::drop_notes_of_purged_runs("C:\\ORNEX\\"));
         EXPECT_EQ(machine.read("ORNEX/Notes.dat"), c.after);
         EXPECT_FALSE(machine.exists("ORNEX/Notes.new"));
     }
