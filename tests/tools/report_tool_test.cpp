@@ -214,6 +214,50 @@ TEST(ReportTool, GivesTheSameReportAsJson)
     EXPECT_EQ(runs["current"]["started"], "12-05-2026 @ 08:00:00");
 }
 
+TEST(ReportTool, ShowsListsPastSixteenBitsWhole)
+{
+    // More entries than a 16-bit count holds in each list that once had one,
+    // and in a stored configuration block.
+    constexpr std::size_t kMany = 40000;
+    MachineFixture machine;
+    machine.write_default_settings();
+    std::string text = "*12-01-2026 @ 08:00:00\r\n";
+    for (char code : { 'A', 'B', 'E' })
+        for (std::size_t i = 0; i < kMany; ++i)
+            text += std::string(1, code) + "c:\\F" + std::to_string(i) + "\r\n";
+    text += "YC:\\WINDOWS\\WIN.INI\r\n";
+    for (std::size_t i = 0; i < kMany; ++i)
+        text += "line" + std::to_string(i) + "\r\n";
+    text += "ZC:\\WINDOWS\\WIN.INI\r\n";
+    machine.write("ORNEX/Report.dat", text);
+    machine.write("ORNEX/Snapshot.dat", crlf({ "12-05-2026 @ 08:00:00", "c:\\", "***", "*****" }));
+
+    auto run = run_report(machine, { "show" });
+    ASSERT_EQ(run.status, 1) << run.err;
+    auto tool = parse_text_report(run.out);
+    auto json_run = run_report(machine, { "show", "--format", "json" });
+    ASSERT_EQ(json_run.status, 1) << json_run.err;
+    auto json = nlohmann::json::parse(json_run.out);
+    struct Case {
+        char const* heading;
+        char const* key;
+        char const* count;
+    };
+    for (auto c : { Case { "Deleted directories", "deleted_directories", "directories_removed" },
+                    Case { "New directories", "new_directories", "directories_added" },
+                    Case { "Deleted files", "deleted_files", "files_removed" } }) {
+        SCOPED_TRACE(c.heading);
+        ASSERT_NE(tool.list(c.heading), nullptr) << run.out.substr(0, 2000);
+        ASSERT_EQ(tool.list(c.heading)->size(), kMany);
+        EXPECT_EQ(tool.list(c.heading)->back(), "c:\\F39999");
+        EXPECT_EQ(json[c.key].get<Lines>(), *tool.list(c.heading));
+        EXPECT_EQ(json["summary"][c.count], kMany);
+    }
+    ASSERT_NE(tool.list("WIN.INI changes"), nullptr);
+    EXPECT_EQ(tool.list("WIN.INI changes")->size(), kMany);
+    EXPECT_EQ(json["config_changes"]["win_ini"].size(), kMany);
+}
+
 TEST(ReportTool, ListsTheRunsWithTheirTurnOffTimes)
 {
     MachineFixture machine;

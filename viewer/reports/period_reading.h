@@ -35,9 +35,9 @@ struct SpanRuns {
 // Reads from the first run header whose text equals `start_text` through the
 // run opened by the first later header equal to `stop_text` (to the end of the
 // file when none follows), both ignoring case. Fails with "Input past end of
-// file" when no header equals the start text, and with "Overflow" when a list
-// with a 16-bit count would pass 32,767 entries. With `runs`, also notes
-// where each run of the span begins in the lists.
+// file" when no header equals the start text. Every list holds as many
+// entries as the records give. With `runs`, also notes where each run of the
+// span begins in the lists.
 [[nodiscard]] korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                                        std::string_view stop_text, SpanRuns* runs = nullptr);
 
@@ -46,9 +46,7 @@ struct SpanRuns {
 // last, so that the usual choice needs no second reading of the file.
 struct RunsAndDefaultSpan {
     std::vector<std::string> runs;
-    // Equal to read_period(first run, last run); nothing without runs, or when
-    // a list ran past its limit inside that span (the span is then read again
-    // when chosen, and that reading reports the Overflow).
+    // Equal to read_period(first run, last run); nothing without runs.
     std::optional<ChangeLists> default_span;
 };
 RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader&);
