@@ -94,6 +94,17 @@ void store_block(ReportEntry const& entry, ChangeLists& lists)
     stored.insert(stored.end(), entry.block.begin(), entry.block.end());
 }
 
+} // namespace
+
+ListSizes sizes_of(ChangeLists const& lists)
+{
+    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
+                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < 4; ++i)
+        sizes.config[i] = lists.config_changes[i].stored_lines.size();
+    return sizes;
+}
+
 void cut_to(ChangeLists& lists, ListSizes const& sizes)
 {
     lists.new_folders.resize(sizes.new_folders);
@@ -104,17 +115,6 @@ void cut_to(ChangeLists& lists, ListSizes const& sizes)
     lists.internet_files.resize(sizes.internet_files);
     for (std::size_t i = 0; i < 4; ++i)
         lists.config_changes[i].stored_lines.resize(sizes.config[i]);
-}
-
-} // namespace
-
-ListSizes sizes_of(ChangeLists const& lists)
-{
-    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
-                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
-    for (std::size_t i = 0; i < 4; ++i)
-        sizes.config[i] = lists.config_changes[i].stored_lines.size();
-    return sizes;
 }
 
 RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)

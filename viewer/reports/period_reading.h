@@ -22,6 +22,8 @@ struct ListSizes {
     std::array<std::size_t, 4> config {};
 };
 ListSizes sizes_of(ChangeLists const&);
+// Cuts every list back to the sizes given (taken earlier from the same lists).
+void cut_to(ChangeLists&, ListSizes const&);
 
 // Where each run of a span begins in the lists read for it: the header texts
 // of the span's runs in file order, and the sizes of the lists when each of
