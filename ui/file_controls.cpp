@@ -23,22 +23,20 @@ std::string ListedDrive::entry() const
 
 void DriveList::refresh()
 {
-    m_items.clear();
-    m_marks.clear();
+    std::vector<std::string> entries;
+    int current = -1;
     m_drives.clear();
-    m_index = -1;
     for (auto const& drive : platform::machine().drives()) {
         char const letter = platform::fold_ascii(drive.letter);
         std::string const root { letter, ':', '\\' };
         ListedDrive listed { letter, static_cast<platform::DriveType>(platform::get_drive_type(root)), drive.label };
         // The current drive (C) is the chosen entry, as a drive list starts.
         if (letter == 'c')
-            m_index = static_cast<int>(m_items.size());
-        m_items.push_back(listed.entry());
-        m_marks.push_back(false);
+            current = static_cast<int>(entries.size());
+        entries.push_back(listed.entry());
         m_drives.push_back(std::move(listed));
     }
-    changed();
+    replace_items(std::move(entries), current);
 }
 
 ListedDrive const* DriveList::drive(int i) const
@@ -60,10 +58,7 @@ korvane::Result<void> DirList::set_path(std::string folder)
     // A folder path is kept without its trailing backslash, except a drive root ("C:\").
     while (m_path.size() > 3 && (m_path.back() == '\\' || m_path.back() == '/'))
         m_path.pop_back();
-    m_items = std::move(subfolders.value());
-    m_marks.assign(m_items.size(), false);
-    m_index = -1;
-    changed();
+    replace_items(std::move(subfolders.value()), -1);
     return {};
 }
 
@@ -73,13 +68,11 @@ korvane::Result<void> FileList::set_path(std::string folder)
     if (!entries)
         return entries.error();
     m_path = std::move(folder);
-    m_items.clear();
+    std::vector<std::string> files;
     for (auto& entry : entries.value())
         if (!entry.is_folder)
-            m_items.push_back(std::move(entry.name));
-    m_marks.assign(m_items.size(), false);
-    m_index = -1;
-    changed();
+            files.push_back(std::move(entry.name));
+    replace_items(std::move(files), -1);
     return {};
 }
 
