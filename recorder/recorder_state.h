@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "survey/folder_walker.h"
+#include "ui/form.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,12 @@ struct RecorderState {
     common::Settings settings;
     bool debug = false;          // "Debug.txt" exists
     bool safe_now = false;       // the SafeNow window is shown
+    // The shutdown guard's own: the SafeNow window while it is loaded,
+    // whether the recorder is closing its hidden window itself at the end of
+    // the work, and whether a ReportFile existed when the work began.
+    std::unique_ptr<ui::Form> safe_now_window;
+    bool closing_at_end = false;
+    bool report_file_before_work = true;
     survey::FolderList current_folders;
     // The time the run's stamps, markers and purge read: the clock the
     // program's entry passed to run_recorder, or a test's own.

@@ -156,7 +156,7 @@ int run_recorder(platform::Clock const& clock)
         ui::idle_until([&form] { return form.closed(); });
         return 0;
     }
-    close_direct_search_form(form);
+    close_direct_search_form(form, state);
     return 0;
 }
 

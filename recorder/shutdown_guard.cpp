@@ -17,26 +17,6 @@ namespace recorder {
 
 namespace {
 
-std::unique_ptr<SafeNowForm>& safe_now_window()
-{
-    static std::unique_ptr<SafeNowForm> window;
-    return window;
-}
-
-// Set while the recorder closes its own form at the end of the work.
-bool& closing_at_end()
-{
-    static bool closing = false;
-    return closing;
-}
-
-// Whether a ReportFile existed when the work began (see note_report_file_before_work).
-bool& report_file_before_work()
-{
-    static bool existed = true;
-    return existed;
-}
-
 struct BusyFile {
     char const* marker;
     char const* backup;
@@ -72,10 +52,9 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
 {
     auto answer = ui::message_box(question(busy, reason), ui::Buttons::YesNo, ui::Icon::Question, busy.title);
     if (answer != ui::Answer::Yes) {
-        auto& window = safe_now_window();
-        if (!window)
-            window = std::make_unique<SafeNowForm>();
-        window->show();
+        if (!state.safe_now_window)
+            state.safe_now_window = std::make_unique<SafeNowForm>();
+        state.safe_now_window->show();
         state.safe_now = true;
         return true;
     }
@@ -90,7 +69,7 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
     bool restored = true;
     if (common::file_exists(backup))
         restored = platform::rename_file(backup, file).ok();
-    else if (busy.report && !report_file_before_work() && common::file_exists(file))
+    else if (busy.report && !state.report_file_before_work && common::file_exists(file))
         // No report before this run: its unfinished block is all the file
         // holds. Left in place, a block cut inside a configuration block
         // would swallow the next run's records.
@@ -144,7 +123,7 @@ void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
 {
     form.on_close_request = [&state](ui::CloseReason reason) { return shutdown_guard_refuses(state, reason); };
     form.on_closed = [&state] {
-        if (closing_at_end())
+        if (state.closing_at_end)
             return;
         // The program ends here, perhaps in the middle of the work, whose
         // own clean-up will never run: its work files go now. The guard has
@@ -156,23 +135,23 @@ void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
     ui::set_host_close_target(&form);
 }
 
-void close_direct_search_form(common::DirectSearchForm& form)
+void close_direct_search_form(common::DirectSearchForm& form, RecorderState& state)
 {
-    closing_at_end() = true;
+    state.closing_at_end = true;
     (void)form.request_close(ui::CloseReason::Program);
-    closing_at_end() = false;
+    state.closing_at_end = false;
     ui::set_host_close_target(nullptr);
 }
 
 void close_safe_now_window(RecorderState& state)
 {
-    safe_now_window().reset();
+    state.safe_now_window.reset();
     state.safe_now = false;
 }
 
-void note_report_file_before_work(RecorderState const& state)
+void note_report_file_before_work(RecorderState& state)
 {
-    report_file_before_work() = common::file_exists(state.path_of(common::kReportFileName));
+    state.report_file_before_work = common::file_exists(state.path_of(common::kReportFileName));
 }
 
 } // namespace recorder

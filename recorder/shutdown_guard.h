@@ -24,7 +24,7 @@ void attach_shutdown_guard(common::DirectSearchForm&, RecorderState&);
 
 // The end of the work: the form is closed by the recorder itself (the guard
 // lets that through) without ending the program from inside the close.
-void close_direct_search_form(common::DirectSearchForm&);
+void close_direct_search_form(common::DirectSearchForm&, RecorderState&);
 
 // Unloads the SafeNow window if the guard has shown it, and clears the flag.
 void close_safe_now_window(RecorderState&);
@@ -33,6 +33,6 @@ void close_safe_now_window(RecorderState&);
 // did, a ReportFile found while "cr.txt" exists holds nothing but this run's
 // unfinished block, and a Yes to the guard's question removes it, so that the
 // report is as it was before the run.
-void note_report_file_before_work(RecorderState const&);
+void note_report_file_before_work(RecorderState&);
 
 } // namespace recorder
