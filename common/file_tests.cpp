@@ -75,7 +75,7 @@ bool drive_is_writable(std::string_view drive)
     return written && closed;
 }
 
-int drive_type_of(std::string_view drive)
+platform::DriveType drive_type_of(std::string_view drive)
 {
     return platform::get_drive_type(drive);
 }

@@ -2,6 +2,8 @@
 // File and drive tests that turn every platform failure into an answer; none
 // shows a message or leaves an error behind. A symbolic link is not found.
 
+#include "platform/machine.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,7 @@ bool folder_exists(std::string_view path);
 // character.
 bool drive_is_writable(std::string_view drive);
 
-// The drive-type code for the text, passed unchanged (2 = removable).
-int drive_type_of(std::string_view drive);
+// The drive type for the text, passed unchanged.
+platform::DriveType drive_type_of(std::string_view drive);
 
 } // namespace common

@@ -132,17 +132,17 @@ std::string get_windows_directory()
     return directory;
 }
 
-int get_drive_type(std::string_view root)
+DriveType get_drive_type(std::string_view root)
 {
     if (root.empty())
-        return static_cast<int>(DriveType::NoRoot);
+        return DriveType::NoRoot;
     auto drive = machine().drive(root[0]);
     if (!drive)
-        return static_cast<int>(DriveType::NoRoot);
+        return DriveType::NoRoot;
     // Detected again at each query: a medium may have been mounted since the machine was read.
     if (!drive->type_configured)
-        return static_cast<int>(detect_drive_type(drive->root));
-    return static_cast<int>(drive->type);
+        return detect_drive_type(drive->root);
+    return drive->type;
 }
 
 } // namespace platform

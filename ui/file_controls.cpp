@@ -29,7 +29,7 @@ void DriveList::refresh()
     for (auto const& drive : platform::machine().drives()) {
         char const letter = platform::fold_ascii(drive.letter);
         std::string const root { letter, ':', '\\' };
-        ListedDrive listed { letter, static_cast<platform::DriveType>(platform::get_drive_type(root)), drive.label };
+        ListedDrive listed { letter, platform::get_drive_type(root), drive.label };
         // The current drive (C) is the chosen entry, as a drive list starts.
         if (letter == 'c')
             current = static_cast<int>(entries.size());

@@ -116,7 +116,7 @@ TEST_F(FileTests, DriveTypeOf)
 {
     machine.add_drive('d', { "type = removable" });
     machine.add_drive('e', { "type = cdrom" });
-    EXPECT_EQ(common::drive_type_of("d:\\"), 2);
-    EXPECT_EQ(common::drive_type_of("e:\\"), 5);
-    EXPECT_EQ(common::drive_type_of("q:\\"), 1);
+    EXPECT_EQ(common::drive_type_of("d:\\"), platform::DriveType::Removable);
+    EXPECT_EQ(common::drive_type_of("e:\\"), platform::DriveType::CdRom);
+    EXPECT_EQ(common::drive_type_of("q:\\"), platform::DriveType::NoRoot);
 }

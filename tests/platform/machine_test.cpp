@@ -150,19 +150,20 @@ TEST(DriveTypes, FromMachineIniElseDetected)
     struct Case {
         char letter;
         std::string type;
-        int code;
+        int code; // what the Windows call answers with
     };
-    for (auto const& [letter, type, code] : { Case { 'a', "removable", 2 }, Case { 'd', "fixed", 3 }, Case { 'e', "cdrom", 5 },
-                                              Case { 'n', "remote", 4 }, Case { 'r', "ramdisk", 6 } })
+    using platform::DriveType;
+    Case const cases[] = { { 'a', "removable", 2 }, { 'd', "fixed", 3 }, { 'e', "cdrom", 5 }, { 'n', "remote", 4 },
+                           { 'r', "ramdisk", 6 } };
+    for (auto const& [letter, type, code] : cases)
         fixture.add_drive(letter, { "type = " + type });
-    for (auto const& [letter, type, code] : { Case { 'a', "removable", 2 }, Case { 'd', "fixed", 3 }, Case { 'e', "cdrom", 5 },
-                                              Case { 'n', "remote", 4 }, Case { 'r', "ramdisk", 6 } }) {
+    for (auto const& [letter, type, code] : cases) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(platform::get_drive_type(std::string(1, letter) + ":\\"), code);
-        EXPECT_EQ(platform::get_drive_type(std::string(1, static_cast<char>(std::toupper(letter)))), code);
+        EXPECT_EQ(static_cast<int>(platform::get_drive_type(std::string(1, letter) + ":\\")), code);
+        EXPECT_EQ(static_cast<int>(platform::get_drive_type(std::string(1, static_cast<char>(std::toupper(letter))))), code);
     }
-    EXPECT_EQ(platform::get_drive_type("q:\\"), 1);
-    EXPECT_EQ(platform::get_drive_type(""), 1);
+    EXPECT_EQ(platform::get_drive_type("q:\\"), DriveType::NoRoot);
+    EXPECT_EQ(platform::get_drive_type(""), DriveType::NoRoot);
 }
 
 TEST(DriveTypes, DetectsATmpfsAsRamDisk)
@@ -171,7 +172,7 @@ TEST(DriveTypes, DetectsATmpfsAsRamDisk)
     platform_tests::ScratchMount mount(fixture.drive_root('t'), "1m");
     SKIP_UNLESS_MOUNTED(mount);
     fixture.add_drive('t');
-    EXPECT_EQ(platform::get_drive_type("t:\\"), 6);
+    EXPECT_EQ(platform::get_drive_type("t:\\"), platform::DriveType::RamDisk);
     EXPECT_FALSE(platform::machine().drive('t')->type_configured);
 }
 
