@@ -1,0 +1,129 @@
+#include "recorder/journal_run.h"
+
+#include "common/program_files.h"
+#include "platform/windows_path.h"
+#include "recorder/error_log.h"
+#include "survey/report_file.h"
+
+#include <vector>
+
+namespace recorder {
+
+namespace {
+
+class HostJournal final : public JournalSink {
+public:
+    bool available() const override { return platform::journal::available(); }
+    korvane::Result<platform::journal::SendOutcome> send(JournalEntry const& entry) override
+    {
+        m_fields.clear();
+        for (auto const& field : entry) {
+            auto& text = m_fields.emplace_back(field.name);
+            text += '=';
+            text += field.value;
+        }
+        return platform::journal::send_entry(m_fields);
+    }
+
+private:
+    std::vector<std::string> m_fields; // reused from entry to entry
+};
+
+// The host path of a path as the recorder wrote it: the drive's root and the
+// components as they stand (the walk writes the names of the listing, so no
+// lookup is needed, and a removed file has a host path too).
+std::string host_path_as_written(platform::Machine const& machine, std::string_view windows_path)
+{
+    if (windows_path.size() < 2 || windows_path[1] != ':')
+        return {};
+    auto drive = machine.drive(windows_path[0]);
+    if (!drive)
+        return {};
+    std::string host = drive->root.string();
+    std::string_view rest = windows_path.substr(2);
+    while (!rest.empty()) {
+        auto end = rest.find('\\');
+        auto name = rest.substr(0, end);
+        if (name == "." || name == "..")
+            return {};
+        if (!name.empty()) {
+            if (host.empty() || host.back() != '/')
+                host += '/';
+            host += name;
+        }
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    if (windows_path.back() == '\\' && host.back() != '/')
+        host += '/';
+    return host;
+}
+
+// Reads the block, counting every record and keeping the entries to send.
+struct ReadBlock {
+    RunCounts counts;
+    std::vector<JournalEntry> records;
+    bool read = false;
+};
+
+ReadBlock read_block(RecorderState const& state, std::uint64_t block_start, JournalSource& source, std::size_t keep)
+{
+    ReadBlock block;
+    auto reader = ReportFileReader::open(state.path_of(common::kReportFileName));
+    if (!reader || !reader->text().seek(block_start))
+        return block;
+    ReportEntry entry;
+    if (!reader->next(entry) || entry.kind != ReportEntryKind::RunHeader)
+        return block;
+    source.run = entry.text();
+    while (reader->next(entry)) {
+        if (entry.kind == ReportEntryKind::RunHeader)
+            break;
+        journal_entries_of(entry, source, block.counts, [&](JournalEntry&& record) {
+            if (block.records.size() < keep)
+                block.records.push_back(std::move(record));
+        });
+    }
+    block.read = true;
+    return block;
+}
+
+} // namespace
+
+JournalSink& host_journal()
+{
+    static HostJournal journal;
+    return journal;
+}
+
+void send_block_to_journal(RecorderState const& state, std::uint64_t block_start, platform::Machine const& machine,
+                           JournalSink& sink)
+{
+    auto const records = machine.journal_records();
+    if (records == platform::JournalRecords::None || !sink.available())
+        return;
+    JournalSource source;
+    source.machine = machine.name();
+    source.host_path = [&machine](std::string_view path) { return host_path_as_written(machine, path); };
+    auto block = read_block(state, block_start, source,
+                            records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
+    if (!block.read)
+        return;
+    auto send = [&](JournalEntry const& entry) {
+        auto sent = sink.send(entry);
+        if (!sent) {
+            append_error_log(state, sent.error());
+            return false;
+        }
+        return *sent == platform::journal::SendOutcome::Sent;
+    };
+    if (!send(run_entry(source, block.counts, block.records.size())))
+        return;
+    for (auto const& record : block.records) {
+        if (!send(record))
+            return;
+    }
+}
+
+} // namespace recorder
