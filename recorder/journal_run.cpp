@@ -1,7 +1,7 @@
 #include "recorder/journal_run.h"
 
 #include "common/program_files.h"
-#include "platform/windows_path.h"
+#include "platform/written_host_path.h"
 #include "recorder/error_log.h"
 #include "survey/report_file.h"
 
@@ -28,37 +28,6 @@ public:
 private:
     std::vector<std::string> m_fields; // reused from entry to entry
 };
-
-// The host path of a path as the recorder wrote it: the drive's root and the
-// components as they stand (the walk writes the names of the listing, so no
-// lookup is needed, and a removed file has a host path too).
-std::string host_path_as_written(platform::Machine const& machine, std::string_view windows_path)
-{
-    if (windows_path.size() < 2 || windows_path[1] != ':')
-        return {};
-    auto drive = machine.drive(windows_path[0]);
-    if (!drive)
-        return {};
-    std::string host = drive->root.string();
-    std::string_view rest = windows_path.substr(2);
-    while (!rest.empty()) {
-        auto end = rest.find('\\');
-        auto name = rest.substr(0, end);
-        if (name == "." || name == "..")
-            return {};
-        if (!name.empty()) {
-            if (host.empty() || host.back() != '/')
-                host += '/';
-            host += name;
-        }
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
-    }
-    if (windows_path.back() == '\\' && host.back() != '/')
-        host += '/';
-    return host;
-}
 
 // Reads the block, counting every record and keeping the entries to send.
 struct ReadBlock {
@@ -105,7 +74,7 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
         return;
     JournalSource source;
     source.machine = machine.name();
-    source.host_path = [&machine](std::string_view path) { return host_path_as_written(machine, path); };
+    source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
     auto block = read_block(state, block_start, source,
                             records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
     if (!block.read)
