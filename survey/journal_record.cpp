@@ -244,14 +244,7 @@ void journal_entries_of(ReportEntry const& entry, JournalSource const& source, R
 JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std::size_t sent)
 {
     auto entry = entry_of(source, kRunMessageId, counts.config_files_changed > 0 ? "5" : "6");
-    std::string message = "Korvane run " + source.run + " on " + source.machine + ": ";
-    message += counted(counts.folders_added, "folder added, ", "folders added, ");
-    message += counted(counts.folders_removed, "folder removed, ", "folders removed, ");
-    message += counted(counts.files_added, "file added, ", "files added, ");
-    message += counted(counts.files_removed, "file removed, ", "files removed, ");
-    message += counted(counts.files_changed, "file changed, ", "files changed, ");
-    message += counted(counts.config_files_changed, "configuration file changed, ", "configuration files changed, ");
-    message += counted(counts.internet_files, "Internet file", "Internet files");
+    std::string message = "Korvane run " + source.run + " on " + source.machine + ": " + counts_text(counts);
     if (sent < counts.records)
         message += " (" + std::to_string(sent) + " of " + std::to_string(counts.records)
             + " records sent to the journal; Report.dat holds them all)";
@@ -260,6 +253,19 @@ JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std
         add(entry, field.name, std::to_string(counts.*field.count));
     add(entry, "KORVANE_RECORDS_SENT", std::to_string(sent));
     return entry;
+}
+
+std::string counts_text(RunCounts const& counts)
+{
+    std::string message;
+    message += counted(counts.folders_added, "folder added, ", "folders added, ");
+    message += counted(counts.folders_removed, "folder removed, ", "folders removed, ");
+    message += counted(counts.files_added, "file added, ", "files added, ");
+    message += counted(counts.files_removed, "file removed, ", "files removed, ");
+    message += counted(counts.files_changed, "file changed, ", "files changed, ");
+    message += counted(counts.config_files_changed, "configuration file changed, ", "configuration files changed, ");
+    message += counted(counts.internet_files, "Internet file", "Internet files");
+    return message;
 }
 
 RunCounts counts_of_run_entry(JournalEntry const& entry)

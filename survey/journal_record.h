@@ -73,6 +73,10 @@ struct JournalSource {
 void journal_entries_of(ReportEntry const&, JournalSource const&, RunCounts&,
                         std::function<void(JournalEntry&&)> const& each);
 
+// The counts as the run's MESSAGE gives them: "1 folder added, 0 folders
+// removed, …, 0 Internet files".
+std::string counts_text(RunCounts const&);
+
 // The run's entry. `sent` is how many record entries go to the journal with
 // it; fewer than counts.records is said in its MESSAGE.
 JournalEntry run_entry(JournalSource const&, RunCounts const&, std::size_t sent);

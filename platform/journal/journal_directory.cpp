@@ -57,23 +57,26 @@ korvane::Result<void> JournalDirectory::only(std::vector<std::string> const& fie
     return {};
 }
 
-std::optional<ReadEntry> JournalDirectory::next(std::vector<std::string> const& wanted)
+bool JournalDirectory::next()
 {
-    if (sd_journal_next(m_state->journal) <= 0)
+    return sd_journal_next(m_state->journal) > 0;
+}
+
+std::uint64_t JournalDirectory::realtime_usec() const
+{
+    std::uint64_t usec = 0;
+    (void)sd_journal_get_realtime_usec(m_state->journal, &usec);
+    return usec;
+}
+
+std::optional<std::string_view> JournalDirectory::field(std::string const& name) const
+{
+    void const* data = nullptr;
+    std::size_t length = 0;
+    if (sd_journal_get_data(m_state->journal, name.c_str(), &data, &length) < 0 || length <= name.size())
         return std::nullopt;
-    ReadEntry entry;
-    (void)sd_journal_get_realtime_usec(m_state->journal, &entry.realtime_usec);
-    entry.values.reserve(wanted.size());
-    for (auto const& name : wanted) {
-        void const* data = nullptr;
-        std::size_t length = 0;
-        auto& value = entry.values.emplace_back();
-        if (sd_journal_get_data(m_state->journal, name.c_str(), &data, &length) < 0 || length <= name.size())
-            continue;
-        // The data is "NAME=value".
-        value.assign(static_cast<char const*>(data) + name.size() + 1, length - name.size() - 1);
-    }
-    return entry;
+    // The data is "NAME=value".
+    return std::string_view(static_cast<char const*>(data) + name.size() + 1, length - name.size() - 1);
 }
 
 } // namespace platform::journal

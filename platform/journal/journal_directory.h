@@ -14,11 +14,6 @@
 
 namespace platform::journal {
 
-struct ReadEntry {
-    std::uint64_t realtime_usec = 0;  // when the entry was written, microseconds since 1970 (UTC)
-    std::vector<std::string> values;  // the wanted fields in the order asked, "" for one the entry lacks
-};
-
 class JournalDirectory {
 public:
     // Every journal file in `folder` and its subfolders. Fails when the folder
@@ -31,8 +26,13 @@ public:
     // Only entries holding one of the field values given ("MESSAGE_ID=..."),
     // from the first one written at or after `since_usec` on.
     [[nodiscard]] korvane::Result<void> only(std::vector<std::string> const& field_values, std::uint64_t since_usec);
-    // The next entry in time order with the `wanted` fields, or nothing at the end.
-    std::optional<ReadEntry> next(std::vector<std::string> const& wanted);
+    // Steps to the next entry in time order; false at the end.
+    bool next();
+    // When the entry was written, microseconds since 1970 (UTC).
+    std::uint64_t realtime_usec() const;
+    // The value of field `name` of the entry (the bytes it holds, valid until
+    // the next call), or nothing when the entry has no such field.
+    std::optional<std::string_view> field(std::string const& name) const;
 
 private:
     struct State;

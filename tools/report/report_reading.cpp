@@ -63,28 +63,18 @@ korvane::Result<std::vector<std::string>> run_headers(std::string const& report_
 
 korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, SpanChoice const& choice)
 {
-    std::string const report_path = sources.install_folder + common::kReportFileName;
-    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
-        return waited.error();
-    auto headers = run_headers(report_path);
-    if (!headers)
-        return headers.error();
-    if (headers->empty())
-        return cannot("report previous runs: the report holds no runs");
-    auto from = choice.from ? choose_run(*headers, *choice.from) : korvane::Result<std::string>(headers->front());
-    if (!from)
-        return from.error();
-    auto to = choice.to ? choose_run(*headers, *choice.to) : korvane::Result<std::string>(headers->back());
-    if (!to)
-        return to.error();
-
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto span = choose_previous_runs(sources, choice);
+    if (!span)
+        return span.error();
+    auto const& from = span->from;
+    auto const& to = span->to;
+    auto reader = recorder::ReportFileReader::open(span->report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     SpanReport report;
-    auto lists = viewer::read_period(*reader, *from, *to, &report.runs);
+    auto lists = viewer::read_period(*reader, from, to, &report.runs);
     if (!lists)
-        return cannot("read the runs from " + *from + " to " + *to, lists.error());
+        return cannot("read the runs from " + from + " to " + to, lists.error());
     report.lists = std::move(*lists);
     return report;
 }
@@ -133,6 +123,33 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources)
 }
 
 } // namespace
+
+korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, SpanChoice const& choice)
+{
+    ChosenSpan span;
+    span.report_path = sources.install_folder + common::kReportFileName;
+    if (!common::file_exists(span.report_path)) {
+        if (choice.from || choice.to)
+            return cannot("find run \"" + *(choice.from ? choice.from : choice.to) + "\": no runs are recorded yet");
+        return cannot("report previous runs: no runs are recorded yet");
+    }
+    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
+        return waited.error();
+    auto headers = run_headers(span.report_path);
+    if (!headers)
+        return headers.error();
+    if (headers->empty())
+        return cannot("report previous runs: the report holds no runs");
+    auto from = choice.from ? choose_run(*headers, *choice.from) : korvane::Result<std::string>(headers->front());
+    if (!from)
+        return from.error();
+    auto to = choice.to ? choose_run(*headers, *choice.to) : korvane::Result<std::string>(headers->back());
+    if (!to)
+        return to.error();
+    span.from = std::move(*from);
+    span.to = std::move(*to);
+    return span;
+}
 
 korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanChoice const& choice)
 {

@@ -44,6 +44,14 @@ struct SpanChoice {
 // --to the span is the live one, as the viewer's window then offers only it.
 [[nodiscard]] korvane::Result<SpanReport> read_span_report(ReportSources const&, SpanChoice const&);
 
+// The first and the last run of a span of previous runs, as `show` reads it
+// (the header texts), once the recorder is not writing the report.
+struct ChosenSpan {
+    std::string report_path;
+    std::string from, to;
+};
+[[nodiscard]] korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const&, SpanChoice const&);
+
 // The runs of the ReportFile with their turn-off times (none without one),
 // and the current run's start (nothing without a SnapshotFile).
 struct RunListing {
