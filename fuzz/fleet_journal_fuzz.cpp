@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     // The same bytes as a ReportFile block, its entries sent to the collector.
     auto reader = recorder::ReportFileReader::from_bytes(std::string(text));
-    recorder::JournalSource source { "fuzz", "", [](std::string_view path) { return std::string(path); } };
+    recorder::JournalSource source { "fuzz", "", "a note", [](std::string_view path) { return std::string(path); } };
     recorder::RunCounts counts;
     std::ostringstream lines;
     while (auto entry = reader.next()) {

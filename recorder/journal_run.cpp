@@ -74,6 +74,7 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
         return;
     JournalSource source;
     source.machine = machine.name();
+    // FIXME: the run's note, once the recorder keeps notes on runs, goes in source.note.
     source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
     auto block = read_block(state, block_start, source,
                             records == platform::JournalRecords::All ? kJournalRecordLimit : 0);

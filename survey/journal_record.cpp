@@ -252,6 +252,8 @@ JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std
     for (auto const& field : kCountFields)
         add(entry, field.name, std::to_string(counts.*field.count));
     add(entry, "KORVANE_RECORDS_SENT", std::to_string(sent));
+    if (!source.note.empty())
+        add(entry, "KORVANE_NOTE", source.note);
     return entry;
 }
 

@@ -6,7 +6,8 @@
 // The run's entry: MESSAGE (one readable line of counts), MESSAGE_ID
 // kRunMessageId, PRIORITY (5 notice when a configuration file changed, else 6
 // info), KORVANE_MACHINE, KORVANE_RUN (the block's RunStamp), a count field
-// per kind and KORVANE_RECORDS / KORVANE_RECORDS_SENT.
+// per kind and KORVANE_RECORDS / KORVANE_RECORDS_SENT, and KORVANE_NOTE
+// when the run has a note.
 // A record's entry: MESSAGE_ID kRecordMessageId, KORVANE_RECORD (a kind
 // below), KORVANE_CODE (the ChangeCode letter), KORVANE_PATH (the Windows
 // path), KORVANE_HOST_PATH; a changed file adds KORVANE_OLD_SIZE,
@@ -65,6 +66,7 @@ struct RunCounts {
 struct JournalSource {
     std::string machine;
     std::string run; // the block's RunStamp, the header without its "*"
+    std::string note; // the user's note on the run (KORVANE_NOTE in the run's entry), "" for none
     std::function<std::string(std::string_view windows_path)> host_path;
 };
 

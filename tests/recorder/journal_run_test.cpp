@@ -108,6 +108,10 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     EXPECT_EQ(sink.field(6, "KORVANE_CONFIG_FILE"), "C:\\WINDOWS\\WIN.INI");
     EXPECT_EQ(sink.field(6, "PRIORITY"), "6");
 
+    recorder::JournalSource noted { "desk-7", "03-27-2001 @ 08:15:42", "installed the agent", {} };
+    EXPECT_EQ(recorder::field_value(recorder::run_entry(noted, {}, 0), "KORVANE_NOTE"), "installed the agent");
+    EXPECT_EQ(sink.field(0, "KORVANE_NOTE"), "") << "a run without a note";
+
     // A later block begins where the report ended.
     auto size = std::filesystem::file_size(f.machine.host("ORNEX/Report.dat"));
     f.write("OLD/new.txt", "n", kTime + 7200);

@@ -126,7 +126,15 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
         for (auto const& count : kCounts)
             run.counts.*count.count = number_of(field(std::string(count.field)));
         run.records_sent = number_of(field(kSentField));
-        add_counts(machine->totals, run.counts);
+        // A run sent again (its machine stopped before the run was final,
+        // and the next log-on recorded the same block) counts once: the
+        // later sending stands, with the records that follow it.
+        auto same = std::find_if(machine->runs.begin(), machine->runs.end(),
+                                 [&](FleetRun const& earlier) { return earlier.run == run.run; });
+        if (same != machine->runs.end()) {
+            machine->runs.erase(same);
+            std::erase_if(m_matching, [&](FleetRecord const& r) { return r.machine == name && r.run == run.run; });
+        }
         machine->runs.push_back(std::move(run));
     } else if (*id == recorder::kRecordMessageId && m_pattern) {
         auto path = field(kPathField);
@@ -139,6 +147,10 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
 
 Fleet FleetGathering::finish()
 {
+    for (auto& machine : m_machines) {
+        for (auto const& run : machine.runs)
+            add_counts(machine.totals, run.counts);
+    }
     std::stable_sort(m_machines.begin(), m_machines.end(),
                      [](FleetMachine const& a, FleetMachine const& b) { return a.name < b.name; });
     return Fleet { std::move(m_machines), std::move(m_matching) };
