@@ -108,8 +108,9 @@ TEST(FleetReport, ReadsTheTimesOfASpan)
         SCOPED_TRACE(c.text);
         auto read = tools::parse_fleet_time(c.text, c.end, now);
         ASSERT_EQ(read.ok(), c.seconds.has_value());
-        if (c.seconds)
+        if (c.seconds) {
             EXPECT_EQ(*read / 1000000, *c.seconds);
+        }
     }
     EXPECT_EQ(*tools::parse_fleet_time("now", false, now), now);
 }

@@ -130,8 +130,12 @@ expect_field "desk-2's WIN.INI" KORVANE_NEW_SIZE=27 KORVANE_MACHINE=desk-2 KORVA
 expect_field "desk-2's illegal close" KORVANE_RECORD=closed-illegally MESSAGE_ID=$turn_off_id KORVANE_MACHINE=desk-2
 runs=$(collected MESSAGE_ID=$run_id | grep -c '^KORVANE_MACHINE=')
 [ "$runs" -eq 3 ] || fail "$runs run entries on the collector, not 3"
-records=$(collected MESSAGE_ID=$record_id KORVANE_MACHINE=desk-1 | grep -c '^KORVANE_RECORD=')
-[ "$records" -eq 4 ] || fail "desk-1: $records record entries on the collector, not 4"
+# desk-1: the folder, its two files and the command; desk-2: the removed file,
+# WIN.INI changed and its four block lines; the third machine: its command.
+for expected in desk-1:4 desk-2:6 korvane-fleet-host:1; do
+  records=$(collected MESSAGE_ID=$record_id KORVANE_MACHINE=${expected%:*} | grep -c '^KORVANE_RECORD=' || true)
+  [ "$records" -eq "${expected#*:}" ] || fail "${expected%:*}: $records record entries on the collector, not ${expected#*:}"
+done
 
 # The fleet report over the collector.
 set +e
