@@ -67,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     gather(gathering, at, fields);
 
     // The same bytes as a ReportFile block, its entries sent to the collector.
-    auto reader = recorder::ReportFileReader::from_bytes(std::string(text));
-    recorder::JournalSource source { "fuzz", "", "a note", [](std::string_view path) { return std::string(path); } };
-    recorder::RunCounts counts;
+    auto reader = survey::ReportFileReader::from_bytes(std::string(text));
+    survey::JournalSource source { "fuzz", "", "a note", [](std::string_view path) { return std::string(path); } };
+    survey::RunCounts counts;
     std::ostringstream lines;
     while (auto entry = reader.next()) {
-        recorder::journal_entries_of(*entry, source, counts, [&](recorder::JournalEntry&& record) {
-            check(!recorder::field_value(record, "MESSAGE_ID").empty());
+        survey::journal_entries_of(*entry, source, counts, [&](survey::JournalEntry&& record) {
+            check(!survey::field_value(record, "MESSAGE_ID").empty());
             tools::write_entry_json(record, lines);
             Fields sent;
             for (auto& field : record)
@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             gather(gathering, at++, sent);
         });
     }
-    auto run = recorder::run_entry(source, counts, counts.records);
-    check(recorder::counts_of_run_entry(run).records == counts.records);
+    auto run = survey::run_entry(source, counts, counts.records);
+    check(survey::counts_of_run_entry(run).records == counts.records);
 
     auto fleet = gathering.finish();
     for (std::size_t i = 1; i < fleet.machines.size(); ++i)

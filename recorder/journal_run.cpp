@@ -14,7 +14,7 @@ namespace {
 class HostJournal final : public JournalSink {
 public:
     bool available() const override { return platform::journal::available(); }
-    korvane::Result<platform::journal::SendOutcome> send(JournalEntry const& entry) override
+    korvane::Result<platform::journal::SendOutcome> send(survey::JournalEntry const& entry) override
     {
         m_fields.clear();
         for (auto const& field : entry) {
@@ -31,25 +31,25 @@ private:
 
 // Reads the block, counting every record and keeping the entries to send.
 struct ReadBlock {
-    RunCounts counts;
-    std::vector<JournalEntry> records;
+    survey::RunCounts counts;
+    std::vector<survey::JournalEntry> records;
     bool read = false;
 };
 
-ReadBlock read_block(RecorderState const& state, std::uint64_t block_start, JournalSource& source, std::size_t keep)
+ReadBlock read_block(RecorderState const& state, std::uint64_t block_start, survey::JournalSource& source, std::size_t keep)
 {
     ReadBlock block;
-    auto reader = ReportFileReader::open(state.path_of(common::kReportFileName));
+    auto reader = survey::ReportFileReader::open(state.path_of(common::kReportFileName));
     if (!reader || !reader->text().seek(block_start))
         return block;
-    ReportEntry entry;
-    if (!reader->next(entry) || entry.kind != ReportEntryKind::RunHeader)
+    survey::ReportEntry entry;
+    if (!reader->next(entry) || entry.kind != survey::ReportEntryKind::RunHeader)
         return block;
     source.run = entry.text();
     while (reader->next(entry)) {
-        if (entry.kind == ReportEntryKind::RunHeader)
+        if (entry.kind == survey::ReportEntryKind::RunHeader)
             break;
-        journal_entries_of(entry, source, block.counts, [&](JournalEntry&& record) {
+        survey::journal_entries_of(entry, source, block.counts, [&](survey::JournalEntry&& record) {
             if (block.records.size() < keep)
                 block.records.push_back(std::move(record));
         });
@@ -72,7 +72,7 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
     auto const records = machine.journal_records();
     if (records == platform::JournalRecords::None || !sink.available())
         return;
-    JournalSource source;
+    survey::JournalSource source;
     source.machine = machine.name();
     // FIXME: the run's note, once the recorder keeps notes on runs, goes in source.note.
     source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
@@ -80,7 +80,7 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
                             records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
     if (!block.read)
         return;
-    auto send = [&](JournalEntry const& entry) {
+    auto send = [&](survey::JournalEntry const& entry) {
         auto sent = sink.send(entry);
         if (!sent) {
             append_error_log(state, sent.error());
@@ -88,7 +88,7 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
         }
         return *sent == platform::journal::SendOutcome::Sent;
     };
-    if (!send(run_entry(source, block.counts, block.records.size())))
+    if (!send(survey::run_entry(source, block.counts, block.records.size())))
         return;
     for (auto const& record : block.records) {
         if (!send(record))

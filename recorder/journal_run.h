@@ -25,7 +25,7 @@ class JournalSink {
 public:
     virtual ~JournalSink() = default;
     virtual bool available() const = 0;
-    [[nodiscard]] virtual korvane::Result<platform::journal::SendOutcome> send(JournalEntry const&) = 0;
+    [[nodiscard]] virtual korvane::Result<platform::journal::SendOutcome> send(survey::JournalEntry const&) = 0;
 };
 JournalSink& host_journal();
 

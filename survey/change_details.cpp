@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -85,4 +85,4 @@ DetailsDates dates_of_details(std::string_view details)
     return dates;
 }
 
-} // namespace recorder
+} // namespace survey

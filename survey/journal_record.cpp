@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -278,4 +278,4 @@ RunCounts counts_of_run_entry(JournalEntry const& entry)
     return counts;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 inline constexpr std::string_view kRunMessageId = "7e068ba8e9894979b07f85c4da7cbf6c";
 inline constexpr std::string_view kRecordMessageId = "12993b65484742a1ab40209a6ae97778";
@@ -87,4 +87,4 @@ JournalEntry run_entry(JournalSource const&, RunCounts const&, std::size_t sent)
 // number counts 0.
 RunCounts counts_of_run_entry(JournalEntry const&);
 
-} // namespace recorder
+} // namespace survey

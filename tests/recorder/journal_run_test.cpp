@@ -17,7 +17,7 @@ namespace {
 class ListSink final : public recorder::JournalSink {
 public:
     bool available() const override { return there; }
-    korvane::Result<SendOutcome> send(recorder::JournalEntry const& entry) override
+    korvane::Result<SendOutcome> send(survey::JournalEntry const& entry) override
     {
         if (failure)
             return *failure;
@@ -28,12 +28,12 @@ public:
     }
     std::string field(std::size_t entry, std::string_view name) const
     {
-        return std::string(recorder::field_value(entries.at(entry), name));
+        return std::string(survey::field_value(entries.at(entry), name));
     }
     bool there = true;
     bool listening = true;
     std::optional<korvane::Error> failure;
-    std::vector<recorder::JournalEntry> entries;
+    std::vector<survey::JournalEntry> entries;
 };
 
 void send(RecorderFixture& f, std::uint64_t block_start, recorder::JournalSink& sink)
@@ -64,7 +64,7 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     ListSink sink;
     send(f, 0, sink);
     ASSERT_EQ(sink.entries.size(), 12u);
-    EXPECT_EQ(sink.field(0, "MESSAGE_ID"), recorder::kRunMessageId);
+    EXPECT_EQ(sink.field(0, "MESSAGE_ID"), survey::kRunMessageId);
     EXPECT_EQ(sink.field(0, "PRIORITY"), "5"); // a configuration file changed
     EXPECT_EQ(sink.field(0, "KORVANE_MACHINE"), "desk-7");
     EXPECT_EQ(sink.field(0, "KORVANE_RUN"), "03-27-2001 @ 08:15:42");
@@ -85,7 +85,7 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
         auto id = sink.field(i, "MESSAGE_ID");
         records.push_back(sink.field(i, "KORVANE_RECORD") + " " + sink.field(i, "KORVANE_PATH")
                           + sink.field(i, "KORVANE_CONFIG_LINE") + sink.field(i, "KORVANE_TURN_OFF")
-                          + (id == recorder::kRecordMessageId ? "" : id == recorder::kTurnOffMessageId ? " (turn-off id)" : " ?"));
+                          + (id == survey::kRecordMessageId ? "" : id == survey::kTurnOffMessageId ? " (turn-off id)" : " ?"));
     }
     EXPECT_EQ(records, (Lines { "folder-added C:\\NEWAPP\\", "file-added C:\\NEWAPP\\newapp.exe",
                                 "file-removed C:\\OLD\\gone.txt", "file-changed C:\\OLD\\grows.txt",
@@ -108,8 +108,8 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     EXPECT_EQ(sink.field(6, "KORVANE_CONFIG_FILE"), "C:\\WINDOWS\\WIN.INI");
     EXPECT_EQ(sink.field(6, "PRIORITY"), "6");
 
-    recorder::JournalSource noted { "desk-7", "03-27-2001 @ 08:15:42", "installed the agent", {} };
-    EXPECT_EQ(recorder::field_value(recorder::run_entry(noted, {}, 0), "KORVANE_NOTE"), "installed the agent");
+    survey::JournalSource noted { "desk-7", "03-27-2001 @ 08:15:42", "installed the agent", {} };
+    EXPECT_EQ(survey::field_value(survey::run_entry(noted, {}, 0), "KORVANE_NOTE"), "installed the agent");
     EXPECT_EQ(sink.field(0, "KORVANE_NOTE"), "") << "a run without a note";
 
     // A later block begins where the report ended.

@@ -21,14 +21,14 @@ void add(tools::FleetGathering& gathering, std::uint64_t at, Fields const& field
 
 Fields run_of(std::string machine, std::string run, std::string files_added)
 {
-    return { { "MESSAGE_ID", std::string(recorder::kRunMessageId) }, { "KORVANE_MACHINE", machine },
+    return { { "MESSAGE_ID", std::string(survey::kRunMessageId) }, { "KORVANE_MACHINE", machine },
              { "KORVANE_RUN", run }, { "KORVANE_FILES_ADDED", files_added }, { "KORVANE_RECORDS", files_added },
              { "KORVANE_RECORDS_SENT", files_added } };
 }
 
 Fields record_of(std::string machine, std::string run, std::string path)
 {
-    return { { "MESSAGE_ID", std::string(recorder::kRecordMessageId) }, { "KORVANE_MACHINE", machine },
+    return { { "MESSAGE_ID", std::string(survey::kRecordMessageId) }, { "KORVANE_MACHINE", machine },
              { "KORVANE_RUN", run }, { "KORVANE_RECORD", "file-added" }, { "KORVANE_PATH", path } };
 }
 
@@ -46,8 +46,8 @@ TEST(FleetReport, SortsRunsByMachineAndMatchesPathsIgnoringCase)
     add(gathering, 8, run_of("desk-2", "12-21-2026 @ 08:00:00", "many"));
     // Entries that are not the recorder's, or hold nothing usable.
     add(gathering, 9, { { "MESSAGE", "something else" } });
-    add(gathering, 10, { { "MESSAGE_ID", std::string(recorder::kTurnOffMessageId) }, { "KORVANE_MACHINE", "desk-3" } });
-    add(gathering, 11, { { "MESSAGE_ID", std::string(recorder::kRecordMessageId) } });
+    add(gathering, 10, { { "MESSAGE_ID", std::string(survey::kTurnOffMessageId) }, { "KORVANE_MACHINE", "desk-3" } });
+    add(gathering, 11, { { "MESSAGE_ID", std::string(survey::kRecordMessageId) } });
     auto fleet = gathering.finish();
 
     ASSERT_EQ(fleet.machines.size(), 2u);

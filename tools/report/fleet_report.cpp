@@ -18,17 +18,17 @@ constexpr std::uint64_t kUsecPerSecond = 1000000;
 struct CountName {
     std::string_view field;
     std::string_view json;
-    std::size_t recorder::RunCounts::*count;
+    std::size_t survey::RunCounts::*count;
 };
 constexpr CountName kCounts[] = {
-    { "KORVANE_FOLDERS_ADDED", "folders_added", &recorder::RunCounts::folders_added },
-    { "KORVANE_FOLDERS_REMOVED", "folders_removed", &recorder::RunCounts::folders_removed },
-    { "KORVANE_FILES_ADDED", "files_added", &recorder::RunCounts::files_added },
-    { "KORVANE_FILES_REMOVED", "files_removed", &recorder::RunCounts::files_removed },
-    { "KORVANE_FILES_CHANGED", "files_changed", &recorder::RunCounts::files_changed },
-    { "KORVANE_CONFIG_FILES_CHANGED", "config_files_changed", &recorder::RunCounts::config_files_changed },
-    { "KORVANE_INTERNET_FILES", "internet_files", &recorder::RunCounts::internet_files },
-    { "KORVANE_RECORDS", "records", &recorder::RunCounts::records },
+    { "KORVANE_FOLDERS_ADDED", "folders_added", &survey::RunCounts::folders_added },
+    { "KORVANE_FOLDERS_REMOVED", "folders_removed", &survey::RunCounts::folders_removed },
+    { "KORVANE_FILES_ADDED", "files_added", &survey::RunCounts::files_added },
+    { "KORVANE_FILES_REMOVED", "files_removed", &survey::RunCounts::files_removed },
+    { "KORVANE_FILES_CHANGED", "files_changed", &survey::RunCounts::files_changed },
+    { "KORVANE_CONFIG_FILES_CHANGED", "config_files_changed", &survey::RunCounts::config_files_changed },
+    { "KORVANE_INTERNET_FILES", "internet_files", &survey::RunCounts::internet_files },
+    { "KORVANE_RECORDS", "records", &survey::RunCounts::records },
 };
 
 std::string const kMessageIdField = "MESSAGE_ID";
@@ -53,7 +53,7 @@ std::string text_of(std::optional<std::string_view> text)
     return text ? std::string(*text) : std::string();
 }
 
-void add_counts(recorder::RunCounts& total, recorder::RunCounts const& more)
+void add_counts(survey::RunCounts& total, survey::RunCounts const& more)
 {
     for (auto const& count : kCounts)
         total.*count.count += more.*count.count;
@@ -91,7 +91,7 @@ korvane::Error bad_time(std::string_view text)
                             "", "korvane-report" };
 }
 
-void write_counts_json(recorder::RunCounts const& counts, std::ostream& out)
+void write_counts_json(survey::RunCounts const& counts, std::ostream& out)
 {
     out << '{';
     bool first = true;
@@ -114,7 +114,7 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
     auto id = field(kMessageIdField);
     if (!id)
         return;
-    if (*id == recorder::kRunMessageId) {
+    if (*id == survey::kRunMessageId) {
         auto name = text_of(field(kMachineField));
         auto [place, is_new] = m_machine_index.try_emplace(name, m_machines.size());
         if (is_new)
@@ -136,7 +136,7 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
             std::erase_if(m_matching, [&](FleetRecord const& r) { return r.machine == name && r.run == run.run; });
         }
         machine->runs.push_back(std::move(run));
-    } else if (*id == recorder::kRecordMessageId && m_pattern) {
+    } else if (*id == survey::kRecordMessageId && m_pattern) {
         auto path = field(kPathField);
         if (!path || !platform::wildcard_match(*m_pattern, *path))
             return;
@@ -162,9 +162,9 @@ korvane::Result<Fleet> read_fleet(FleetQuery const& query)
     if (!opened)
         return korvane::Error { 0, opened.error().description, query.directory, "korvane-report" };
     auto& journal = *opened;
-    std::vector<std::string> ids { kMessageIdField + "=" + std::string(recorder::kRunMessageId) };
+    std::vector<std::string> ids { kMessageIdField + "=" + std::string(survey::kRunMessageId) };
     if (query.path)
-        ids.push_back(kMessageIdField + "=" + std::string(recorder::kRecordMessageId));
+        ids.push_back(kMessageIdField + "=" + std::string(survey::kRecordMessageId));
     if (auto only = journal.only(ids, query.since_usec); !only)
         return korvane::Error { 0, only.error().description, query.directory, "korvane-report" };
     FleetGathering gathering(query.path);
@@ -243,10 +243,10 @@ void write_fleet_text(Fleet const& fleet, FleetQuery const& query, std::ostream&
     out << "\n";
     for (auto const& machine : fleet.machines) {
         out << "\n" << machine.name << ": " << machine.runs.size() << (machine.runs.size() == 1 ? " run; " : " runs; ")
-            << recorder::counts_text(machine.totals) << "\n";
+            << survey::counts_text(machine.totals) << "\n";
         for (auto const& run : machine.runs) {
             out << "  " << run.run << " (logged " << local_time_text(run.logged_usec) << "): "
-                << recorder::counts_text(run.counts);
+                << survey::counts_text(run.counts);
             if (run.records_sent < run.counts.records)
                 out << "; " << run.records_sent << " of " << run.counts.records << " records in the journal";
             out << "\n";

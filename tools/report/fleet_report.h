@@ -31,14 +31,14 @@ struct FleetQuery {
 struct FleetRun {
     std::string run;             // KORVANE_RUN
     std::uint64_t logged_usec = 0;
-    recorder::RunCounts counts;
+    survey::RunCounts counts;
     std::size_t records_sent = 0;
 };
 
 struct FleetMachine {
     std::string name;
     std::vector<FleetRun> runs;  // in the order written
-    recorder::RunCounts totals;
+    survey::RunCounts totals;
 };
 
 struct FleetRecord {

@@ -11,7 +11,7 @@
 
 namespace tools {
 
-void write_entry_json(recorder::JournalEntry const& entry, std::ostream& out)
+void write_entry_json(survey::JournalEntry const& entry, std::ostream& out)
 {
     out << '{';
     bool first = true;
@@ -27,22 +27,22 @@ korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice 
     auto span = choose_previous_runs(sources, choice);
     if (!span)
         return span.error();
-    auto reader = recorder::ReportFileReader::open(span->report_path);
+    auto reader = survey::ReportFileReader::open(span->report_path);
     if (!reader)
         return korvane::Error { 0, "read the report: " + reader.error().description, "", "korvane-report" };
 
     auto const& machine = platform::machine();
-    recorder::JournalSource source;
+    survey::JournalSource source;
     source.machine = machine.name();
     source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
-    recorder::RunCounts counts;
+    survey::RunCounts counts;
     bool in_span = false, stop_passed = false;
-    recorder::ReportEntry entry;
+    survey::ReportEntry entry;
     // The span as the viewer reads it: from the first header equal to the
     // first run through the run opened by the next later header equal to the
     // last, or to the end.
     while (reader->next(entry)) {
-        if (entry.kind == recorder::ReportEntryKind::RunHeader) {
+        if (entry.kind == survey::ReportEntryKind::RunHeader) {
             auto header = entry.text();
             if (!in_span) {
                 in_span = platform::equals_ignoring_case(header, span->from);
@@ -55,8 +55,8 @@ korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice 
             continue;
         }
         if (in_span)
-            recorder::journal_entries_of(entry, source, counts,
-                                         [&out](recorder::JournalEntry&& record) { write_entry_json(record, out); });
+            survey::journal_entries_of(entry, source, counts,
+                                         [&out](survey::JournalEntry&& record) { write_entry_json(record, out); });
     }
     out.flush();
     auto const& c = counts;

@@ -16,6 +16,6 @@ namespace tools {
 [[nodiscard]] korvane::Result<bool> write_span_jsonl(ReportSources const&, SpanChoice const&, std::ostream&);
 
 // One entry as a JSON object on one line, its fields in order.
-void write_entry_json(recorder::JournalEntry const&, std::ostream&);
+void write_entry_json(survey::JournalEntry const&, std::ostream&);
 
 } // namespace tools
