@@ -4,6 +4,7 @@
 #include "platform/written_host_path.h"
 #include "recorder/error_log.h"
 #include "survey/report_file.h"
+#include "survey/run_notes.h"
 
 #include <vector>
 
@@ -74,12 +75,13 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
         return;
     survey::JournalSource source;
     source.machine = machine.name();
-    // FIXME: the run's note, once the recorder keeps notes on runs, goes in source.note.
     source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
     auto block = read_block(state, block_start, source,
                             records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
     if (!block.read)
         return;
+    if (auto note = survey::run_note(state.install_folder, source.run))
+        source.note = std::move(*note);
     auto send = [&](survey::JournalEntry const& entry) {
         auto sent = sink.send(entry);
         if (!sent) {

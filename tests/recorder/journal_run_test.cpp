@@ -108,9 +108,12 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     EXPECT_EQ(sink.field(6, "KORVANE_CONFIG_FILE"), "C:\\WINDOWS\\WIN.INI");
     EXPECT_EQ(sink.field(6, "PRIORITY"), "6");
 
-    survey::JournalSource noted { "desk-7", "03-27-2001 @ 08:15:42", "installed the agent", {} };
-    EXPECT_EQ(survey::field_value(survey::run_entry(noted, {}, 0), "KORVANE_NOTE"), "installed the agent");
     EXPECT_EQ(sink.field(0, "KORVANE_NOTE"), "") << "a run without a note";
+    // The run's note goes with its entry.
+    f.machine.write("ORNEX/Notes.dat", "03-27-2001 @ 08:15:42\tinstalled the agent\r\n");
+    ListSink noted;
+    send(f, 0, noted);
+    EXPECT_EQ(noted.field(0, "KORVANE_NOTE"), "installed the agent");
 
     // A later block begins where the report ended.
     auto size = std::filesystem::file_size(f.machine.host("ORNEX/Report.dat"));

@@ -24,7 +24,8 @@ void write_entry_json(survey::JournalEntry const& entry, std::ostream& out)
 
 korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice const& choice, std::ostream& out)
 {
-    auto span = choose_previous_runs(sources, choice);
+    std::vector<std::string> notes; // the run notes are not written here: nothing to say of them
+    auto span = choose_previous_runs(sources, choice, notes);
     if (!span)
         return span.error();
     auto reader = survey::ReportFileReader::open(span->report_path);
@@ -47,7 +48,7 @@ korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice 
             if (!in_span) {
                 in_span = platform::equals_ignoring_case(header, span->from);
             } else {
-                if (stop_passed)
+                if (stop_passed || span->one_run)
                     break;
                 stop_passed = platform::equals_ignoring_case(header, span->to);
             }
@@ -59,6 +60,8 @@ korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice 
                                          [&out](survey::JournalEntry&& record) { write_entry_json(record, out); });
     }
     out.flush();
+    if (!in_span)
+        return korvane::Error { 0, "find run \"" + span->from + "\" in the report", "", "korvane-report" };
     auto const& c = counts;
     return c.folders_added + c.folders_removed + c.files_added + c.files_removed + c.files_changed
         + c.config_files_changed + c.internet_files > 0;

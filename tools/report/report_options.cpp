@@ -17,7 +17,7 @@ std::string report_usage()
 {
     return "usage: korvane-report [--format text|json] [--password-stdin] runs\n"
            "       korvane-report [--format text|json|jsonl] [--password-stdin] show [--from RUN] [--to RUN] [--live]\n"
-           "                      [--net] [--size-only] [--wait SECONDS]\n"
+           "                      [--run NOTE-OR-RUN] [--net] [--size-only] [--wait SECONDS]\n"
            "       korvane-report [--format text|json] fleet --journal-directory DIR [--since TIME] [--until TIME]\n"
            "                      [--path PATTERN]\n"
            "       korvane-report --help | --version\n";
@@ -44,7 +44,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
             return std::nullopt;
         };
         bool const takes_value = name == "--format" || name == "--from" || name == "--to" || name == "--wait"
-            || name == "--journal-directory" || name == "--since" || name == "--until" || name == "--path";
+            || name == "--run" || name == "--journal-directory" || name == "--since" || name == "--until"
+            || name == "--path";
         if (!takes_value && value)
             return bad(name + " takes no value");
 
@@ -73,6 +74,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
                 options.from = *given;
             } else if (name == "--to") {
                 options.to = *given;
+            } else if (name == "--run") {
+                options.run = *given;
             } else if (name == "--journal-directory") {
                 options.journal_directory = *given;
             } else if (name == "--since") {
@@ -115,7 +118,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
     else
         return bad("unknown command \"" + *command + "\"");
 
-    bool const span_options = options.from || options.to || options.live || options.net || options.size_only;
+    bool const span_options
+        = options.from || options.to || options.run || options.live || options.net || options.size_only;
     bool const fleet_options = !options.journal_directory.empty() || options.since || options.until || options.path;
     if (options.command == ReportCommand::Runs && span_options)
         return bad("runs takes no span options");
@@ -135,6 +139,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
     }
     if (options.live && (options.from || options.to))
         return bad("--live is the span since the current start: it takes no --from or --to");
+    if (options.run && (options.from || options.to || options.live))
+        return bad("--run is a span of one run: it takes no --from, --to or --live");
     return options;
 }
 
