@@ -81,8 +81,8 @@ PY
     KORVANE_UI_SCRIPT="$machine/script.txt" KORVANE_UI_LOG="$machine/log.txt" "$ornex")
   grep -q 'script ended' "$machine/log.txt" || { echo "ORNEX on windows did not get to the list:" >&2; cat "$machine/log.txt" >&2; exit 1; }
   echo "ReportFile: $entries new files in one run ($(stat -c %s "$report") bytes)"
-  echo "headless, the list shown:          ${headless} s, ${headless_mb} MB peak"
-  echo "Qt ($platform), the list shown:    ${windows} s, ${windows_mb} MB peak"
+  printf '%-35s %s s, %s MB peak\n' "headless, the list shown:" "$headless" "$headless_mb" \
+    "Qt ($platform), the list shown:" "$windows" "$windows_mb"
   awk -v w="$windows" -v h="$headless" -v wm="$windows_mb" -v hm="$headless_mb" \
     'BEGIN { printf "ratio Qt / headless:               %.2f time, %.2f memory\n", w / h, wm / hm }'
   exit 0
