@@ -11,6 +11,7 @@
 #include "recorder/error_log.h"
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
+#include "recorder/records_spool.h"
 #include "survey/classification.h"
 #include "survey/folder_pairing.h"
 #include "survey/name_pairing.h"
@@ -26,8 +27,7 @@
 
 namespace recorder::detection {
 
-// The removed and changed file records of a run wait here while the new file
-// records, which come before them in the block, are still being found.
+// The work file of the records that wait (RecordsSpool).
 inline constexpr std::string_view kRecordsWorkFile = "Records.tmp";
 // The first block of all is written here and becomes "Report.dat" only when it
 // is whole: with no earlier report there is no backup copy to put back.
@@ -39,14 +39,6 @@ enum class PassEnd {
     SnapshotEnded, // reading went past the end of the snapshot: the block ends as it stands
     Abandoned,     // the guard closed the files and put the backups back: stop at once
 };
-
-// Goes on to the next statement only when `pass` is Done; otherwise the
-// enclosing function returns its PassEnd.
-#define KORVANE_PASS(pass)                                                                                              \
-    do {                                                                                                                \
-        if (auto const end_ = (pass); end_ != ::recorder::detection::PassEnd::Done)                                     \
-            return end_;                                                                                                \
-    } while (false)
 
 using FoldedSet = std::unordered_set<std::string>;
 
@@ -110,10 +102,8 @@ private:
     void compare_file(OldFile const& old, CurrentFile const& current);
     void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
                        std::string const& date);
-    void open_records_work_file();
     void write_record(std::string const& line);
     void append_waiting_records();
-    void drop_records_work_file();
 
     // The configuration pass.
     PassEnd compare_config_files();
@@ -141,11 +131,7 @@ private:
     bool m_had_report = false;
     bool m_report_failed = false;
 
-    std::string m_records_path;
-    std::optional<platform::TextWriter> m_records_out;
-    std::vector<std::string> m_records;
-    bool m_records_waiting = false;
-    bool m_records_work_file_opened = false;
+    std::optional<RecordsSpool> m_spool; // while the removed and changed file records wait
 };
 
 } // namespace recorder::detection

@@ -10,6 +10,8 @@
 #include "survey/report_file.h"
 #include "ui/application.h"
 
+#include <functional>
+
 namespace recorder {
 
 namespace detection {
@@ -54,8 +56,7 @@ void ChangeDetection::run()
         return abandon();
     case PassEnd::SnapshotEnded:
         // The records found so far stay; the files are closed below.
-        m_records.clear();
-        drop_records_work_file();
+        m_spool.reset();
         break;
     case PassEnd::Done:
         break;
@@ -65,7 +66,7 @@ void ChangeDetection::run()
 
 void ChangeDetection::abandon()
 {
-    drop_records_work_file();
+    m_spool.reset();
     if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
         (void)platform::delete_file(first_block);
 }
@@ -146,18 +147,26 @@ PassEnd ChangeDetection::compare()
     m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
         || m_settings.report_date_changes || m_settings.report_internet_activity;
 
-    KORVANE_PASS(pair_and_compare_folders(folder_step));
-    KORVANE_PASS(pump());
-    if (m_new_files_step)
-        KORVANE_PASS(new_files_in_new_folders());
-    KORVANE_PASS(pump());
-    if (m_new_files_step || m_changes_step)
-        KORVANE_PASS(compare_files());
-    else
-        KORVANE_PASS(expect(snapshot().skip_to_files_end()));
-    KORVANE_PASS(pump());
-    KORVANE_PASS(compare_config_files());
-    KORVANE_PASS(pump());
+    // The passes in the order of the block; the first that does not end Done
+    // ends the comparison with its end.
+    std::function<PassEnd()> const passes[] = {
+        [&] { return pair_and_compare_folders(folder_step); },
+        [&] { return pump(); },
+        [&] { return m_new_files_step ? new_files_in_new_folders() : PassEnd::Done; },
+        [&] { return pump(); },
+        [&] {
+            if (m_new_files_step || m_changes_step)
+                return compare_files();
+            return expect(snapshot().skip_to_files_end());
+        },
+        [&] { return pump(); },
+        [&] { return compare_config_files(); },
+        [&] { return pump(); },
+    };
+    for (auto const& pass : passes) {
+        if (auto end = pass(); end != PassEnd::Done)
+            return end;
+    }
     while (auto line = snapshot().next_turn_off_line())
         write_report(*line);
     return PassEnd::Done;

@@ -42,7 +42,8 @@ PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
         return PassEnd::Done;
 
     for (std::size_t x = *from; x < current.size(); ++x) {
-        KORVANE_PASS(pump());
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         if (pairing.taken(x))
             continue;
         auto const& folder = current[x];
@@ -55,7 +56,8 @@ PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
     // A folder that this walk found exists; only the others are tested on
     // disk, where the walk's own spelling of their paired ancestor leads.
     for (std::size_t x = *from; x < old.size(); ++x) {
-        KORVANE_PASS(pump());
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         if (pairing.current_of(x))
             continue;
         auto const& folder = old[x];
