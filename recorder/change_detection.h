@@ -83,6 +83,9 @@ private:
     PassEnd pair_and_compare_folders(bool folder_step);
     PassEnd compare_folders(survey::FolderPairing const& pairing);
     bool folder_is_gone(std::string const& folder);
+    // Whether a folder path (as spelt now) is an unreadable folder or lies below one.
+    bool carried(std::string_view folder) const;
+    void carry_old_folders_below_unreadable(survey::FolderPairing const& pairing);
 
     // The file pass.
     struct FolderFiles {
@@ -92,6 +95,7 @@ private:
     PassEnd new_files_in_new_folders();
     PassEnd compare_files();
     PassEnd old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files);
+    void carry_files(std::string const& folder_now, std::vector<OldFile> const& files);
     korvane::Result<FileListing> files_of_old_folder(std::string const& folder);
     FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files);
     PassEnd new_files_in_old_folder(std::string const& folder, FolderFiles const& current);
@@ -126,6 +130,9 @@ private:
     survey::StoredFolderPlaces m_old_folder_places;
     survey::FolderList m_new_folders;
     FoldedSet m_drives_not_ready;
+    // Folders of this walk that could not be listed: passed over, their
+    // stored entries carried into the new snapshot unchanged.
+    std::unordered_set<std::string> m_unreadable_folders;
     bool m_new_files_step = false;
     bool m_changes_step = false;
     bool m_had_report = false;

@@ -3,6 +3,7 @@
 #include "common/file_tests.h"
 #include "common/markers.h"
 #include "common/program_files.h"
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "recorder/change_detection.h"
@@ -82,6 +83,13 @@ PassEnd ChangeDetection::walk()
     observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
         m_listings.keep(folder, files);
     };
+    observers.not_listed = [this](std::string const& folder, korvane::Error const& error) {
+        // A folder gone since its parent was listed is simply gone.
+        if (error.number == platform::kPathNotFound || error.number == platform::kFileNotFound)
+            return;
+        if (m_unreadable_folders.insert(folder).second)
+            log(korvane::Error { error.number, "Folder passed over: " + error.description, folder, error.source });
+    };
     observers.names_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
         for (auto const& name : names)
             log(name_left_out(folder, name));
@@ -120,15 +128,13 @@ bool ChangeDetection::open_previous_snapshot()
     return true;
 }
 
-// A valid snapshot never lists more folders than a walk can find; lines
-// beyond that are read past, not kept.
+// The folder list up to "***", however long.
 bool ChangeDetection::read_old_folders()
 {
     while (auto line = m_state.snapshot_in->read_line()) {
         if (platform::equals_ignoring_case(*line, survey::kFolderListEnd))
             return true;
-        if (m_old_folders.size() < survey::kFolderLimit)
-            m_old_folders.push_back(std::move(*line));
+        m_old_folders.push_back(std::move(*line));
     }
     return false;
 }
@@ -155,7 +161,9 @@ PassEnd ChangeDetection::compare()
         [&] { return m_new_files_step ? new_files_in_new_folders() : PassEnd::Done; },
         [&] { return pump(); },
         [&] {
-            if (m_new_files_step || m_changes_step)
+            // The folder sections are read for the records, or only to carry
+            // the entries of the folders passed over.
+            if (m_new_files_step || m_changes_step || !m_unreadable_folders.empty())
                 return compare_files();
             return expect(snapshot().skip_to_files_end());
         },

@@ -77,6 +77,12 @@ PassEnd ChangeDetection::compare_files()
 
 PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
 {
+    if (has_header && !m_unreadable_folders.empty()) {
+        if (auto now = m_old_folder_places.now(folder); now && carried(*now)) {
+            carry_files(*now, files);
+            return PassEnd::Done;
+        }
+    }
     bool wants_new = m_new_files_step && has_header;
     bool wants_changes = m_changes_step && !files.empty();
     if (!wants_new && !wants_changes)
@@ -91,6 +97,20 @@ PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_hea
     if (wants_changes)
         removed_and_changed_files(files, current);
     return PassEnd::Done;
+}
+
+// The stored entries of a folder passed over go into the new snapshot as
+// they were, with no record.
+void ChangeDetection::carry_files(std::string const& folder_now, std::vector<OldFile> const& files)
+{
+    FileListing kept;
+    for (auto const& old : files) {
+        auto slash = old.path.find_last_of('\\');
+        if (slash == std::string::npos)
+            continue;
+        kept.push_back({ old.path.substr(slash + 1), survey::parse_snapshot_size(old.size), old.date });
+    }
+    m_listings.carry(folder_now, std::move(kept));
 }
 
 ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
