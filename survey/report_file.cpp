@@ -1,5 +1,6 @@
 #include "survey/report_file.h"
 
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 
@@ -156,6 +157,11 @@ korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t p
             return kept;
         return writer->close();
     }();
+    // Another writer may have added to the file since it was read (the lock
+    // keeps the programs of the machine apart; this holds whatever did it):
+    // the copy would lose that, so it is dropped and the file kept.
+    if (copied && !reader.text().still_as_opened(report_path))
+        copied = korvane::Error { platform::kFileAlreadyOpen, "The report changed while it was purged", std::string(report_path), "Korvane" };
     reader.text().close();
     if (copied)
         copied = platform::rename_file(new_path, report_path);
