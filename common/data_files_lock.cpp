@@ -1,6 +1,5 @@
 #include "common/data_files_lock.h"
 
-#include "ui/application.h"
 
 namespace common {
 
@@ -8,7 +7,9 @@ korvane::Result<DataFilesLock> DataFilesLock::take(platform::FolderLock& folder,
 {
     if (!folder.is_open() || folder.held())
         return DataFilesLock(nullptr);
-    auto taken = folder.take_waiting(most_milliseconds, [] { ui::do_events(); });
+    // No window events meanwhile: the wait is short, and a click let through
+    // now (Exit, a second purge) would act in the middle of this write.
+    auto taken = folder.take_waiting(most_milliseconds, nullptr);
     if (!taken)
         return taken.error();
     return DataFilesLock(&folder);

@@ -2,7 +2,7 @@
 // Holding the machine's lock while a program writes the data files of the
 // install folder ("Report.dat", "Snapshot.dat", "ORNEX.ini"). The lock is
 // the install folder's own (platform/folder_lock.h), held open by the
-// program; another holder is waited for, with window events let through.
+// program; another holder is waited for a moment.
 
 #include "base/result.h"
 #include "platform/folder_lock.h"
