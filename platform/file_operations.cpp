@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -100,6 +101,18 @@ korvane::Result<HostFile> create_work_file(fs::path const& work, std::string_vie
     return make_error(kFileAlreadyOpen, std::string(to));
 }
 
+// The process's file-creation mask, read afresh (it is the user's setting
+// and may change); owner-only when the system does not tell it.
+mode_t creation_mask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 077;
+}
+
 int copy_bytes(int from, int to)
 {
     static constexpr std::size_t kChunk = 1 << 20;
@@ -134,8 +147,10 @@ korvane::Result<void> copy_into_place(HostFile& source, struct stat const& sourc
     };
     if (int result = copy_bytes(source.fd(), out.fd()); result != 0)
         return fail(result);
-    // The copy keeps the file's permission bits (read-only stays read-only) and its date.
-    fchmod(out.fd(), source_status.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+    // The copy keeps the file's permission bits (read-only stays read-only)
+    // as far as the creation mask lets a new file have them, as any copy
+    // does, and its date.
+    fchmod(out.fd(), source_status.st_mode & 0777 & ~creation_mask());
     timespec times[2] = { source_status.st_atim, source_status.st_mtim };
     futimens(out.fd(), times);
     if (fsync(out.fd()) != 0 && errno != EINVAL)
@@ -375,7 +390,7 @@ int remove_abandoned_copies(std::string_view folder)
     return removed;
 }
 
-korvane::Result<void> make_folder(std::string_view path)
+korvane::Result<void> make_folder(std::string_view path, FolderAccess access)
 {
     auto host = resolve(path);
     if (!host)
@@ -386,7 +401,7 @@ korvane::Result<void> make_folder(std::string_view path)
         return make_error(kPathFileAccessError, std::string(path));
     if (!host->parent_exists)
         return make_error(kPathNotFound, std::string(path));
-    if (mkdir(host->path.c_str(), 0700) != 0) {
+    if (mkdir(host->path.c_str(), access == FolderAccess::OwnerOnly ? 0700 : 0777) != 0) {
         int error = errno;
         return error == EEXIST ? make_error(kPathFileAccessError, std::string(path)) : error_from_errno(error, std::string(path));
     }

@@ -40,7 +40,10 @@ bool is_copy_work_name(std::string_view name);
 // running copy writes); returns how many went.
 int remove_abandoned_copies(std::string_view folder);
 
-[[nodiscard]] korvane::Result<void> make_folder(std::string_view path);
+// Who may use a new folder: what the creation mask (umask) gives, as with
+// any program's folders, or its owner only (the system's own folders).
+enum class FolderAccess { AsMasked, OwnerOnly };
+[[nodiscard]] korvane::Result<void> make_folder(std::string_view path, FolderAccess = FolderAccess::AsMasked);
 [[nodiscard]] korvane::Result<void> remove_folder(std::string_view path);
 
 } // namespace platform

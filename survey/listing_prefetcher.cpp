@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sched.h>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -185,4 +185,4 @@ void ListingPrefetcher::forget_wanted()
     }
 }
 
-} // namespace recorder
+} // namespace survey

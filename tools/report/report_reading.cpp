@@ -51,7 +51,7 @@ korvane::Result<void> wait_for_recorder(std::string const& marker, int wait_seco
 
 korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
 {
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     std::vector<std::string> headers;
@@ -78,7 +78,7 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
     if (!to)
         return to.error();
 
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     SpanReport report;
@@ -165,7 +165,7 @@ korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
     RunListing listing;
     std::string const report_path = sources.install_folder + common::kReportFileName;
     if (common::file_exists(report_path)) {
-        auto reader = recorder::ReportFileReader::open(report_path);
+        auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
             return cannot("read the report", reader.error());
         listing.runs = viewer::read_run_times(*reader);
