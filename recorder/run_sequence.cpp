@@ -165,6 +165,33 @@ void show_timing(platform::Clock const& clock, float start)
 
 } // namespace
 
+// The order of writes at the end of a run, and what a power cut between two
+// of them leaves. Every step below is done with the machine's lock held; a
+// file "written whole" goes to a work file, is flushed to disk, and is then
+// renamed into place, the folder flushed after the rename.
+//  1. "cr.txt" is written whole.
+//  2. "Report.dat" is copied to "Report.tmp" (written whole).
+//  3. A block under this run's header at the end of the report (left by a run
+//     killed after its block) is cut away, flushed.
+//  4. The block is appended to "Report.dat" and flushed when closed; the first
+//     block of all goes to "Report.wrk" instead, flushed, then renamed to
+//     "Report.dat".
+//  5. "cr.txt" is removed, then "Report.tmp".
+//  6. "cs.txt" is written whole; "Snapshot.dat" is copied to "Snapshot.tmp".
+//  7. The new snapshot goes to "Snapshot.wrk", flushed, and is renamed over
+//     "Snapshot.dat" (a reader finds the old snapshot or the new one).
+//  8. "cs.txt" is removed, then "Snapshot.tmp".
+//  9. With an automatic purge, "Report.new" is written whole over "Report.dat".
+// A cut in 1 to 4 leaves "cr.txt" beside "Report.tmp": the next start puts the
+// backup back in place of the report, and that run writes the block again,
+// once. A cut in 5 to 8 leaves the block in the report and the previous
+// snapshot in place (with "cs.txt" and "Snapshot.tmp", the start puts the
+// backup back): the next run compares with the same snapshot, and its block,
+// under the same header, takes the place of the one it finds at the end. A cut
+// in 9 leaves "Report.new" beside a whole report. Whatever work file a cut
+// leaves ("Listing.tmp", "Records.tmp", "Report.wrk", "Snapshot.wrk",
+// "Report.new", a copy's hidden work file) goes at the next start, after the
+// repair: nothing is lost, nothing reported twice.
 int run_recorder(platform::Clock const& clock)
 {
     auto& state = recorder_state();

@@ -145,6 +145,13 @@ korvane::Result<void> keep_lines_from(ReportFileReader& reader, std::uint64_t po
     return {};
 }
 
+// The order of a purge (manual or automatic), with the machine's lock held:
+// the kept lines go to `new_path` ("Report.new"), which is flushed to disk
+// when closed; if the report is still the file that was read, as it was,
+// `new_path` is renamed over it in one step and the folder flushed. A power
+// cut before the rename leaves the old report whole and "Report.new" beside
+// it, which the next start of the program removes; after it, the purged
+// report is whole. The report is never missing and never half written.
 korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t position, std::string_view report_path,
                                        std::string_view new_path)
 {

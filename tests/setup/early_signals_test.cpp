@@ -2,8 +2,8 @@
 // started: the tool starts it with them blocked, the mask passes through
 // exec, and the recorder unblocks them once its handler stands, so none ends
 // it by the default action. Each trial signals the recorder's own process a
-// few milliseconds after its start; KORVANE_ATTACK_TRIALS sets the trials
-// in all (bench/concurrent_writers.sh runs ten times the usual).
+// few milliseconds after its start; KORVANE_ATTACK_TIMES multiplies the
+// trials (bench/concurrent_writers.sh runs ten times the usual).
 #include "tests/support/machine_fixture.h"
 #include "tests/support/settings_lines.h"
 
@@ -28,9 +28,9 @@ constexpr int kShards = 4;
 
 int attack_trials(int usual)
 {
-    char const* text = std::getenv("KORVANE_ATTACK_TRIALS");
-    int trials = text ? std::atoi(text) : 0;
-    return trials > 0 ? trials : usual;
+    char const* text = std::getenv("KORVANE_ATTACK_TIMES");
+    int times = text ? std::atoi(text) : 0;
+    return times > 0 ? usual * times : usual;
 }
 
 std::map<std::string, std::string> host_env(MachineFixture const& machine)

@@ -5,7 +5,7 @@
 // folder swapped for a link (the signals of the first milliseconds are in
 // the setup's tests, which install the programs into the machine).
 // Each attack runs many trials, split over shards that run side by side;
-// KORVANE_ATTACK_TRIALS sets the trials of each attack in all
+// KORVANE_ATTACK_TIMES multiplies the trials of each attack
 // (bench/concurrent_writers.sh runs ten times the usual).
 #include "tests/support/crlf_lines.h"
 #include "tests/support/kill_points.h"
@@ -40,9 +40,9 @@ constexpr int kShards = 4;
 
 int attack_trials(int usual)
 {
-    char const* text = std::getenv("KORVANE_ATTACK_TRIALS");
-    int trials = text ? std::atoi(text) : 0;
-    return trials > 0 ? trials : usual;
+    char const* text = std::getenv("KORVANE_ATTACK_TIMES");
+    int times = text ? std::atoi(text) : 0;
+    return times > 0 ? usual * times : usual;
 }
 
 std::string read_bytes(fs::path const& path)
@@ -177,8 +177,9 @@ TEST_P(PurgeBesideRecorder, BothThePurgeAndTheNewBlockStand)
         auto report = m.machine.read("ORNEX/Report.dat");
         // Refused, the purge's script goes on into a dialog that is not there.
         bool refused = purge.log.find(kPurgeRefused) != std::string::npos;
-        if (!refused)
+        if (!refused) {
             EXPECT_EQ(purge.status, 0) << purge.log;
+        }
         if (report == m.reports.from_b + m.block) {
             ++counts["both"];
         } else if (refused && report == m.reports.original + m.block) {
