@@ -1,7 +1,7 @@
 // The recorder ORNREC: started at every log-on, without a visible window.
+#include "common/unexpected_end.h"
 #include "platform/clock.h"
 #include "platform/host_signals.h"
-#include "recorder/error_log.h"
 #include "recorder/recorder_state.h"
 #include "recorder/run_sequence.h"
 #include "ui/application.h"
@@ -20,8 +20,7 @@ int main()
         // and markers left are put right by the next start.
         auto& state = recorder::recorder_state();
         state.close_all_files();
-        if (!state.install_folder.empty())
-            recorder::append_error_log(state, korvane::Error { 0, std::string("The recorder stopped: ") + failure.what(), "", "Korvane" });
+        common::note_unexpected_end(state.install_folder, *state.clock, "The recorder", failure.what());
         return 1;
     }
 }
