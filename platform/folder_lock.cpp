@@ -131,6 +131,20 @@ korvane::Result<FolderLock> lock_folder(std::string_view windows_folder)
     return std::move(lock.value());
 }
 
+korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const& folder, std::string_view name)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return error_from_errno(errno, std::string(name));
+    FolderLock lock(fd);
+    if (auto taken = lock.take(); !taken) {
+        auto error = taken.error();
+        error.path = std::string(name);
+        return error;
+    }
+    return lock;
+}
+
 ProgramClaim::~ProgramClaim()
 {
     if (m_fd >= 0)

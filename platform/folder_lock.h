@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -41,6 +42,7 @@ public:
 
 private:
     friend korvane::Result<FolderLock> open_folder_lock(std::string_view);
+    friend korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const&, std::string_view);
     explicit FolderLock(int fd) : m_fd(fd) { }
     void close_folder();
     int m_fd = -1;
@@ -54,6 +56,9 @@ private:
 
 // Opens the folder and takes its lock without waiting (55 while held).
 [[nodiscard]] korvane::Result<FolderLock> lock_folder(std::string_view windows_folder);
+// The same on a host folder (the machine's own folders), `name` in the
+// errors; its paths are not resolved through it.
+[[nodiscard]] korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const& folder, std::string_view name);
 
 // One running copy of a program per folder: a claim the kernel lets go when
 // the process ends, however it ends, and that leaves no file behind.

@@ -24,7 +24,7 @@ constexpr char kToolName[] = "korvane-report";
 
 int fail(ReportToolIo const& io, std::string const& what)
 {
-    io.err << kToolName << ": cannot " << what << "\n";
+    io.err << io.tool_name << ": cannot " << what << "\n";
     return kError;
 }
 
@@ -45,6 +45,8 @@ std::string help_text()
           "  --from RUN         the span's first run: an entry as listed, a unique beginning of one,\n"
           "  --to RUN           first or last\n"
           "  --live             the changes since the current start\n"
+          "  --run NOTE-OR-RUN  one run alone, named by its entry or its note (or the beginning\n"
+          "                     of exactly one); the current run gives the live report\n"
           "  --net              the net effect of the span, not every change of every run\n"
           "  --size-only        changed files only when their size changed\n"
           "  --wait SECONDS     how long to wait while the recorder writes the report (30)\n"
@@ -72,7 +74,7 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
         auto asked = io.ask_terminal ? io.ask_terminal("Input Password: ")
                                      : korvane::Result<std::string>(refused("no terminal to ask on"));
         if (!asked)
-            return refused("ask for the password: " + asked.error().description + " (use --password-stdin)");
+            return refused("ask for the password: " + asked.error().description + std::string(io.no_terminal_hint));
         typed = std::move(*asked);
     }
     if (!viewer::password_admits(password, typed))
@@ -97,14 +99,26 @@ korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
     }
     // As in the viewer: a password that cannot be read is dropped, with a word about it.
     if (read.password_problem)
-        io.err << kToolName << ": " << common::kPasswordProblemText << "\n";
+        io.err << io.tool_name << ": " << common::kPasswordProblemText << "\n";
     sources.settings = std::move(read.settings);
     return sources;
 }
 
-int show(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+} // namespace
+
+korvane::Result<ReportSources> open_record(ReportOptions const& options, ReportToolIo const& io)
 {
-    auto report = read_span_report(sources, { options.from, options.to, options.live, options.wait_seconds });
+    auto sources = read_sources(io);
+    if (!sources)
+        return sources.error();
+    if (auto passed = pass_password_lock(sources->settings.password, options, io); !passed)
+        return passed.error();
+    return sources;
+}
+
+int show_report(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+{
+    auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
         return fail(io, report.error());
 
@@ -122,7 +136,7 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     io.out.flush();
 
     for (auto const& note : report->notes)
-        io.err << kToolName << ": " << note << "\n";
+        io.err << io.tool_name << ": " << note << "\n";
     if (!report->failures.empty()) {
         for (auto const& failure : report->failures)
             fail(io, failure);
@@ -131,11 +145,15 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     return viewer::reports_a_change(shown.lists) ? kChanges : kNothingChanged;
 }
 
+namespace {
+
 int runs(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
     auto listing = read_run_listing(sources);
     if (!listing)
         return fail(io, listing.error());
+    for (auto const& note : listing->notes)
+        io.err << io.tool_name << ": " << note << "\n";
     if (options.format == OutputFormat::Json)
         write_runs_json(*listing, io.out);
     else
@@ -162,12 +180,10 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
         break;
     }
 
-    auto sources = read_sources(io);
+    auto sources = open_record(*options, io);
     if (!sources)
         return fail(io, sources.error());
-    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed)
-        return fail(io, passed.error());
-    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show(*sources, *options, io);
+    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show_report(*sources, *options, io);
 }
 
 } // namespace tools

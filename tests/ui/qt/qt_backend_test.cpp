@@ -7,7 +7,9 @@
 #include "ui/list_controls.h"
 #include "ui/qt/form_font.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/title_bar.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
 
@@ -17,7 +19,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -49,11 +50,12 @@ TEST_F(QtBackendTest, WidgetsMirrorTheirControls)
     auto& window = window_of(form);
 
     EXPECT_EQ(window.windowTitle(), "Sample");
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint) << "a form without a control box has no close button";
+    EXPECT_EQ(window.title_bar().close_button(), nullptr) << "a form without a control box has no close button";
     // The outer 6000 x 4500 twips less a fixed border, the caption and the menu bar.
     auto client = ui::client_size(ui::BorderStyle::FixedSingle, true, 6000, 4500);
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a fixed border is not resizable";
-    EXPECT_EQ(window.width(), client.width);
+    EXPECT_EQ(window.width(), client.width + 2 * ui::frame_size(ui::BorderStyle::FixedSingle).side)
+        << "the form's outer width, its frame drawn inside";
     EXPECT_EQ(window.pos(), QPoint(100, 50));
 
     auto* label = widget<QLabel>(form, form.label);
@@ -80,10 +82,10 @@ TEST_F(QtBackendTest, WidgetsMirrorTheirControls)
     EXPECT_EQ(notes->toPlainText(), "line one\nline two");
     EXPECT_EQ(notes->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    auto* list = widget<QListWidget>(form, form.list);
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), "Apple");
-    EXPECT_EQ(list->item(2)->text(), "pear");
+    auto* list = list_view(form, form.list);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(row_text(*list, 0), "Apple");
+    EXPECT_EQ(row_text(*list, 2), "pear");
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
     auto* combo = widget<QComboBox>(form, form.combo);
     EXPECT_EQ(combo->count(), 2);
@@ -120,14 +122,14 @@ TEST_F(QtBackendTest, ModelChangesReachTheWidgetsAtThePump)
     EXPECT_EQ(widget<QLineEdit>(form, form.password)->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(widget<QPushButton>(form, form.hidden)->isVisibleTo(&window));
     EXPECT_FALSE(widget<QPushButton>(form, form.ok)->isEnabled());
-    auto* list = widget<QListWidget>(form, form.list);
-    ASSERT_EQ(list->count(), 3);
+    auto* list = list_view(form, form.list);
+    ASSERT_EQ(list->model()->rowCount(), 3);
     QStringList shown;
-    for (int i = 0; i < list->count(); ++i)
-        shown << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        shown << row_text(*list, i);
     EXPECT_EQ(shown, QStringList({ "Apple", "banana", "fig" }));
-    EXPECT_TRUE(list->item(0)->isSelected());
-    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0));
+    EXPECT_FALSE(list->selectionModel()->isRowSelected(1));
     EXPECT_EQ(widget<QComboBox>(form, form.combo)->count(), 0);
     EXPECT_FALSE(widget<QAction>(form, form.help)->isEnabled());
 }
@@ -150,8 +152,8 @@ TEST_F(QtBackendTest, UserActionsReachTheModelThroughItsRules)
     QApplication::sendEvent(password, &key);
     EXPECT_EQ(form.password.text(), "x");
 
-    auto* list = widget<QListWidget>(form, form.list);
-    list->item(2)->setSelected(true);
+    auto* list = list_view(form, form.list);
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(form.list.marked(2));
     EXPECT_EQ(form.list_clicks, 1);
     emit widget<QComboBox>(form, form.combo)->activated(0);
@@ -197,7 +199,7 @@ TEST_F(QtBackendTest, ClosingTheWindowAsksTheForm)
     form.show();
     ui::do_events();
     auto& window = window_of(form);
-    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_NE(window.title_bar().close_button(), nullptr);
 
     window.close();
     EXPECT_EQ(asked, ui::CloseReason::User);
