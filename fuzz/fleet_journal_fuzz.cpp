@@ -69,9 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // The same bytes as a ReportFile block, its entries sent to the collector.
     auto reader = survey::ReportFileReader::from_bytes(std::string(text));
     survey::JournalSource source { "fuzz", "", "a note", [](std::string_view path) { return std::string(path); } };
-    survey::RunCounts counts;
+    survey::RunCounts counts, counted;
     std::ostringstream lines;
     while (auto entry = reader.next()) {
+        survey::count_journal_entries(*entry, counted);
         survey::journal_entries_of(*entry, source, counts, [&](survey::JournalEntry&& record) {
             check(!survey::field_value(record, "MESSAGE_ID").empty());
             tools::write_entry_json(record, lines);
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             gather(gathering, at++, sent);
         });
     }
+    check(counted.records == counts.records && counted.files_added == counts.files_added
+          && counted.internet_files == counts.internet_files && counted.config_files_changed == counts.config_files_changed);
     auto run = survey::run_entry(source, counts, counts.records);
     check(survey::counts_of_run_entry(run).records == counts.records);
 

@@ -50,6 +50,11 @@ ReadBlock read_block(RecorderState const& state, std::uint64_t block_start, surv
     while (reader->next(entry)) {
         if (entry.kind == survey::ReportEntryKind::RunHeader)
             break;
+        // Past the entries sent, the records are only counted.
+        if (block.records.size() >= keep) {
+            survey::count_journal_entries(entry, block.counts);
+            continue;
+        }
         survey::journal_entries_of(entry, source, block.counts, [&](survey::JournalEntry&& record) {
             if (block.records.size() < keep)
                 block.records.push_back(std::move(record));

@@ -18,7 +18,10 @@
 
 namespace recorder {
 
-inline constexpr std::size_t kJournalRecordLimit = 5000;
+// A send waits once the journal's queue is full (a few hundred entries), at
+// the pace the journal writes them: the bound keeps a log-on short. The run
+// entry always carries every count.
+inline constexpr std::size_t kJournalRecordLimit = 1000;
 
 // Where the entries go: the host's journal, or a test's list.
 class JournalSink {

@@ -241,6 +241,28 @@ void journal_entries_of(ReportEntry const& entry, JournalSource const& source, R
     }
 }
 
+void count_journal_entries(ReportEntry const& entry, RunCounts& counts)
+{
+    auto code = entry.code();
+    if (!code)
+        return;
+    switch (entry.kind) {
+    case ReportEntryKind::RunHeader:
+        return;
+    case ReportEntryKind::TurnOff:
+        return count(counts, JournalRecordKind::TurnOff);
+    case ReportEntryKind::ConfigBlock:
+        ++counts.config_files_changed;
+        for (std::size_t line = 0; line < entry.block.size(); ++line)
+            count(counts, JournalRecordKind::ConfigChanged);
+        return;
+    case ReportEntryKind::Record:
+        if (is_change_record(*code))
+            count(counts, kind_of(*code, entry.line));
+        return;
+    }
+}
+
 JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std::size_t sent)
 {
     auto entry = entry_of(source, kRunMessageId, counts.config_files_changed > 0 ? "5" : "6");

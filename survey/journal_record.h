@@ -75,6 +75,9 @@ struct JournalSource {
 void journal_entries_of(ReportEntry const&, JournalSource const&, RunCounts&,
                         std::function<void(JournalEntry&&)> const& each);
 
+// Only the counting of journal_entries_of, for the entries past those sent.
+void count_journal_entries(ReportEntry const&, RunCounts&);
+
 // The counts as the run's MESSAGE gives them: "1 folder added, 0 folders
 // removed, …, 0 Internet files".
 std::string counts_text(RunCounts const&);
