@@ -4,10 +4,12 @@
 
 #include "common/settings.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/text_file.h"
 #include "survey/folder_walker.h"
 #include "ui/form.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,10 +33,20 @@ struct RecorderState {
     // program's entry passed to run_recorder, or a test's own.
     platform::Clock const* clock = &platform::system_clock();
 
+    // The install folder, open for the life of the program: every path in it
+    // goes through this descriptor, and its lock is held while the run
+    // writes the data files (the machine's lock, shared with the viewer and
+    // the uninstaller).
+    platform::FolderLock install_lock;
+
     // The files the run has open.
     std::optional<platform::TextReader> snapshot_in;
     std::optional<platform::TextWriter> report_out;
     std::optional<platform::TextWriter> snapshot_out;
+
+    // Where this run's block begins in "Report.dat", once the block is
+    // whole there (closed and on the disk); nothing while it is not.
+    std::optional<std::uint64_t> block_written_at;
 
     // Set when the guard closed the files because Windows may end now: the
     // interrupted work must not go on.

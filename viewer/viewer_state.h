@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "common/wait_form.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "ui/form.h"
 
 #include <memory>
@@ -28,6 +29,10 @@ struct ViewerState {
     platform::Clock const* clock = &platform::system_clock();
     // The progress window while it is loaded (see load_wait_form).
     std::unique_ptr<common::WaitForm> wait_form;
+
+    // The install folder, open for the whole run (every path in it goes
+    // through it); its lock is held while the viewer writes a data file.
+    platform::FolderLock install_lock;
 
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
 };
