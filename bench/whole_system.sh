@@ -11,7 +11,8 @@
 # lies inside ROOT, the walk must leave the machine's own folders out; the
 # script counts them. The drive is read-only for the machine, so nothing of it
 # writes into ROOT. The folders expected in the snapshot are those of
-# `find ROOT -xdev -type d` less the machine's own and less those whose path
+# `find ROOT -xdev -type d` less the mount points (find lists them, the walk
+# does not enter another volume), less the machine's own and less those whose path
 # holds a name the record files cannot hold (a `\`, `*`, control character or
 # 0x7F), which are left out with what is below them. Unreadable folders are
 # passed over and counted apart (none when run as root).
@@ -84,9 +85,14 @@ own=0
 case "$prefix/" in "${root%/}"/*) own="$(find "$prefix" -xdev -type d 2>/dev/null | wc -l)" ;; esac
 unstorable="$(find "$root" -xdev -type d 2>/dev/null | LC_ALL=C grep -c $'[\\\\*\x01-\x1f\x7f]' || true)"
 unreadable="$(find "$root" -xdev -type d ! -readable 2>/dev/null | wc -l)"
+# Mount points: find lists them, the walk does not enter another volume.
+root_device="$(stat -c %d "$root/")"
+mounts="$(find "$root" -xdev -type d -printf '%D\n' 2>/dev/null | grep -vcx "$root_device" || true)"
 echo "folders: snapshot first run $first_folders, second run $second_folders"
-echo "folders: find -xdev -type d $found; of them the machine's own $own, with a name the records cannot hold $unstorable;" \
+echo "folders: find -xdev -type d $found; of them mount points $mounts, the machine's own $own," \
+  "with a name the records cannot hold $unstorable;" \
   "unreadable (passed over, their subfolders not walked) $unreadable"
-echo "folders expected in the snapshot: $((found - own - unstorable)), difference $((second_folders - (found - own - unstorable)))" \
+expected=$((found - mounts - own - unstorable))
+echo "folders expected in the snapshot: $expected, difference $((second_folders - expected))" \
   "(folders made or removed by others meanwhile, and below unreadable ones)"
 grep -c . "$ornex/Error.log" 2>/dev/null | sed 's/^/Error.log lines: /' || echo "Error.log lines: 0"
