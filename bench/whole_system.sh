@@ -55,6 +55,11 @@ timed() {
 }
 recorder=(env KORVANE_PREFIX="$prefix" KORVANE_UI=headless KORVANE_UI_LOG=/dev/null "$ornrec")
 
+# The files of the snapshot: three lines each between "***" and "*****", less the folder headers.
+snapshot_files() {
+  LC_ALL=C awk '/^\*\*\*\*\*\r?$/ { exit } on && !/\*\r?$/ { n++ } /^\*\*\*\r?$/ { on = 1 } END { print int(n / 3) }' \
+    "$ornex/Snapshot.dat"
+}
 # The folders of drive D in the snapshot: the folder list runs from line 2 to "***".
 snapshot_folders() {
   LC_ALL=C awk 'NR > 1 && /^\*\*\*\r?$/ { exit } NR > 1 && /^D:\\/ { n++ } END { print n + 0 }' "$ornex/Snapshot.dat"
@@ -82,13 +87,13 @@ PY
 
 found="$(find "$root" -xdev -type d 2>/dev/null | wc -l)"
 own=0
-case "$prefix/" in "${root%/}"/*) own="$(find "$prefix" -xdev -type d 2>/dev/null | wc -l)" ;; esac
+[[ "$prefix/" == "${root%/}/"* ]] && own="$(find "$prefix" -xdev -type d 2>/dev/null | wc -l)"
 unstorable="$(find "$root" -xdev -type d 2>/dev/null | LC_ALL=C grep -c $'[\\\\*\x01-\x1f\x7f]' || true)"
 unreadable="$(find "$root" -xdev -type d ! -readable 2>/dev/null | wc -l)"
 # Mount points: find lists them, the walk does not enter another volume.
 root_device="$(stat -c %d "$root/")"
 mounts="$(find "$root" -xdev -type d -printf '%D\n' 2>/dev/null | grep -vcx "$root_device" || true)"
-echo "folders: snapshot first run $first_folders, second run $second_folders"
+echo "folders: snapshot first run $first_folders, second run $second_folders; files in the second snapshot $(snapshot_files)"
 echo "folders: find -xdev -type d $found; of them mount points $mounts, the machine's own $own," \
   "with a name the records cannot hold $unstorable;" \
   "unreadable (passed over, their subfolders not walked) $unreadable"
