@@ -336,7 +336,7 @@ void detect_changes(RecorderState& state)
 
 void delete_work_files(RecorderState const& state)
 {
-    for (auto name : { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile }) {
+    for (auto name : { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile, kSnapshotWorkFile }) {
         if (auto path = state.path_of(name); common::file_exists(path))
             (void)platform::delete_file(path);
     }

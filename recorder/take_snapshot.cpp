@@ -27,6 +27,7 @@ public:
         , m_snapshot(state.path_of(common::kSnapshotFileName))
         , m_backup(state.path_of(common::kSnapshotBackupName))
         , m_marker(state.path_of(common::kSnapshotBusyMarker))
+        , m_work(state.path_of(kSnapshotWorkFile))
     {
     }
 
@@ -43,9 +44,12 @@ public:
             delete_if_exists(m_marker);
             return;
         }
-        auto out = platform::TextWriter::open(m_snapshot, platform::TextWriter::Mode::Create);
+        delete_if_exists(m_work);
+        auto out = platform::TextWriter::open(m_work, platform::TextWriter::Mode::Create);
         if (!out) {
-            append_error_log(m_state, out.error());
+            auto failure = out.error();
+            failure.path = m_snapshot;
+            append_error_log(m_state, failure);
             put_backup_back();
             return;
         }
@@ -137,6 +141,7 @@ private:
     // then compares with a complete snapshot.
     void put_backup_back()
     {
+        delete_if_exists(m_work);
         if (common::file_exists(m_backup))
             log_if_failed(platform::rename_file(m_backup, m_snapshot));
         else
@@ -236,7 +241,15 @@ private:
             // Logged once the backup is back: on a full disk the room the cut
             // snapshot took is then free for the entry.
             put_backup_back();
-            append_error_log(m_state, closed.error());
+            // Named as the file it was to become: the work file is gone.
+            auto failure = closed.error();
+            failure.path = m_snapshot;
+            append_error_log(m_state, failure);
+            return;
+        }
+        if (auto placed = platform::rename_file(m_work, m_snapshot); !placed) {
+            put_backup_back();
+            append_error_log(m_state, placed.error());
             return;
         }
         delete_if_exists(m_marker);
@@ -248,6 +261,7 @@ private:
     std::string m_snapshot;
     std::string m_backup;
     std::string m_marker;
+    std::string m_work;
 };
 
 } // namespace

@@ -1,30 +1,26 @@
 #include "viewer/backup_pass.h"
 
-#include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
+#include "platform/text.h"
 #include "ui/application.h"
 #include "viewer/forms/backup_form.h"
 #include "viewer/reports/listed_file.h"
 
 #include <algorithm>
+#include <set>
 
 namespace viewer {
 
 namespace {
 
-// Lets window events run; true when the user pressed Cancel meanwhile (the
-// flag is then cleared).
-bool events_ran_into_cancel()
+// Lets window events run; true when the user pressed Cancel meanwhile.
+bool events_ran_into_cancel(BackupForm& form)
 {
     ui::do_events();
-    auto& flags = common::dialog_flags();
-    if (!flags.cancelled)
-        return false;
-    flags.cancelled = false;
-    return true;
+    return form.take_cancel();
 }
 
 // Events may have changed the list (a double click removes an entry): the
@@ -70,6 +66,19 @@ std::optional<std::string> make_destination_folders(std::string destination, Fol
     return destination;
 }
 
+void remove_abandoned_backup_copies(BackupForm& form, char destination)
+{
+    std::set<std::string> folders;
+    for (auto const& entry : form.candidates().items()) {
+        auto on_drive = backup_destination_path(destination, listed_file_path(entry));
+        if (!on_drive)
+            continue;
+        auto cut = on_drive->find_last_of('\\');
+        if (cut != std::string::npos && folders.insert(platform::to_lower_ascii(on_drive->substr(0, cut + 1))).second)
+            platform::remove_abandoned_copies(on_drive->substr(0, cut + 1));
+    }
+}
+
 BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 {
     BackupPassResult result;
@@ -80,7 +89,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
         // The entry in work shows as the current, marked entry.
         list.set_index(position);
         list.set_marked(position, true);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }
@@ -116,7 +125,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
         auto copied = platform::copy_file(source, *target);
         if (position < list.count() && list.item(position) == entry)
             list.set_marked(position, false);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }
@@ -137,7 +146,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 
         // The next entry moves up to this position.
         remove_entry(list, position, entry);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }
