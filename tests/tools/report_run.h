@@ -20,6 +20,12 @@ struct ToolRun {
 ToolRun run_tool(testing_support::MachineFixture const&, std::string const& program,
                  std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt);
 
+// Runs the tool on a pseudo-terminal of its own (its /dev/tty) with standard
+// output and standard error to files, and types `keys` once `prompt` shows.
+ToolRun run_tool_on_terminal(testing_support::MachineFixture const&, std::string const& program,
+                             std::vector<std::string> const& arguments, std::string const& prompt,
+                             std::string const& keys);
+
 inline ToolRun run_report(testing_support::MachineFixture const& machine, std::vector<std::string> const& arguments,
                           std::optional<std::string> const& input = std::nullopt)
 {

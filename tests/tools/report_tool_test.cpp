@@ -329,6 +329,27 @@ TEST(ReportTool, HoldsTheViewersPassword)
         else
             EXPECT_NE(run.out, "");
     }
+
+    // Asked on the terminal.
+    struct Typed {
+        char const* name;
+        std::string keys;
+        int status;
+        std::string error;
+    };
+    Typed const typed[] = {
+        { "the password", "sECRET\r", 1, "" },
+        { "Ctrl-C ends as an interrupted program does", "Sec\x03", 130, "" },
+        { "Ctrl-D is no password", "\x04", 2,
+          "korvane-report: cannot ask for the password: the input ended before the answer was typed\n" },
+    };
+    for (auto const& c : typed) {
+        SCOPED_TRACE(c.name);
+        auto run = tools_tests::run_tool_on_terminal(machine, "korvane-report", { "show" }, "Input Password: ", c.keys);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.out.empty(), c.status != 1);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/install_folders.h"
 #include "common/settings.h"
+#include "platform/errors.h"
 #include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr int kNothingChanged = 0;
 constexpr int kChanges = 1;
 constexpr int kError = 2;
+constexpr int kInterrupted = 128 + 2; // as a shell gives a program ended by SIGINT
 
 constexpr char kToolName[] = "korvane-report";
 
@@ -71,8 +73,13 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
     } else {
         auto asked = io.ask_terminal ? io.ask_terminal("Input Password: ")
                                      : korvane::Result<std::string>(refused("no terminal to ask on"));
-        if (!asked)
-            return refused("ask for the password: " + asked.error().description + " (use --password-stdin)");
+        if (!asked) {
+            auto why = refused("ask for the password: " + asked.error().description);
+            why.number = asked.error().number;
+            if (why.number != platform::kUserInterrupt && why.number != platform::kInputPastEndOfFile)
+                why.description += " (use --password-stdin)";
+            return why;
+        }
         typed = std::move(*asked);
     }
     if (!viewer::password_admits(password, typed))
@@ -165,8 +172,12 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
     auto sources = read_sources(io);
     if (!sources)
         return fail(io, sources.error());
-    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed)
+    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed) {
+        // The interrupt key ends the tool as the interrupt signal ends a program.
+        if (passed.error().number == platform::kUserInterrupt)
+            return kInterrupted;
         return fail(io, passed.error());
+    }
     return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show(*sources, *options, io);
 }
 
