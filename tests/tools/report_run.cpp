@@ -30,7 +30,8 @@ std::string read_all(fs::path const& path)
 } // namespace
 
 ToolRun run_tool(testing_support::MachineFixture const& machine, std::string const& program,
-                 std::vector<std::string> const& arguments, std::optional<std::string> const& input)
+                 std::vector<std::string> const& arguments, std::optional<std::string> const& input,
+                 ToolOutput output)
 {
     static std::atomic<int> counter { 0 };
     int n = counter++;
@@ -46,6 +47,16 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A pipe whose reading end is closed before the tool starts: nobody ever reads.
+    int closed_pipe[2] = { -1, -1 };
+    if (output == ToolOutput::ClosedPipe) {
+        if (pipe(closed_pipe) != 0)
+            return {};
+        close(closed_pipe[0]);
+    }
+    if (output == ToolOutput::FullDisk)
+        out_path = "/dev/full";
+
     pid_t pid = fork();
     if (pid == 0) {
         setsid(); // no controlling terminal
@@ -56,9 +67,17 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         if (!freopen(input ? in_path.c_str() : "/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout)
             || !freopen(err_path.c_str(), "w", stderr))
             _exit(126);
+        if (output == ToolOutput::ClosedPipe) {
+            std::signal(SIGPIPE, SIG_IGN);
+            if (dup2(closed_pipe[1], 1) < 0)
+                _exit(126);
+            close(closed_pipe[1]);
+        }
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    if (output == ToolOutput::ClosedPipe)
+        close(closed_pipe[1]);
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -69,7 +88,8 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out_path), read_all(err_path) };
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+             output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
 }
 
 ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std::string const& program,

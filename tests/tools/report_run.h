@@ -17,8 +17,13 @@ struct ToolRun {
     std::string err;
 };
 
+// Where the tool's standard output goes: a file (kept in ToolRun::out), a
+// full disk (/dev/full), or a pipe whose reader has gone, with SIGPIPE ignored.
+enum class ToolOutput { File, FullDisk, ClosedPipe };
+
 ToolRun run_tool(testing_support::MachineFixture const&, std::string const& program,
-                 std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt);
+                 std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt,
+                 ToolOutput output = ToolOutput::File);
 
 // Runs the tool on a pseudo-terminal of its own (its /dev/tty) with standard
 // output and standard error to files, and types `keys` once `prompt` shows.

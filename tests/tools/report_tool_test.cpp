@@ -259,6 +259,37 @@ TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
     }
 }
 
+TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    using tools_tests::ToolOutput;
+    struct Case {
+        char const* name;
+        char const* program;
+        Lines arguments;
+        ToolOutput output;
+        std::string error;
+    };
+    std::string const full = "cannot write to standard output: No space left on device\n";
+    std::string const gone = "cannot write to standard output: Broken pipe\n";
+    Case const cases[] = {
+        { "the report to a full disk", "korvane-report", { "show" }, ToolOutput::FullDisk, "korvane-report: " + full },
+        { "the runs to a full disk", "korvane-report", { "runs" }, ToolOutput::FullDisk, "korvane-report: " + full },
+        { "JSON to a pipe nobody reads", "korvane-report", { "--format", "json", "show" }, ToolOutput::ClosedPipe,
+          "korvane-report: " + gone },
+        { "the drive map to a full disk", "korvane-machine", { "drives" }, ToolOutput::FullDisk, "korvane-machine: " + full },
+        { "the drive map to a pipe nobody reads", "korvane-machine", { "drives" }, ToolOutput::ClosedPipe,
+          "korvane-machine: " + gone },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = tools_tests::run_tool(machine, c.program, c.arguments, std::nullopt, c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.error);
+    }
+}
+
 TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
 {
     MachineFixture machine;
