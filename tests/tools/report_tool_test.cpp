@@ -259,6 +259,36 @@ TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
     }
 }
 
+TEST(ReportTool, WritesTheControlBytesOfADamagedReportEscaped)
+{
+    MachineFixture machine;
+    machine.write_default_settings();
+    machine.write("ORNEX/Report.dat",
+                  crlf({ "*12-01-2026 @ 08:00:00", "Dc:\\DATA\\\x1b]0;owned\x07.txt", "Ec:\\DATA\\\x1b[2Jgone\x7f.txt",
+                         "~12-01-2026 @ 17:00:00\x1b[2J" }));
+    auto has_control_bytes = [](std::string const& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 0x7F;
+        });
+    };
+    auto show = run_report(machine, { "show" });
+    EXPECT_EQ(show.status, 1) << show.err;
+    EXPECT_FALSE(has_control_bytes(show.out)) << show.out;
+    auto report = parse_text_report(show.out);
+    ASSERT_NE(report.list("New files (asterisk at left of file name indicates file is in new directory)"), nullptr) << show.out;
+    EXPECT_EQ(*report.list("New files (asterisk at left of file name indicates file is in new directory)"), Lines { "c:\\DATA\\<1B>]0;owned<07>.txt" });
+
+    auto runs = run_report(machine, { "runs" });
+    EXPECT_EQ(runs.status, 0) << runs.err;
+    EXPECT_FALSE(has_control_bytes(runs.out)) << runs.out;
+    EXPECT_NE(runs.out.find("  Ended: 12-01-2026 @ 17:00:00<1B>[2J\n"), std::string::npos) << runs.out;
+
+    // JSON keeps the bytes of the record, escaped as JSON escapes them.
+    auto json = run_report(machine, { "--format", "json", "show" });
+    EXPECT_FALSE(has_control_bytes(json.out)) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["deleted_files"][0], "c:\\DATA\\\x1b[2Jgone\x7f.txt");
+}
+
 TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
 {
     MachineFixture machine;

@@ -1,5 +1,6 @@
 #include "tools/report/report_output.h"
 
+#include "platform/text.h"
 #include "tools/report/json_text.h"
 #include "viewer/reports/listed_file.h"
 #include "viewer/reports/report_content.h"
@@ -14,6 +15,13 @@ namespace {
 using viewer::SizeOnly;
 
 constexpr char kIndent[] = "  ";
+
+// Texts of the record as text output gives them: a damaged record's control
+// bytes must not act on the terminal, so they are written as <XX>.
+std::string shown_text(std::string_view text)
+{
+    return platform::escape_control_bytes(text);
+}
 
 // JSON names of the summary rows and of the category lists, by row number.
 constexpr char const* kSummaryNames[viewer::kReportCategories.size()] = {
@@ -71,7 +79,7 @@ std::vector<std::string> category_lines(ShownReport const& shown, viewer::Report
 
 void write_report_text(ShownReport const& shown, std::ostream& out)
 {
-    out << span_line(shown) << "\n\n";
+    out << shown_text(span_line(shown)) << "\n\n";
     auto const rows = viewer::report_summary(shown.lists);
     for (auto const& row : rows) {
         std::string caption = viewer::category_info(row.category).summary_caption;
@@ -89,7 +97,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
                 auto const& file = shown.lists.changed_files[i];
                 if (shown.size_only && !viewer::size_only_filter(file.details))
                     continue;
-                out << kIndent << file.path << "\n" << kIndent << file.details;
+                out << kIndent << shown_text(file.path) << "\n" << kIndent << shown_text(file.details);
                 if (int changes = changes_of(shown, i); changes > 1)
                     out << "   [" << changes << " changes]";
                 out << "\n";
@@ -97,7 +105,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
             continue;
         }
         viewer::for_each_category_line(shown.lists, row.category, size_only_of(shown),
-                                       [&out](std::string const& line) { out << kIndent << line << "\n"; });
+                                       [&out](std::string const& line) { out << kIndent << shown_text(line) << "\n"; });
     }
 }
 
@@ -184,12 +192,12 @@ void write_runs_text(RunListing const& listing, std::ostream& out)
 {
     for (auto const& run : listing.runs) {
         if (run.start)
-            out << *run.start << "\n";
+            out << shown_text(*run.start) << "\n";
         for (auto const& turn_off : run.turn_offs)
-            out << kIndent << "Ended: " << turn_off << "\n";
+            out << kIndent << "Ended: " << shown_text(turn_off) << "\n";
     }
     if (listing.current_start)
-        out << "Current run: " << *listing.current_start << "\n" << kIndent << "Ended: Still running\n";
+        out << "Current run: " << shown_text(*listing.current_start) << "\n" << kIndent << "Ended: Still running\n";
 }
 
 void write_runs_json(RunListing const& listing, std::ostream& out)

@@ -3,6 +3,7 @@
 #include "common/install_folders.h"
 #include "common/settings.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
@@ -26,7 +27,7 @@ constexpr char kToolName[] = "korvane-report";
 
 int fail(ReportToolIo const& io, std::string const& what)
 {
-    io.err << kToolName << ": cannot " << what << "\n";
+    io.err << kToolName << ": cannot " << platform::escape_control_bytes(what) << "\n";
     return kError;
 }
 
@@ -129,7 +130,7 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     io.out.flush();
 
     for (auto const& note : report->notes)
-        io.err << kToolName << ": " << note << "\n";
+        io.err << kToolName << ": " << platform::escape_control_bytes(note) << "\n";
     if (!report->failures.empty()) {
         for (auto const& failure : report->failures)
             fail(io, failure);
