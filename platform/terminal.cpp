@@ -198,8 +198,9 @@ korvane::Result<std::string> read_secret_from_terminal(std::string_view prompt)
     TypedLine line;
     {
         EndingSignals signals;
-        write_all(fd, prompt);
+        // Quiet before the prompt shows: what is typed once it shows is kept.
         ::tcsetattr(fd, TCSAFLUSH, &quiet);
+        write_all(fd, prompt);
         line = read_typed_line(fd, saved, signals);
         ::tcsetattr(fd, TCSAFLUSH, &saved);
         write_all(fd, "\n");

@@ -31,7 +31,7 @@ std::string read_all(fs::path const& path)
 
 ToolRun run_tool(testing_support::MachineFixture const& machine, std::string const& program,
                  std::vector<std::string> const& arguments, std::optional<std::string> const& input,
-                 ToolOutput output)
+                 ToolOutput output, std::optional<std::filesystem::path> const& prefix)
 {
     static std::atomic<int> counter { 0 };
     int n = counter++;
@@ -60,7 +60,7 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
     pid_t pid = fork();
     if (pid == 0) {
         setsid(); // no controlling terminal
-        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+        setenv("KORVANE_PREFIX", prefix.value_or(machine.prefix()).c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("KORVANE_UI");

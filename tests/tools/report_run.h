@@ -5,6 +5,7 @@
 
 #include "tests/support/machine_fixture.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ enum class ToolOutput { File, FullDisk, ClosedPipe };
 
 ToolRun run_tool(testing_support::MachineFixture const&, std::string const& program,
                  std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt,
-                 ToolOutput output = ToolOutput::File);
+                 ToolOutput output = ToolOutput::File,
+                 std::optional<std::filesystem::path> const& prefix = std::nullopt); // the machine's, unless given
 
 // Runs the tool on a pseudo-terminal of its own (its /dev/tty) with standard
 // output and standard error to files, and types `keys` once `prompt` shows.

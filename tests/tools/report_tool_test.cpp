@@ -6,11 +6,16 @@
 #include "tests/tools/report_run.h"
 #include "tests/viewer/log_reading.h"
 #include "common/markers.h"
+#include "tests/support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -289,6 +294,71 @@ TEST(ReportTool, WritesTheControlBytesOfADamagedReportEscaped)
     EXPECT_EQ(nlohmann::json::parse(json.out)["deleted_files"][0], "c:\\DATA\\\x1b[2Jgone\x7f.txt");
 }
 
+TEST(ReportTool, StatesAFileItCannotReadAsOneErrorWithItsHostPath)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    std::string const report_place = " (c:\\ORNEX\\Report.dat, " + machine.host("ORNEX/Report.dat").string() + ")\n";
+    std::string random_bytes;
+    std::mt19937 bytes(20);
+    for (int i = 0; i < 4096; ++i)
+        random_bytes += static_cast<char>(bytes() & 0xFF);
+    struct Case {
+        char const* name;
+        std::function<void()> damage;
+        Lines arguments;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "a report that is a folder", [&] { machine.remove("ORNEX/Report.dat"); machine.make_folder("ORNEX/Report.dat"); },
+          { "show" }, "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+        { "the runs of a report that is a folder", [] {}, { "runs" },
+          "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+        { "a report of random bytes",
+          [&] { machine.remove("ORNEX/Report.dat"); machine.write("ORNEX/Report.dat", random_bytes); }, { "show" },
+          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+              + report_place },
+        { "the runs of a report of random bytes", [] {}, { "runs" },
+          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+              + report_place },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        auto run = run_report(machine, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.out, "");
+    }
+
+    auto nowhere = tools_tests::run_tool(machine, "korvane-report", { "show" }, std::nullopt,
+                                         tools_tests::ToolOutput::File, machine.prefix() / "none");
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.err, "korvane-report: cannot find the machine: there is no machine at "
+                               + (machine.prefix() / "none").string()
+                               + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+}
+
+TEST(ReportTool, StatesAnUnreadableSnapshotAsOneError)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    machine.remove("ORNEX/Report.dat");
+    std::filesystem::permissions(machine.host("ORNEX/Snapshot.dat"), std::filesystem::perms::none);
+    testing_support::OrdinaryUser user(machine.prefix());
+    if (!user.active())
+        GTEST_SKIP() << user.why_not();
+    std::string const error = "korvane-report: cannot read the snapshot: Permission denied (c:\\ORNEX\\snapshot.dat, "
+        + machine.host("ORNEX/Snapshot.dat").string() + ")\n";
+    for (auto const& arguments : { Lines { "show" }, Lines { "show", "--live" }, Lines { "runs" } }) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        auto run = run_report(machine, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, error);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
 {
     MachineFixture machine;
@@ -354,7 +424,12 @@ TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
     auto run = run_report(machine, { "runs" });
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
-                       "monitor system.\n");
+                       "monitor system. (c:\\ORNEX\\ORNEX.ini, " + machine.host("ORNEX/ORNEX.ini").string() + ")\n");
+    machine.remove("ORNEX");
+    run = run_report(machine, { "runs" });
+    EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
+                       "monitor system. (Korvane is not installed in the machine at " + machine.prefix().string()
+                       + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine)\n");
 }
 
 TEST(ReportTool, HoldsTheViewersPassword)

@@ -1,8 +1,11 @@
 #include "tools/report/report_tool.h"
 
 #include "common/install_folders.h"
+#include "common/program_files.h"
 #include "common/settings.h"
 #include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/windows_path.h"
 #include "platform/text.h"
 #include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
@@ -88,18 +91,37 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
     return {};
 }
 
+// Where the settings file is, for an error about it: its Windows path and its
+// host path, or the machine that holds no installation.
+std::string settings_place(std::string const& install_folder)
+{
+    auto const& machine = platform::machine();
+    std::string settings_path = install_folder + common::kSettingsFileName;
+    auto host = platform::resolve(settings_path);
+    if (!host || !host->parent_exists)
+        return "Korvane is not installed in the machine at " + machine.prefix().string()
+            + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine";
+    return settings_path + ", " + host->path.string();
+}
+
 korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
 {
+    if (!platform::machine_is_made(platform::machine()))
+        return korvane::Error { 0, "find the machine: " + platform::no_machine_text(platform::machine()), "", kToolName };
     ReportSources sources;
     sources.clock = &io.clock;
     sources.install_folder = common::find_install_folder();
     sources.windows_folder = common::windows_folder();
     auto read = common::read_settings(sources.install_folder, common::SettingsReader::Viewer);
+    auto settings_error = [&sources](char const* text) {
+        return korvane::Error { 0, std::string("read the settings: ") + text + " (" + settings_place(sources.install_folder) + ")",
+                                "", kToolName };
+    };
     switch (read.problem) {
     case common::SettingsProblem::Missing:
-        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsMissingText, "", kToolName };
+        return settings_error(common::kSettingsMissingText);
     case common::SettingsProblem::Damaged:
-        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsDamagedText, "", kToolName };
+        return settings_error(common::kSettingsDamagedText);
     case common::SettingsProblem::None:
         break;
     }
