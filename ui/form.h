@@ -78,7 +78,15 @@ public:
     void press_escape(); // clicks the cancel button, if any
 
     Control* focus() const { return m_focus; }
-    void set_focus(Control* c) { m_focus = c; }
+    // Each call is a request, even for the control that had the focus last:
+    // the user may have moved the focus since (a click on a button), and the
+    // program puts it back.
+    void set_focus(Control* c)
+    {
+        m_focus = c;
+        ++m_focus_requests;
+    }
+    unsigned focus_requests() const { return m_focus_requests; }
 
     // A close request: runs on_close_request, which returns true to refuse.
     // When not refused the form is hidden, marked closed and on_closed runs;
@@ -97,6 +105,7 @@ private:
     Button* m_default_button = nullptr;
     Button* m_cancel_button = nullptr;
     Control* m_focus = nullptr;
+    unsigned m_focus_requests = 0;
     BorderStyle m_border = BorderStyle::FixedSingle;
     bool m_control_box = true;
     bool m_min_button = false;

@@ -37,6 +37,10 @@ public:
     void set_multi_line(bool m) { m_multi_line = m; changed(); }
     bool read_only() const { return m_read_only; }
     void set_read_only(bool r) { m_read_only = r; changed(); }
+    // Text laid out in columns of blanks (a plain-text document) is shown in
+    // a font whose characters all have one width, so that its columns line up.
+    bool fixed_pitch() const { return m_fixed_pitch; }
+    void set_fixed_pitch(bool f) { m_fixed_pitch = f; changed(); }
     // Typing by the user: ignored unless usable and not read-only.
     void type(std::string text);
     void dump(std::ostream&) const override;
@@ -47,6 +51,7 @@ private:
     char m_password_char = 0;
     bool m_multi_line = false;
     bool m_read_only = false;
+    bool m_fixed_pitch = false;
 };
 
 } // namespace ui

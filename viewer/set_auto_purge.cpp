@@ -32,6 +32,8 @@ void run_auto_purge_setting()
                 // The dialog stays open with the text as typed.
                 ui::message_box("Number of days old for records to purge is invalid value. Please reenter.",
                                 ui::Buttons::Ok, ui::Icon::Critical, "Error");
+                // The user types the number again: the keys go to the days box.
+                form->days_box().set_focus();
                 continue;
             }
             state.settings.auto_purge_days = *days;

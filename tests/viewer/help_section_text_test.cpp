@@ -84,6 +84,12 @@ TEST(InstructionFile, GivesEveryHelpButtonItsOwnSection)
         EXPECT_LT(section.size() + std::string_view(button.end).size(), file.size() - file.find(button.start))
             << "end text missing after the start text";
         EXPECT_GT(section.size(), 300u) << "section too short to help";
+        // The section reads whole: it stops after a full sentence, never
+        // in the middle of one where its end text is a sentence's tail.
+        auto last = section.find_last_not_of(" \r\n");
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_NE(std::string_view(".!?").find(section[last]), std::string_view::npos)
+            << "ends with: " << section.substr(section.size() > 60 ? section.size() - 60 : 0);
         // No other window's section begins inside this one; the report
         // window's section holds the backup screen's, as both end at the same heading.
         for (auto const& other : kHelpButtons) {

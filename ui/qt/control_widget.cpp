@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,10 +109,24 @@ void apply_colour(QWidget& widget, std::string const& colour)
     widget.setPalette(palette);
 }
 
-// The control's font: the window's, in the control's size and weight.
+bool wants_fixed_pitch(Control const& control)
+{
+    return control.kind() == ControlKind::TextBox && static_cast<TextBox const&>(control).fixed_pitch();
+}
+
+// The control's font: the window's, in the control's size and weight; for a
+// text laid out in columns of blanks, the desktop's fixed-pitch family in
+// that size, so that the columns line up.
 QFont control_font(QWidget const& widget, Control const& control)
 {
     QFont font = widget.parentWidget() ? widget.parentWidget()->font() : widget.font();
+    if (wants_fixed_pitch(control)) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSizeF(font.pointSizeF());
+        fixed.setStyleHint(QFont::TypeWriter);
+        fixed.setFixedPitch(true);
+        font = fixed;
+    }
     if (control.font_size() > 0)
         font.setPointSizeF(scaled_points(control.font_size()));
     font.setBold(control.bold());
@@ -247,6 +262,9 @@ QWidget* make_text_box(TextBox& box, QWidget& client, FormWindow& window)
 {
     if (box.multi_line()) {
         auto* widget = new QPlainTextEdit(&client);
+        // A click in the text gives it the focus, read-only or not, so that
+        // the keys that page and scroll reach it at once.
+        widget->setFocusPolicy(Qt::StrongFocus);
         widget->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -285,6 +303,9 @@ void sync_text_box(QWidget& widget, TextBox const& box)
             edit->verticalScrollBar()->setValue(0);
         }
         edit->setReadOnly(box.read_only());
+        // Read-only text can still be walked with the keys (PageDown, Ctrl+End).
+        if (box.read_only())
+            edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
 }
 
@@ -369,7 +390,11 @@ void sync_control_widget(QWidget& widget, Control const& control)
         auto& label = static_cast<QLabel&>(widget);
         if (label.text() != caption)
             label.setText(caption);
-        label.setAlignment((control.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        // A label one line high stands centred on the line of the control
+        // beside it (a drop-down, a button); a taller one reads from its top.
+        bool one_line = label.height() < 2 * QFontMetrics(label.font()).lineSpacing();
+        label.setAlignment((control.centred() ? Qt::AlignHCenter : Qt::AlignLeft)
+            | (one_line ? Qt::AlignVCenter : Qt::AlignTop));
         break;
     }
     case ControlKind::Frame: static_cast<QGroupBox&>(widget).setTitle(caption); break;

@@ -189,7 +189,6 @@ void FormWindow::detach()
             owned->on_changed = nullptr;
     m_widgets.clear();
     m_changed.clear();
-    m_applied_focus = nullptr;
     m_form = nullptr;
 }
 
@@ -408,11 +407,16 @@ void FormWindow::sync_all()
 
 void FormWindow::apply_focus()
 {
-    if (!m_form || m_form->focus() == m_applied_focus)
+    if (!m_form || m_form->focus_requests() == m_applied_focus_request)
         return;
-    m_applied_focus = m_form->focus();
-    if (auto* widget = m_applied_focus ? qobject_cast<QWidget*>(widget_of(*m_applied_focus)) : nullptr)
-        widget->setFocus(Qt::OtherFocusReason);
+    Control* focus = m_form->focus();
+    auto* widget = focus ? qobject_cast<QWidget*>(widget_of(*focus)) : nullptr;
+    // A control whose widget cannot take the focus yet (hidden, disabled)
+    // gets it once it can.
+    if (!widget || !widget->isVisibleTo(this) || !widget->isEnabled())
+        return;
+    m_applied_focus_request = m_form->focus_requests();
+    widget->setFocus(Qt::OtherFocusReason);
 }
 
 void FormWindow::close_for(CloseReason reason)

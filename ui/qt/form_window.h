@@ -85,7 +85,7 @@ private:
     // a window the user has moved.
     QRect m_applied_geometry;
     QSize m_applied_size;
-    Control* m_applied_focus = nullptr;
+    unsigned m_applied_focus_request = 0;
     CloseReason m_close_reason = CloseReason::User;
     bool m_close_delivered = false;
 };

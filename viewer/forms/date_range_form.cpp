@@ -41,10 +41,11 @@ DateRangeForm::DateRangeForm()
     m_frame.set_caption("Start and stop time for change report");
     m_frame.move(360, 1200, 5175, 1695);
     m_start_label.set_caption("Start date/time");
-    m_start_label.move(600, 1560, 1695, 255);
+    // Each label stands centred on the line of its drop-down list.
+    m_start_label.move(600, 1500, 1695, 315);
     m_start.move(2400, 1500, 2895, 315);
     m_stop_label.set_caption("Stop date/time");
-    m_stop_label.move(600, 2160, 1695, 255);
+    m_stop_label.move(600, 2100, 1695, 315);
     m_stop.move(2400, 2100, 2895, 315);
 
     m_ok.set_caption("&Ok");

@@ -18,6 +18,8 @@ HelpForm::HelpForm()
     m_text1.move(120, 120, 8055, 5055);
     m_text1.set_multi_line(true);
     m_text1.set_read_only(true);
+    // The instructions lay out tables with blanks.
+    m_text1.set_fixed_pitch(true);
 
     m_command1.set_caption("&Ok");
     m_command1.move(3555, 5295, 1215, 495);

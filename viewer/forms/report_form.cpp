@@ -13,6 +13,9 @@ namespace {
 constexpr char const* kDarkBlue = "#0000C0";
 constexpr char const* kBlue = "#0000FF";
 constexpr int kRowTops[5] = { 165, 645, 1125, 1605, 2085 };
+constexpr int kRowHeight = 255;
+constexpr int kDetailsHeight = 375;
+constexpr int kDetailsAboveRow = (kDetailsHeight - kRowHeight) / 2;
 constexpr double kFontPoints = 8.25;
 
 struct SummaryRow {
@@ -47,13 +50,13 @@ std::array<ui::Label*, kReportCategories.size()> add_summary_labels(ui::Form& fo
         auto& caption = form.add<ui::Label>("Label" + std::to_string(i + 1));
         caption.set_caption(category_info(kReportCategories[i]).summary_caption);
         caption.set_font(kFontPoints, true);
-        caption.move(left_column ? 360 : 5160, top, left_column ? 1695 : 2175, 255);
+        caption.move(left_column ? 360 : 5160, top, left_column ? 1695 : 2175, kRowHeight);
 
         auto& value = form.add<ui::Label>(row.value_name);
         value.set_caption(row.initial);
         value.set_font(kFontPoints, false);
         value.set_color(row.colour);
-        value.move(left_column ? 2280 : 7380, top, 735, 255);
+        value.move(left_column ? 2280 : 7380, top, 735, kRowHeight);
         values[i] = &value;
     }
     return values;
@@ -92,7 +95,8 @@ ReportForm::ReportForm(bool live_report)
         int const n = details_number(category);
         auto& button = add<ui::Button>("Command" + std::to_string(n));
         button.set_caption("Details");
-        button.move(n <= 5 ? 3120 : 8040, kRowTops[(n - 1) % 5], 855, 375);
+        // Centred on its row's caption, which is less high than the button.
+        button.move(n <= 5 ? 3120 : 8040, kRowTops[(n - 1) % 5] - kDetailsAboveRow, 855, kDetailsHeight);
         button.set_visible(false);
         button.on_click = [this, category] {
             // Only the file lists offer the View button and its instruction.

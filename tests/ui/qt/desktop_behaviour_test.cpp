@@ -10,7 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QWindow>
@@ -156,6 +159,86 @@ TEST_F(QtBackendTest, ALongListEntryShowsWholeAsItsTooltip)
     ASSERT_EQ(shown->count(), 2);
     EXPECT_TRUE(shown->item(0)->toolTip().isEmpty());
     EXPECT_EQ(shown->item(1)->toolTip().toStdString(), long_path);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QtBackendTest, ADocumentInColumnsOfBlanksLinesUpAndTakesTheFocusOnAClick)
+{
+    ui::Form form("Help");
+    form.move(0, 0, 8400, 6300);
+    auto& text = form.add<ui::TextBox>("Text1");
+    text.move(120, 120, 8055, 3000);
+    text.set_multi_line(true);
+    text.set_read_only(true);
+    text.set_fixed_pitch(true);
+    std::string page;
+    for (int line = 0; line < 200; ++line)
+        page += "  Files    Purge Old Change Records\r\n";
+    text.set_text(page);
+    auto& ok = form.add<ui::Button>("Command1");
+    ok.move(3555, 5295, 1215, 495);
+    ok.set_focus();
+    form.show();
+    ui::do_events();
+
+    auto* shown = widget<QPlainTextEdit>(form, text);
+    QFontMetrics metrics(shown->font());
+    EXPECT_EQ(metrics.horizontalAdvance("    "), metrics.horizontalAdvance("Wide")) << "blanks as wide as letters";
+    EXPECT_EQ(widget<QPushButton>(form, ok)->font(), ui::form_font()) << "other controls keep the form's font";
+
+    // A click in the text gives it the keys: PageDown pages down at once.
+    QApplication::setActiveWindow(&window_of(form));
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_TRUE(shown->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    int paged = shown->verticalScrollBar()->value();
+    EXPECT_GT(paged, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(shown->verticalScrollBar()->value(), paged);
+}
+
+TEST_F(QtBackendTest, TheProgramPutsTheFocusBackWhereTheUserHadMovedItAway)
+{
+    ui::Form form("Days");
+    form.move(0, 0, 6000, 3000);
+    auto& days = form.add<ui::TextBox>("txtPurgeDays");
+    days.move(120, 120, 2000, 315);
+    auto& ok = form.add<ui::Button>("Command1");
+    ok.move(120, 840, 1215, 375);
+    days.set_focus();
+    form.show();
+    ui::do_events();
+    QApplication::setActiveWindow(&window_of(form));
+    auto* box = widget<QLineEdit>(form, days);
+    auto* button = widget<QPushButton>(form, ok);
+    EXPECT_TRUE(box->hasFocus());
+
+    // The user's click on Ok took the focus; the program, refusing the
+    // value, names the days box again, the control it had named before.
+    button->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(button->hasFocus());
+    days.set_focus();
+    ui::do_events();
+    EXPECT_TRUE(box->hasFocus());
+}
+
+TEST_F(QtBackendTest, AOneLineLabelStandsCentredOnTheLineBesideIt)
+{
+    ui::Form form("Range");
+    form.move(0, 0, 6000, 3000);
+    auto& label = form.add<ui::Label>("Label1");
+    label.set_caption("Start date/time");
+    label.move(600, 1500, 1695, 315);
+    auto& paragraph = form.add<ui::Label>("Label2");
+    paragraph.set_caption("A paragraph of text laid out over several lines.");
+    paragraph.move(600, 120, 1695, 1200);
+    form.show();
+    ui::do_events();
+    EXPECT_EQ(widget<QLabel>(form, label)->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    EXPECT_EQ(widget<QLabel>(form, paragraph)->alignment() & Qt::AlignVertical_Mask, Qt::AlignTop);
 }
 
 } // namespace
