@@ -56,10 +56,36 @@ std::string program_name(std::string const& windows_path)
     return platform::to_upper_ascii(name);
 }
 
+// The process of a program of that name that runs already, if any.
+std::optional<platform::RunningProgram> running_program_named(std::string const& name)
+{
+    for (auto const& program : platform::running_programs())
+        if (program.name == name)
+            return program;
+    return std::nullopt;
+}
+
+bool still_runs(platform::RunningProgram const& program)
+{
+    for (auto const& running : platform::running_programs())
+        if (running.pid == program.pid)
+            return true;
+    return false;
+}
+
 int logon(std::ostream& out, std::ostream& err)
 {
     auto windows = common::windows_folder();
+    int status = 0;
     std::vector<platform::RunningProgram> started;
+    // Started while one of the same name runs: such a program (a second
+    // recorder) may refuse to run, which is told once the programs settle.
+    struct SecondStart {
+        std::string target;
+        platform::RunningProgram program;
+        platform::RunningProgram first;
+    };
+    std::vector<SecondStart> second_starts;
     for (auto const& folder : { platform::user_startup_folder(windows), platform::all_users_startup_folder() }) {
         auto entries = platform::list_entries(folder, "*.*", platform::kAllFiles);
         if (!entries)
@@ -73,12 +99,17 @@ int logon(std::ostream& out, std::ostream& err)
                 err << "korvane-machine: " << *target << ": not found\n";
                 continue;
             }
+            auto running = running_program_named(program_name(*target));
             auto program = platform::start_program(host->path, program_name(*target));
             if (!program) {
                 err << "korvane-machine: " << *target << ": " << program.error().description << "\n";
+                status = 1;
                 continue;
             }
-            out << "started " << *target << "\n";
+            if (running)
+                second_starts.push_back({ *target, *program, *running });
+            else
+                out << "started " << *target << "\n";
             started.push_back(*program);
             // The session may end while the programs settle.
             platform::forward_close_requests_to(started);
@@ -87,7 +118,16 @@ int logon(std::ostream& out, std::ostream& err)
     for (auto const& program : started)
         if (!platform::wait_until_idle(program, kSettleMilliseconds))
             err << "korvane-machine: " << program.name << " is still busy\n";
-    return 0;
+    for (auto const& second : second_starts) {
+        if (still_runs(second.program)) {
+            out << "started " << second.target << " (a second " << second.program.name << ")\n";
+            continue;
+        }
+        err << "korvane-machine: " << second.target << " did not stay: " << second.first.name
+            << " is already running (process " << second.first.pid << ")\n";
+        status = 1;
+    }
+    return status;
 }
 
 int shutdown(std::ostream& out, std::ostream& err)
@@ -187,6 +227,12 @@ int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& ou
         return 2;
     }
     auto const& command = arguments[0];
+    bool const known = (arguments.size() == 1 && (command == "logon" || command == "shutdown" || command == "drives"))
+        || (arguments.size() == 2 && (command == "close" || command == "run"));
+    if (known && !platform::machine_is_made(platform::machine())) {
+        err << "korvane-machine: " << platform::no_machine_text(platform::machine()) << "\n";
+        return 2;
+    }
     if (command == "logon" && arguments.size() == 1)
         return logon(out, err);
     if (command == "shutdown" && arguments.size() == 1)

@@ -98,6 +98,36 @@ TEST(MachineTool, LogonAndShutdownRecordATurnOffTime)
     EXPECT_EQ(report.back(), snapshot.back());
 }
 
+TEST(MachineTool, SaysWhatHappenedWithAStatusThatTells)
+{
+    MachineFixture machine;
+    auto nowhere = machine.prefix() / "none";
+    auto env = host_env(machine);
+    env["KORVANE_PREFIX"] = nowhere.string();
+    for (auto const& arguments : std::vector<std::vector<std::string>> {
+             { "logon" }, { "shutdown" }, { "drives" }, { "close", "ORNREC" }, { "run", "C:\\ORNEX\\ORNEX.exe" } }) {
+        SCOPED_TRACE(arguments.front());
+        auto result = machine.run_command("korvane-machine", arguments, env);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output, "korvane-machine: there is no machine at " + nowhere.string()
+                                     + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere)) << "a missing machine was made";
+
+    ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
+    auto first = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("started C:\\WINDOWS\\Start Menu\\Programs\\StartUp\\ORNREC.exe"),
+              std::string::npos) << first.output;
+    // The second recorder refuses while the first one runs.
+    auto second = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output.find("started"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("ORNREC.exe did not stay: ORNREC is already running (process "), std::string::npos)
+        << second.output;
+    EXPECT_EQ(machine.run_command("korvane-machine", { "shutdown" }, host_env(machine)).status, 0);
+}
+
 // The machine tool started as the first program of a host session of its
 // own (a terminal or a desktop log-in); returns its process id, which is the
 // session's id.
