@@ -53,6 +53,14 @@ TEST(Setup, InstallsIntoAnEmptyPrefix)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("korvane-machine\" logon"), std::string::npos) << text;
     EXPECT_NE(text.find(machine.prefix().string()), std::string::npos) << text;
+
+    // Run from the build tree, the menu entry shows the icon that lies beside the programs.
+    auto icon = testing_support::program_path("korvane.svg");
+    EXPECT_TRUE(std::filesystem::exists(icon));
+    auto menu = std::filesystem::directory_iterator(machine.prefix() / "host-data" / "applications")->path();
+    std::ifstream menu_in(menu);
+    std::string menu_text((std::istreambuf_iterator<char>(menu_in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(menu_text.find("\nIcon=" + icon.string() + "\n"), std::string::npos) << menu_text;
 }
 
 TEST(Setup, KeepsTheDataOfAnExistingInstall)
