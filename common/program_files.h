@@ -1,21 +1,8 @@
 #pragma once
-// Names of the system's files in the install folder, shared by every program.
+// The names of the system's files, under the name the programs use for them.
+
+#include "base/program_files.h"
 
 namespace common {
-
-inline constexpr char kSettingsFileName[] = "ORNEX.ini";
-inline constexpr char kSettingsWorkName[] = "ORNEX.tmp"; // a save is written here, then replaces ORNEX.ini
-inline constexpr char kSnapshotFileName[] = "Snapshot.dat";
-inline constexpr char kSnapshotBackupName[] = "Snapshot.tmp";
-inline constexpr char kReportFileName[] = "Report.dat";
-inline constexpr char kReportBackupName[] = "Report.tmp";
-inline constexpr char kReportPurgeName[] = "Report.new";
-inline constexpr char kReportBusyMarker[] = "cr.txt";
-inline constexpr char kSnapshotBusyMarker[] = "cs.txt";
-inline constexpr char kDebugSwitchFile[] = "Debug.txt";
-inline constexpr char kErrorLogName[] = "Error.log";
-inline constexpr char kInstructionFileName[] = "ORNEX.txt";
-inline constexpr char kProductName[] = "Korvane";
-inline constexpr int kListLimit = 32767; // 16-bit counts: folders, list entries, lines
-
+using namespace korvane::program_files;
 } // namespace common

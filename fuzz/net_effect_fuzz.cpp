@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size < 1)
         return 0;
     std::string bytes(reinterpret_cast<char const*>(data) + 1, size - 1);
-    auto listing = recorder::ReportFileReader::from_bytes(bytes);
+    auto listing = survey::ReportFileReader::from_bytes(bytes);
     std::vector<std::string> headers;
     for (auto& run : viewer::read_run_times(listing))
         if (run.start)
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return 0;
 
     tools::SpanReport report;
-    auto reader = recorder::ReportFileReader::from_bytes(bytes);
+    auto reader = survey::ReportFileReader::from_bytes(bytes);
     auto lists = viewer::read_period(reader, headers[data[0] % headers.size()], headers.back(), &report.runs);
     if (!lists)
         return 0;

@@ -46,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string bytes(reinterpret_cast<char const*>(data) + 2, size - 2);
 
     // The run list's pass, with the default span read on the way.
-    auto runs = recorder::ReportFileReader::from_bytes(bytes);
+    auto runs = survey::ReportFileReader::from_bytes(bytes);
     auto listed = viewer::read_runs_and_default_span(runs);
     auto const& headers = listed.runs;
     if (listed.default_span) {
-        auto again = recorder::ReportFileReader::from_bytes(bytes);
+        auto again = survey::ReportFileReader::from_bytes(bytes);
         auto span = viewer::read_period(again, headers.front(), headers.back());
         if (!span || !same(*span, *listed.default_span))
             __builtin_trap();
     }
 
-    auto reader = recorder::ReportFileReader::from_bytes(bytes);
+    auto reader = survey::ReportFileReader::from_bytes(bytes);
     auto lists = viewer::read_period(reader, choose(headers, data[0]), choose(headers, data[1]));
     if (!lists)
         return 0;

@@ -24,13 +24,13 @@ void check(bool condition)
 
 std::vector<std::string> kept_lines(std::string const& bytes, std::string const& chosen, bool& matched)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(bytes);
+    auto reader = survey::ReportFileReader::from_bytes(bytes);
     auto run = viewer::find_purge_run(reader, chosen);
     matched = run.has_value();
     std::vector<std::string> kept;
     if (!run)
         return kept;
-    auto result = recorder::keep_lines_from(reader, run->position, [&](std::string const& line) -> korvane::Result<void> {
+    auto result = survey::keep_lines_from(reader, run->position, [&](std::string const& line) -> korvane::Result<void> {
         kept.push_back(line);
         return {};
     });
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string bytes(reinterpret_cast<char const*>(data), size);
     auto all_lines = platform::split_lines(bytes);
 
-    auto reader = recorder::ReportFileReader::from_bytes(bytes);
+    auto reader = survey::ReportFileReader::from_bytes(bytes);
     auto runs = viewer::list_purge_runs(reader);
     check(runs.size() <= all_lines.size());
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::size_t first = 0;
         while (!platform::equals_ignoring_case(runs[first].entry, chosen))
             ++first;
-        auto again = recorder::ReportFileReader::from_bytes(bytes);
+        auto again = survey::ReportFileReader::from_bytes(bytes);
         auto found = viewer::find_purge_run(again, chosen);
         check(found && found->position == runs[first].position);
     }

@@ -8,14 +8,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
+    auto reader = survey::ReportFileReader::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
     std::uint64_t last = 0;
     while (auto entry = reader.next()) {
         auto position = reader.position();
         if (position < last || position > size)
             std::abort();
         last = position;
-        if (entry->kind == recorder::ReportEntryKind::ConfigBlock && !entry->complete && position != size)
+        if (entry->kind == survey::ReportEntryKind::ConfigBlock && !entry->complete && position != size)
             std::abort(); // a block that never ends runs to the end
         (void)entry->code();
         (void)entry->text();

@@ -57,17 +57,17 @@ ScratchMachine const& machine()
 void read_every_section(std::string bytes)
 {
     auto text = platform::TextReader::from_bytes(std::move(bytes));
-    recorder::SnapshotReader reader(text);
-    recorder::FolderList folders;
+    survey::SnapshotReader reader(text);
+    survey::FolderList folders;
     if (!reader.read_stamp() || !reader.read_folder_list(folders))
         return;
-    recorder::SnapshotItem item;
+    survey::SnapshotItem item;
     while (true) {
         if (!reader.next_item(item))
             return;
-        if (item.kind == recorder::SnapshotItem::Kind::End)
+        if (item.kind == survey::SnapshotItem::Kind::End)
             break;
-        (void)recorder::parse_snapshot_size(item.size);
+        (void)survey::parse_snapshot_size(item.size);
     }
     if (!reader.skip_config_copies())
         return;

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
+    auto reader = survey::ReportFileReader::from_bytes(std::string(reinterpret_cast<char const*>(data), size));
     auto entries = viewer::start_time_entries(reader);
     viewer::add_current_run(entries, "01-02-2003 @ 04:05:06");
     if (entries.size() < 2 || entries.back() != "Ended: Still running")

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,18 @@ fs::path temporary_beside(fs::path const& target)
     return target.parent_path() / name;
 }
 
+// The process's file-creation mask, read afresh (it is the user's setting
+// and may change); owner-only when the system does not tell it.
+mode_t creation_mask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+    return 077;
+}
+
 int copy_bytes(int from, int to)
 {
     static constexpr std::size_t kChunk = 1 << 20;
@@ -98,8 +111,10 @@ korvane::Result<void> copy_into_place(HostFile& source, struct stat const& sourc
     };
     if (int result = copy_bytes(source.fd(), out.fd()); result != 0)
         return fail(result);
-    // The copy keeps the file's permission bits (read-only stays read-only) and its date.
-    fchmod(out.fd(), source_status.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+    // The copy keeps the file's permission bits (read-only stays read-only)
+    // as far as the creation mask lets a new file have them, as any copy
+    // does, and its date.
+    fchmod(out.fd(), source_status.st_mode & 0777 & ~creation_mask());
     timespec times[2] = { source_status.st_atim, source_status.st_mtim };
     futimens(out.fd(), times);
     if (fsync(out.fd()) != 0 && errno != EINVAL)
@@ -272,7 +287,7 @@ korvane::Result<void> truncate_file(std::string_view path, std::int64_t size)
     return {};
 }
 
-korvane::Result<void> make_folder(std::string_view path)
+korvane::Result<void> make_folder(std::string_view path, FolderAccess access)
 {
     auto host = resolve(path);
     if (!host)
@@ -283,7 +298,7 @@ korvane::Result<void> make_folder(std::string_view path)
         return make_error(kPathFileAccessError, std::string(path));
     if (!host->parent_exists)
         return make_error(kPathNotFound, std::string(path));
-    if (mkdir(host->path.c_str(), 0700) != 0) {
+    if (mkdir(host->path.c_str(), access == FolderAccess::OwnerOnly ? 0700 : 0777) != 0) {
         int error = errno;
         return error == EEXIST ? make_error(kPathFileAccessError, std::string(path)) : error_from_errno(error, std::string(path));
     }

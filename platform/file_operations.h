@@ -25,7 +25,10 @@ bool is_file(std::string_view path);
 void read_ahead(std::string_view path);
 // Cuts a file to its first `size` bytes, flushed to disk before it returns.
 [[nodiscard]] korvane::Result<void> truncate_file(std::string_view path, std::int64_t size);
-[[nodiscard]] korvane::Result<void> make_folder(std::string_view path);
+// Who may use a new folder: what the creation mask (umask) gives, as with
+// any program's folders, or its owner only (the system's own folders).
+enum class FolderAccess { AsMasked, OwnerOnly };
+[[nodiscard]] korvane::Result<void> make_folder(std::string_view path, FolderAccess = FolderAccess::AsMasked);
 [[nodiscard]] korvane::Result<void> remove_folder(std::string_view path);
 
 } // namespace platform

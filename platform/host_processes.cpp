@@ -209,6 +209,20 @@ bool wait_for_end(RunningProgram const& program, int timeout_milliseconds)
     return true;
 }
 
+void forget_this_process()
+{
+    std::string const suffix = "." + std::to_string(::getpid()) + ".pid";
+    std::error_code error;
+    std::vector<fs::path> own;
+    for (auto const& entry : fs::directory_iterator(run_folder(), error)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            own.push_back(entry.path());
+    }
+    for (auto const& path : own)
+        fs::remove(path, error);
+}
+
 void forward_close_requests_to(std::vector<RunningProgram> const& programs)
 {
     struct sigaction action {};

@@ -38,6 +38,10 @@ bool wait_for_end(RunningProgram const&, int timeout_milliseconds);
 // as Windows ending, SIGINT as a close from the task list (an empty list
 // gives the signals their usual action back).
 void forward_close_requests_to(std::vector<RunningProgram> const& programs);
+// Removes the record the machine tool keeps of this process, however the
+// process was started; a program calls it when it ends, so that no record
+// outlives it.
+void forget_this_process();
 
 } // namespace platform
 

@@ -17,13 +17,17 @@ int g_pipe[2] = { -1, -1 };
 // at every call, reads the pipe only when a request may be waiting.
 volatile std::sig_atomic_t g_pending = 0;
 
-void on_signal(int number)
+void queue_request(char code)
 {
-    int saved = errno;
-    char code = number == SIGINT ? 'I' : 'E';
     if (g_pipe[1] >= 0)
         (void)!write(g_pipe[1], &code, 1);
     g_pending = 1;
+}
+
+void on_signal(int number)
+{
+    int saved = errno;
+    queue_request(number == SIGINT ? 'I' : 'E');
     errno = saved;
 }
 
@@ -50,6 +54,11 @@ void watch_host_close_requests()
     sigaddset(&close_signals, SIGHUP);
     sigaddset(&close_signals, SIGINT);
     sigprocmask(SIG_UNBLOCK, &close_signals, nullptr);
+}
+
+void post_host_close_request(HostCloseRequest request)
+{
+    queue_request(request == HostCloseRequest::TaskList ? 'I' : 'E');
 }
 
 std::optional<HostCloseRequest> take_host_close_request()

@@ -14,6 +14,9 @@ enum class HostCloseRequest { WindowsEnding, TaskList };
 // action, and handled by the program once it is ready. The three signals are
 // also unblocked: a mask inherited from the starter must not keep them away.
 void watch_host_close_requests();
+// Queues a request as if its signal had arrived: the program's own way of
+// telling itself that the session ends (its display went away).
+void post_host_close_request(HostCloseRequest);
 // The oldest request not yet taken, if any.
 std::optional<HostCloseRequest> take_host_close_request();
 // Blocks at most `milliseconds` or until a signal arrives.

@@ -94,7 +94,7 @@ private:
     // The file pass.
     struct FolderFiles {
         korvane::Result<FileListing> listing = korvane::Error {};
-        NamePairs pairs;
+        survey::NamePairs pairs;
         std::vector<std::optional<std::size_t>> old_in_folder; // per old file: its place among the names paired
     };
     PassEnd new_files_in_new_folders();
@@ -119,11 +119,11 @@ private:
     PassEnd compare_config_files();
 
     // Shared by the passes.
-    SnapshotReader snapshot() { return SnapshotReader(*m_state.snapshot_in); }
+    survey::SnapshotReader snapshot() { return survey::SnapshotReader(*m_state.snapshot_in); }
     PassEnd expect(korvane::Result<void> const& result);
     PassEnd expect(korvane::Error const& error);
     [[nodiscard]] PassEnd pump();
-    bool ignored_temp(std::string_view path) const { return is_ignored_temp(path, m_settings.ignore_temp_files); }
+    bool ignored_temp(std::string_view path) const { return survey::is_ignored_temp(path, m_settings.ignore_temp_files); }
     void log(korvane::Error const& error) { append_error_log(m_state, error); }
     void log_if_failed(korvane::Result<void> const& result);
     void write_report(std::string const& line);
@@ -132,11 +132,11 @@ private:
     common::Settings const& m_settings;
     FolderListings m_listings;
     std::string m_stamp;
-    FolderList m_old_folders;
-    NamePairs m_folder_pairs;
+    survey::FolderList m_old_folders;
+    survey::NamePairs m_folder_pairs;
     std::unordered_map<std::string, std::string> m_respelt_folders;
     std::unordered_set<std::string> m_gone_siblings;
-    FolderList m_new_folders;
+    survey::FolderList m_new_folders;
     FoldedSet m_drives_not_ready;
     bool m_new_files_step = false;
     bool m_changes_step = false;

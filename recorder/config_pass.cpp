@@ -11,10 +11,10 @@ namespace recorder::detection {
 
 PassEnd ChangeDetection::compare_config_files()
 {
-    auto const files = config_files(m_state.windows_folder);
+    auto const files = survey::config_files(m_state.windows_folder);
     if (!m_settings.report_config_changes)
         return expect(snapshot().skip_config_copies());
-    ReportBlockOutput output;
+    survey::ConfigBlockWriter output;
     output.write_line = [this](std::string_view line) {
         if (!m_state.abandoned)
             write_report(std::string(line));
@@ -23,7 +23,7 @@ PassEnd ChangeDetection::compare_config_files()
     // nothing it does after the guard acted reaches a file.
     output.pump = [] { ui::do_events(); };
     for (auto const& file : files) {
-        auto diff = compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
+        auto diff = survey::compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
         if (m_state.abandoned)
             return PassEnd::Abandoned;
         if (!diff)

@@ -19,16 +19,16 @@ namespace {
 // Where the report's last block begins when its run header is `header`.
 korvane::Result<std::optional<std::uint64_t>> last_block_under(std::string const& report, std::string const& header)
 {
-    auto reader = ReportFileReader::open(report);
+    auto reader = survey::ReportFileReader::open(report);
     if (!reader)
         return reader.error();
     std::optional<std::uint64_t> found;
-    ReportEntry entry;
+    survey::ReportEntry entry;
     while (true) {
         auto at = reader->position();
         if (!reader->next(entry))
             break;
-        if (entry.kind == ReportEntryKind::RunHeader)
+        if (entry.kind == survey::ReportEntryKind::RunHeader)
             found = platform::equals_ignoring_case(entry.line, header) ? std::optional(at) : std::nullopt;
     }
     return found;
@@ -75,16 +75,18 @@ PassEnd ChangeDetection::walk()
     // The previous snapshot is read once the walk is done; with a cold
     // disk it comes in while the folders are listed.
     platform::read_ahead(m_state.path_of(common::kSnapshotFileName));
-    auto stop = [this] { return m_state.abandoned; };
-    auto keep = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+    survey::WalkObservers observers;
+    observers.pump = [] { ui::do_events(); };
+    observers.stop = [this] { return m_state.abandoned; };
+    observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
         m_listings.keep(folder, files);
     };
-    auto note_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
+    observers.names_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
         for (auto const& name : names)
             log(name_left_out(folder, name));
     };
     m_state.current_folders
-        = list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, stop, keep, note_left_out);
+        = survey::list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, observers);
     if (m_state.abandoned)
         return PassEnd::Abandoned;
     m_listings.finish_keeping();
@@ -106,11 +108,11 @@ bool ChangeDetection::open_previous_snapshot()
         return false;
     }
     m_state.snapshot_in = std::move(opened.value());
-    SnapshotReader snapshot(*m_state.snapshot_in);
+    survey::SnapshotReader snapshot(*m_state.snapshot_in);
     auto stamp = snapshot.read_stamp();
     if (!stamp || !read_old_folders()) {
         m_state.close_all_files();
-        m_old_folders = FolderList();
+        m_old_folders = survey::FolderList();
         return false;
     }
     m_stamp = std::move(*stamp);
@@ -122,9 +124,9 @@ bool ChangeDetection::open_previous_snapshot()
 bool ChangeDetection::read_old_folders()
 {
     while (auto line = m_state.snapshot_in->read_line()) {
-        if (platform::equals_ignoring_case(*line, kFolderListEnd))
+        if (platform::equals_ignoring_case(*line, survey::kFolderListEnd))
             return true;
-        if (m_old_folders.size() < kFolderLimit)
+        if (m_old_folders.size() < survey::kFolderLimit)
             m_old_folders.push_back(std::move(*line));
     }
     return false;
@@ -136,7 +138,7 @@ PassEnd ChangeDetection::compare()
     open_report();
     if (m_report_failed)
         return PassEnd::Done;
-    write_report(record_line(RecordCode::RunHeader, m_stamp));
+    write_report(survey::record_line(survey::RecordCode::RunHeader, m_stamp));
 
     bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed
         || m_settings.report_files_added || m_settings.report_internet_activity;
@@ -147,8 +149,8 @@ PassEnd ChangeDetection::compare()
     pair_old_folders();
     if (folder_step)
         KORVANE_PASS(compare_folders());
-    m_old_folders = FolderList();
-    m_folder_pairs = NamePairs();
+    m_old_folders = survey::FolderList();
+    m_folder_pairs = survey::NamePairs();
     KORVANE_PASS(pump());
     if (m_new_files_step)
         KORVANE_PASS(new_files_in_new_folders());
@@ -204,7 +206,7 @@ void ChangeDetection::open_report()
 // following it. The backup holds the old block until this one is whole.
 bool ChangeDetection::drop_block_of_same_run(std::string const& report)
 {
-    auto same_run = last_block_under(report, record_line(RecordCode::RunHeader, m_stamp));
+    auto same_run = last_block_under(report, survey::record_line(survey::RecordCode::RunHeader, m_stamp));
     korvane::Result<void> cut;
     if (!same_run)
         cut = same_run.error();
@@ -278,7 +280,7 @@ PassEnd ChangeDetection::expect(korvane::Result<void> const& result)
 
 PassEnd ChangeDetection::expect(korvane::Error const& error)
 {
-    if (is_end_of_snapshot(error))
+    if (survey::is_end_of_snapshot(error))
         return PassEnd::SnapshotEnded;
     log(error);
     return PassEnd::Done;

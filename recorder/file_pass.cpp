@@ -36,13 +36,13 @@ PassEnd ChangeDetection::new_files_in_new_folders()
             continue;
         for (auto const& file : *files) {
             auto path = folder + file.name;
-            if (!all_files && !is_internet_file(path))
+            if (!all_files && !survey::is_internet_file(path))
                 continue;
             KORVANE_PASS(pump());
-            write_report(record_line(RecordCode::FileInNewFolder, path));
+            write_report(survey::record_line(survey::RecordCode::FileInNewFolder, path));
         }
     }
-    m_new_folders = FolderList();
+    m_new_folders = survey::FolderList();
     return PassEnd::Done;
 }
 
@@ -50,19 +50,19 @@ PassEnd ChangeDetection::compare_files()
 {
     if (m_new_files_step && m_changes_step)
         open_records_work_file();
-    SnapshotItem item;
+    survey::SnapshotItem item;
     std::string folder;
     bool has_header = false;
     std::vector<OldFile> files;
     while (true) {
         KORVANE_PASS(expect(snapshot().next_item(item)));
         KORVANE_PASS(pump());
-        if (item.kind == SnapshotItem::Kind::File) {
+        if (item.kind == survey::SnapshotItem::Kind::File) {
             files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
             continue;
         }
         KORVANE_PASS(old_folder_done(folder, has_header, files));
-        if (item.kind == SnapshotItem::Kind::End)
+        if (item.kind == survey::SnapshotItem::Kind::End)
             break;
         folder = std::move(item.path);
         has_header = true;
@@ -109,7 +109,7 @@ ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& fo
     names.reserve(current.listing->size());
     for (auto const& file : *current.listing)
         names.push_back(file.name);
-    current.pairs = pair_names(stored, names);
+    current.pairs = survey::pair_names(stored, names);
     return current;
 }
 
@@ -129,13 +129,13 @@ PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, Fold
         auto path = folder + file.name;
         if (all_files) {
             // The temporary test looks at the name alone here.
-            if (ignored_temp(file.name) || is_swap_or_registry_file(path, m_state.windows_folder))
+            if (ignored_temp(file.name) || survey::is_swap_or_registry_file(path, m_state.windows_folder))
                 continue;
-        } else if (!is_internet_file(path)) {
+        } else if (!survey::is_internet_file(path)) {
             continue;
         }
         KORVANE_PASS(pump());
-        write_report(record_line(RecordCode::NewFile, path));
+        write_report(survey::record_line(survey::RecordCode::NewFile, path));
     }
     return PassEnd::Done;
 }
@@ -204,19 +204,19 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
     auto const& path = old.path;
     auto const& windows = m_state.windows_folder;
     if (!current.exists) {
-        if (m_settings.report_files_removed && !is_internet_file(path) && !ignored_temp(path)
-            && !is_swap_or_registry_file(path, windows))
-            write_record(record_line(RecordCode::RemovedFile, path));
+        if (m_settings.report_files_removed && !survey::is_internet_file(path) && !ignored_temp(path)
+            && !survey::is_swap_or_registry_file(path, windows))
+            write_record(survey::record_line(survey::RecordCode::RemovedFile, path));
         return;
     }
-    std::int64_t old_size = parse_snapshot_size(old.size);
+    std::int64_t old_size = survey::parse_snapshot_size(old.size);
     bool old_date_known = !platform::equals_ignoring_case(old.date, "-1");
     if (m_settings.report_date_changes) {
         // Only a changed date counts; Internet files are like any other here.
         if (!old_date_known)
             return;
         auto date = new_date(current, path);
-        if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path) || is_swap_or_registry_file(path, windows))
+        if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path) || survey::is_swap_or_registry_file(path, windows))
             return;
         write_changed(path, old_size, new_size(current, path), old.date, date);
         return;
@@ -224,14 +224,14 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
     std::optional<std::int64_t> size;
     if (m_settings.report_size_changes && old_size != -1) {
         size = new_size(current, path);
-        if (*size != old_size && !ignored_temp(path) && !is_swap_or_registry_file(path, windows)) {
+        if (*size != old_size && !ignored_temp(path) && !survey::is_swap_or_registry_file(path, windows)) {
             write_changed(path, old_size, *size, old.date, new_date(current, path));
             return;
         }
     }
     // Internet files are reported for a change of size or date, with no
     // temporary or swap test.
-    if (m_settings.report_internet_activity && is_internet_file(path) && old_size != -1 && old_date_known) {
+    if (m_settings.report_internet_activity && survey::is_internet_file(path) && old_size != -1 && old_date_known) {
         if (!size || *size == 0)
             size = new_size(current, path);
         auto date = new_date(current, path);
@@ -243,8 +243,8 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
 void ChangeDetection::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
                    std::string const& date)
 {
-    write_record(record_line(RecordCode::ChangedFile, path));
-    write_record(record_line(RecordCode::ChangeDetails, change_details(old_size, size, old_date, date)));
+    write_record(survey::record_line(survey::RecordCode::ChangedFile, path));
+    write_record(survey::record_line(survey::RecordCode::ChangeDetails, survey::change_details(old_size, size, old_date, date)));
 }
 
 void ChangeDetection::open_records_work_file()

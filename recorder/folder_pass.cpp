@@ -22,7 +22,7 @@ namespace recorder::detection {
 void ChangeDetection::pair_old_folders()
 {
     auto const& current = m_state.current_folders;
-    m_folder_pairs = pair_names(std::vector<std::string_view>(m_old_folders.begin(), m_old_folders.end()),
+    m_folder_pairs = survey::pair_names(std::vector<std::string_view>(m_old_folders.begin(), m_old_folders.end()),
                                 std::vector<std::string_view>(current.begin(), current.end()));
     FoldedSet current_folded;
     current_folded.reserve(current.size());
@@ -43,7 +43,7 @@ PassEnd ChangeDetection::compare_folders()
 {
     auto const& current = m_state.current_folders;
     auto const& old = m_old_folders;
-    auto const from = first_folder_difference(old, current, [this] { return pump() == PassEnd::Done; });
+    auto const from = survey::first_folder_difference(old, current, [this] { return pump() == PassEnd::Done; });
     if (m_state.abandoned)
         return PassEnd::Abandoned;
     if (!from)
@@ -57,7 +57,7 @@ PassEnd ChangeDetection::compare_folders()
         auto const& folder = current[x];
         m_new_folders.push_back(folder);
         if (m_settings.report_dirs_added && !ignored_temp(folder))
-            write_report(record_line(RecordCode::NewFolder, folder));
+            write_report(survey::record_line(survey::RecordCode::NewFolder, folder));
     }
     if (!m_settings.report_dirs_removed)
         return PassEnd::Done;
@@ -70,7 +70,7 @@ PassEnd ChangeDetection::compare_folders()
         bool gone = m_gone_siblings.count(folder) != 0 || folder_is_gone(folder);
         if (!gone || ignored_temp(folder))
             continue;
-        write_report(record_line(RecordCode::RemovedFolder, folder));
+        write_report(survey::record_line(survey::RecordCode::RemovedFolder, folder));
     }
     return PassEnd::Done;
 }

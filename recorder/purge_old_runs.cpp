@@ -25,14 +25,14 @@ std::optional<std::int32_t> header_day(std::string const& line)
 // Configuration blocks come as one entry each, so a configuration line that
 // begins with "*" is never taken for a header; a "*" line that does not read
 // as a dated header is passed over.
-std::optional<std::uint64_t> first_kept_header(ReportFileReader& reader, double today, int purge_days)
+std::optional<std::uint64_t> first_kept_header(survey::ReportFileReader& reader, double today, int purge_days)
 {
     while (true) {
         auto start = reader.position();
         auto entry = reader.next();
         if (!entry)
             return std::nullopt;
-        if (entry->kind != ReportEntryKind::RunHeader)
+        if (entry->kind != survey::ReportEntryKind::RunHeader)
             continue;
         auto day = header_day(entry->line);
         if (day && today - *day <= purge_days)
@@ -47,14 +47,14 @@ void purge_old_runs(RecorderState& state, platform::Clock const& clock)
     // Rounded as the platform rounds by default: to the nearest, halves to even.
     double const today = std::nearbyint(platform::day_number_with_time(clock.now()));
     auto report_path = state.path_of(common::kReportFileName);
-    auto reader = ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return;
     auto start = first_kept_header(reader.value(), today, state.settings.auto_purge_days);
     // A kept header on the first line drops nothing. The run has no error
     // handling here: a failed rewrite leaves the ReportFile as it was.
     if (start && *start != 0)
-        (void)keep_report_from(reader.value(), *start, report_path, state.path_of(common::kReportPurgeName));
+        (void)survey::keep_report_from(reader.value(), *start, report_path, state.path_of(common::kReportPurgeName));
 }
 
 } // namespace recorder

@@ -18,7 +18,7 @@ struct RecorderState {
     common::Settings settings;
     bool debug = false;          // "Debug.txt" exists
     bool safe_now = false;       // the SafeNow window is shown
-    FolderList current_folders;
+    survey::FolderList current_folders;
     // The time the run's stamps, markers and purge read: the clock the
     // program's entry passed to run_recorder, or a test's own.
     platform::Clock const* clock = &platform::system_clock();

@@ -105,7 +105,7 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
 // regard to case; a file made here (no snapshot yet) gets the usual name.
 void note_turn_off(RecorderState const& state, std::string_view suffix)
 {
-    auto line = record_line(RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
+    auto line = survey::record_line(survey::RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
     auto snapshot = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
     if (!snapshot)
         return;

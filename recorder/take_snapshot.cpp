@@ -55,11 +55,11 @@ public:
             write(folder);
             pump();
         }
-        write(kFolderListEnd);
+        write(survey::kFolderListEnd);
         for (auto const& folder : m_state.current_folders)
             write_folder_section(folder);
-        write(kFilesEnd);
-        for (auto const& file : config_files(m_state.windows_folder))
+        write(survey::kFilesEnd);
+        for (auto const& file : survey::config_files(m_state.windows_folder))
             write_config_copy(file);
         finish();
     }
@@ -153,7 +153,7 @@ private:
         std::string path;
         for (auto const& file : *files) {
             path.assign(folder).append(file.name);
-            if (is_swap_or_registry_file(path, m_state.windows_folder))
+            if (survey::is_swap_or_registry_file(path, m_state.windows_folder))
                 continue;
             pump();
             write(path);
@@ -162,7 +162,7 @@ private:
         }
     }
 
-    void write_config_copy(ConfigFile const& file)
+    void write_config_copy(survey::ConfigFile const& file)
     {
         if (common::file_exists(file.path)) {
             pump();
@@ -183,17 +183,17 @@ private:
     // A configuration file that exists but cannot be read now keeps the copy
     // the previous snapshot (now its backup) holds, so that it is compared
     // with what it was, not reported as wholly new, once it can be read again.
-    void keep_previous_copy(ConfigFile const& wanted)
+    void keep_previous_copy(survey::ConfigFile const& wanted)
     {
         if (!common::file_exists(m_backup))
             return;
         auto opened = platform::TextReader::open(m_backup);
         if (!opened)
             return;
-        SnapshotReader previous(*opened, common::kSnapshotBackupName);
+        survey::SnapshotReader previous(*opened, common::kSnapshotBackupName);
         if (!previous.read_stamp() || !previous.skip_folder_list() || !previous.skip_to_files_end())
             return;
-        for (auto const& file : config_files(m_state.windows_folder)) {
+        for (auto const& file : survey::config_files(m_state.windows_folder)) {
             if (file.end_line != wanted.end_line) {
                 if (!previous.skip_config_copy(file.end_line))
                     return;

@@ -37,7 +37,7 @@ bool make_folders(std::string const& path)
 {
     for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
         auto folder = path.substr(0, at);
-        if (!platform::is_folder(folder) && !platform::make_folder(folder))
+        if (!platform::is_folder(folder) && !platform::make_folder(folder, platform::FolderAccess::OwnerOnly))
             return false;
     }
     return true;

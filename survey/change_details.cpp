@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -68,4 +68,4 @@ DetailsSizes sizes_of_details(std::string_view details)
     return sizes;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace recorder {
+namespace survey {
 
 std::string change_details(std::int64_t old_size, std::int64_t new_size, std::string_view old_date,
                            std::string_view new_date);
@@ -22,4 +22,4 @@ struct DetailsSizes {
 };
 DetailsSizes sizes_of_details(std::string_view details);
 
-} // namespace recorder
+} // namespace survey

@@ -1,11 +1,11 @@
 #include "survey/classification.h"
 
-#include "common/program_files.h"
+#include "base/program_files.h"
 #include "platform/text.h"
 
 #include <string>
 
-namespace recorder {
+namespace survey {
 
 bool is_internet_file(std::string_view path)
 {
@@ -48,7 +48,7 @@ namespace {
 
 std::string const& own_shortcut_name()
 {
-    static std::string const name = std::string(common::kProductName) + ".lnk";
+    static std::string const name = std::string(korvane::program_files::kProductName) + ".lnk";
     return name;
 }
 
@@ -64,4 +64,4 @@ bool is_own_shortcut_name(std::string_view name)
     return platform::equals_ignoring_case(name, own_shortcut_name());
 }
 
-} // namespace recorder
+} // namespace survey

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace recorder {
+namespace survey {
 
 // The path contains "temporary internet file".
 bool is_internet_file(std::string_view path);
@@ -25,4 +25,4 @@ bool is_internet_index(std::string_view path);
 bool ends_in_own_shortcut(std::string_view path);
 bool is_own_shortcut_name(std::string_view name);
 
-} // namespace recorder
+} // namespace survey

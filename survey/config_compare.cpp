@@ -1,6 +1,6 @@
 #include "survey/config_compare.h"
 
-#include "common/program_files.h"
+#include "base/program_files.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -87,7 +87,7 @@ bool is_boot_menu_line(std::string_view path, std::string_view line)
 // record) and the progress texts of the viewer.
 class Outcome {
 public:
-    Outcome(std::string_view path, ReportBlockOutput const* report, ViewerProgress const* progress)
+    Outcome(std::string_view path, ConfigBlockWriter const* report, ComparisonProgress const* progress)
         : m_path(path)
         , m_report(report)
         , m_progress(progress)
@@ -163,8 +163,8 @@ private:
     }
 
     std::string m_path;
-    ReportBlockOutput const* m_report;
-    ViewerProgress const* m_progress;
+    ConfigBlockWriter const* m_report;
+    ComparisonProgress const* m_progress;
     bool m_header_written = false;
 };
 
@@ -289,8 +289,8 @@ int boot_menu_status(std::string_view path, std::vector<std::string> const& old_
 }
 
 ConfigDiff run_comparison(std::string_view path, std::vector<std::string> const& old_lines,
-                          std::vector<std::string> const& new_lines, ReportBlockOutput const* report,
-                          ViewerProgress const* progress)
+                          std::vector<std::string> const& new_lines, ConfigBlockWriter const* report,
+                          ComparisonProgress const* progress)
 {
     Outcome out(path, report, progress);
     out.diff.status = boot_menu_status(path, old_lines, new_lines);
@@ -315,7 +315,7 @@ korvane::Result<std::vector<std::string>> load_current(std::string_view path, st
     if (!reader)
         return reader.error();
     while (auto line = reader->read_line()) {
-        if (lines.size() >= static_cast<std::size_t>(common::kListLimit))
+        if (lines.size() >= kConfigLineLimit)
             return too_many_lines(path);
         lines.push_back(std::move(*line));
         if (after_line)
@@ -342,7 +342,7 @@ korvane::Result<std::vector<std::string>> load_stored(std::string_view path, std
             break;
         // A copy too long to compare is still read through to its marker,
         // so that the next file's comparison finds the stream at its own copy.
-        if (lines.size() >= static_cast<std::size_t>(common::kListLimit))
+        if (lines.size() >= kConfigLineLimit)
             overflow = true;
         if (!overflow)
             lines.push_back(std::move(*line));
@@ -367,13 +367,13 @@ void skip_stored(std::string_view end_marker, platform::TextReader& snapshot)
 } // namespace
 
 ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> const& old_lines,
-                                std::vector<std::string> const& new_lines, ReportBlockOutput const* report)
+                                std::vector<std::string> const& new_lines, ConfigBlockWriter const* report)
 {
     return run_comparison(path, old_lines, new_lines, report, nullptr);
 }
 
 korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::string_view end_marker,
-                                                platform::TextReader& snapshot, ReportBlockOutput const& report)
+                                                platform::TextReader& snapshot, ConfigBlockWriter const& report)
 {
     if (report.pump)
         report.pump();
@@ -389,7 +389,7 @@ korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::stri
 }
 
 korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, std::string_view end_marker,
-                                                        platform::TextReader& snapshot, ViewerProgress const& progress)
+                                                        platform::TextReader& snapshot, ComparisonProgress const& progress)
 {
     std::string const path_text(path);
     auto activity = [&](std::string text) {
@@ -418,4 +418,4 @@ korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, s
     return diff;
 }
 
-} // namespace recorder
+} // namespace survey

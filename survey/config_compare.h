@@ -7,12 +7,17 @@
 #include "base/result.h"
 #include "platform/text_file.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace recorder {
+namespace survey {
+
+// Lines of one configuration file the comparison takes at most (its line
+// tables would grow faster than linearly with more).
+inline constexpr std::size_t kConfigLineLimit = 32767;
 
 struct ConfigDiff {
     std::vector<std::string> changed_old;  // changed pairs: old line ...
@@ -23,13 +28,13 @@ struct ConfigDiff {
 };
 
 // What the recorder's form does beside comparing: write the block, let events run.
-struct ReportBlockOutput {
+struct ConfigBlockWriter {
     std::function<void(std::string_view line)> write_line; // appends one line to the ReportFile
     std::function<void()> pump;                             // lets window events run
 };
 
 // What the viewer's form does beside comparing: progress texts.
-struct ViewerProgress {
+struct ComparisonProgress {
     std::function<void(std::string const&)> set_current_activity;
     std::function<void(std::string const&)> set_doing_what;
     std::function<void()> pump; // once, at the start
@@ -40,7 +45,7 @@ struct ViewerProgress {
 // The boot-menu status comes from the lines. `report` may be null (no block
 // written, no events let through).
 ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> const& old_lines,
-                                std::vector<std::string> const& new_lines, ReportBlockOutput const* report);
+                                std::vector<std::string> const& new_lines, ConfigBlockWriter const* report);
 
 // The recorder's form: loads the current file `path` and the stored copy from
 // `snapshot` (positioned at its first line; left just after `end_marker`),
@@ -48,11 +53,11 @@ ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> 
 // copy has no end marker, on a read error, or beyond 32,767 lines.
 [[nodiscard]] korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::string_view end_marker,
                                                               platform::TextReader& snapshot,
-                                                              ReportBlockOutput const& report);
+                                                              ConfigBlockWriter const& report);
 
 // The viewer's form: the same comparison without output, with progress texts.
 [[nodiscard]] korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, std::string_view end_marker,
                                                                       platform::TextReader& snapshot,
-                                                                      ViewerProgress const& progress);
+                                                                      ComparisonProgress const& progress);
 
-} // namespace recorder
+} // namespace survey

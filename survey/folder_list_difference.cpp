@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace recorder {
+namespace survey {
 
 std::optional<std::size_t> first_folder_difference(FolderList const& old, FolderList const& current,
                                                    std::function<bool()> const& go_on)
@@ -21,4 +21,4 @@ std::optional<std::size_t> first_folder_difference(FolderList const& old, Folder
     return std::nullopt;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace recorder {
+namespace survey {
 
 // The first position (from 0) where the lists differ, ignoring case; when
 // only their lengths differ, the last position they have in common. Nothing
@@ -19,4 +19,4 @@ namespace recorder {
 std::optional<std::size_t> first_folder_difference(FolderList const& old, FolderList const& current,
                                                    std::function<bool()> const& go_on = {});
 
-} // namespace recorder
+} // namespace survey

@@ -3,9 +3,8 @@
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "survey/listing_prefetcher.h"
-#include "ui/application.h"
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -19,12 +18,6 @@ std::string as_folder_entry(std::string path)
         path += '\\';
     return path;
 }
-
-struct Observers {
-    StopRequest const& stop;
-    FilesSeen const& files_seen;
-    NamesLeftOut const& names_left_out;
-};
 
 // One listing of `folder`: its subfolders as full paths without a trailing
 // backslash and, when the caller wants them, its files and the names left
@@ -61,7 +54,7 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
 // The walk of every root of one call, with the listings taken ahead of it.
 class Walk {
 public:
-    Walk(FolderList& list, std::string_view install_folder, Observers const& observers)
+    Walk(FolderList& list, std::string_view install_folder, WalkObservers const& observers)
         : m_list(list)
         , m_install_folder(install_folder)
         , m_observers(observers)
@@ -143,7 +136,8 @@ private:
             ++next;
             if (next >= m_list.size() || m_list[next].empty())
                 return WalkEnd::Done;
-            ui::do_events();
+            if (m_observers.pump)
+                m_observers.pump();
             if (m_observers.stop && m_observers.stop())
                 return WalkEnd::Stopped;
             auto listing = list_next(m_list[next]);
@@ -155,16 +149,15 @@ private:
 
     FolderList& m_list;
     std::string_view m_install_folder;
-    Observers const& m_observers;
+    WalkObservers const& m_observers;
     ListingPrefetcher m_prefetcher;
 };
 
 } // namespace
 
-WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder, StopRequest const& stop,
-                      FilesSeen const& files_seen, NamesLeftOut const& names_left_out)
+WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
+                      WalkObservers const& observers)
 {
-    Observers observers { stop, files_seen, names_left_out };
     Walk walk(list, install_folder, observers);
     auto listing = walk.list_root(root);
     if (!listing)
@@ -172,13 +165,13 @@ WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_vie
     return walk.from_root(root, std::move(listing.value()));
 }
 
-FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder, StopRequest const& stop,
-                                  FilesSeen const& files_seen, NamesLeftOut const& names_left_out)
+FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
+                                  WalkObservers const& observers)
 {
-    Observers observers { stop, files_seen, names_left_out };
-    ui::do_events();
+    if (observers.pump)
+        observers.pump();
     FolderList list;
-    if (stop && stop())
+    if (observers.stop && observers.stop())
         return list;
     list.reserve(100);
     Walk walk(list, install_folder, observers);
@@ -197,4 +190,4 @@ FolderList list_monitored_folders(std::string_view monitored_drives, std::string
     return list;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -13,13 +13,17 @@
 #include <string_view>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 using FolderList = std::vector<std::string>;
 
 inline constexpr std::size_t kFolderLimit = 32767;
 
 enum class WalkEnd { Done, FolderUnreadable, LimitReached, Stopped };
+
+// Lets window events run (the caller's event pump). The walk calls it once
+// before the first drive and once before each folder after a root.
+using EventPump = std::function<void()>;
 
 // Asked after every event pump; true ends the walk at once (WalkEnd::Stopped),
 // keeping what was appended. The recorder stops when its guard abandoned the run.
@@ -35,18 +39,24 @@ using FilesSeen = std::function<void(std::string const& folder, std::vector<plat
 // Asked only for folders that hold such names.
 using NamesLeftOut = std::function<void(std::string const& folder, std::vector<std::string> const& names)>;
 
+// What the caller of a walk takes part in; every member may be empty.
+struct WalkObservers {
+    EventPump pump {};
+    StopRequest stop {};
+    FilesSeen files_seen {};
+    NamesLeftOut names_left_out {};
+};
+
 // Appends root (ending in a backslash) and every folder below it to `list`.
 // A folder that cannot be opened ends the walk of this root, keeping what was
 // appended; at kFolderLimit entries the next append fails and ends the walk.
-// Lets window events run before each folder after the root.
+// Pumps events before each folder after the root.
 WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
-                      StopRequest const& stop = {}, FilesSeen const& files_seen = {},
-                      NamesLeftOut const& names_left_out = {});
+                      WalkObservers const& observers = {});
 
 // Walks every drive letter of `monitored_drives` in order; a drive that
-// cannot be opened adds nothing, silently. Lets window events run once first.
+// cannot be opened adds nothing, silently. Pumps events once first.
 FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
-                                  StopRequest const& stop = {}, FilesSeen const& files_seen = {},
-                                  NamesLeftOut const& names_left_out = {});
+                                  WalkObservers const& observers = {});
 
-} // namespace recorder
+} // namespace survey

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sched.h>
 
-namespace recorder {
+namespace survey {
 
 namespace {
 
@@ -180,4 +180,4 @@ void ListingPrefetcher::forget_wanted()
     }
 }
 
-} // namespace recorder
+} // namespace survey

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 // One folder as one listing gives it: its subfolders as full paths (without
 // a trailing backslash) and, when asked for, its files and the names no
@@ -92,4 +92,4 @@ private:
     std::vector<std::thread> m_workers;
 };
 
-} // namespace recorder
+} // namespace survey

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-namespace recorder {
+namespace survey {
 
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current)
 {
@@ -53,4 +53,4 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
     return pairs;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 struct NamePairs {
     // For each stored name, the index of the current name it pairs with.
@@ -25,4 +25,4 @@ struct NamePairs {
 // `current` in listing order. Equal stored names after the first pair with nothing.
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current);
 
-} // namespace recorder
+} // namespace survey

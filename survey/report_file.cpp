@@ -3,7 +3,7 @@
 #include "platform/file_operations.h"
 #include "platform/text.h"
 
-namespace recorder {
+namespace survey {
 
 std::string record_line(RecordCode code, std::string_view text)
 {
@@ -164,4 +164,4 @@ korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t p
     return copied;
 }
 
-} // namespace recorder
+} // namespace survey

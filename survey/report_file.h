@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace recorder {
+namespace survey {
 
 // The code that opens every line of the ReportFile. The recorder writes the
 // letters in capitals; a reader takes them in either case.
@@ -94,4 +94,4 @@ using LineKeeper = std::function<korvane::Result<void>(std::string const&)>;
 [[nodiscard]] korvane::Result<void> keep_report_from(ReportFileReader&, std::uint64_t position,
                                                      std::string_view report_path, std::string_view new_path);
 
-} // namespace recorder
+} // namespace survey

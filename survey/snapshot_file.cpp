@@ -5,7 +5,7 @@
 #include "survey/report_file.h"
 
 
-namespace recorder {
+namespace survey {
 
 std::array<ConfigFile, 4> config_files(std::string_view windows_folder)
 {
@@ -147,4 +147,4 @@ std::optional<std::string> SnapshotReader::next_turn_off_line()
     return std::nullopt;
 }
 
-} // namespace recorder
+} // namespace survey

@@ -7,7 +7,7 @@
 // Marker lines are compared without regard to letter case. Reading past the
 // end of the file fails with error 62: the snapshot is incomplete.
 
-#include "common/program_files.h"
+#include "base/program_files.h"
 #include "base/result.h"
 #include "platform/text_file.h"
 #include "survey/folder_walker.h"
@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace recorder {
+namespace survey {
 
 inline constexpr std::string_view kFolderListEnd = "***";
 inline constexpr std::string_view kFilesEnd = "*****";
@@ -45,7 +45,7 @@ bool is_end_of_snapshot(korvane::Error const&); // error 62: the snapshot is inc
 
 class SnapshotReader {
 public:
-    explicit SnapshotReader(platform::TextReader& reader, std::string file_name = common::kSnapshotFileName)
+    explicit SnapshotReader(platform::TextReader& reader, std::string file_name = korvane::program_files::kSnapshotFileName)
         : m_reader(reader)
         , m_file_name(std::move(file_name))
     {
@@ -77,4 +77,4 @@ private:
     std::string m_file_name;
 };
 
-} // namespace recorder
+} // namespace survey

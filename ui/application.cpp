@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include "platform/host_processes.h"
 #include "platform/host_signals.h"
 #include "platform/text.h"
 #include "ui/headless/headless_backend.h"
@@ -95,6 +96,8 @@ void start_application()
     if (a.started)
         return;
     a.started = true;
+    // However the program ends, the machine tool's record of it goes with it.
+    std::atexit(platform::forget_this_process);
 
     std::string setting = environment("KORVANE_UI") ? environment("KORVANE_UI") : "";
     bool script = platform::starts_with_ignoring_case(setting, "script:");

@@ -62,7 +62,7 @@ void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
     if (prepared) {
         lists = std::move(*prepared);
     } else {
-        auto reader = recorder::ReportFileReader::open(report_path);
+        auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
             throw OperationFailure(reader.error());
         auto period = read_period(*reader, start_text, stop_text);

@@ -53,7 +53,7 @@ void run_manual_purge()
         return;
     }
 
-    auto reader = recorder::ReportFileReader::open(report);
+    auto reader = survey::ReportFileReader::open(report);
     if (!reader) {
         say_purge_failed(reader.error());
         return;

@@ -64,7 +64,7 @@ namespace {
 
 std::vector<std::string> read_start_times(std::string const& report_path, std::string const& snapshot_path)
 {
-    auto report = recorder::ReportFileReader::open(report_path);
+    auto report = survey::ReportFileReader::open(report_path);
     if (!report.ok())
         throw OperationFailure(report.error());
     auto entries = start_time_entries(report.value());

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -123,11 +124,14 @@ public:
         if (!number.empty())
             m_display = ":" + number;
     }
-    ~Xvfb()
+    ~Xvfb() { stop(); }
+    // Ends the server, as the end of a desktop session does.
+    void stop()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
         }
     }
     Xvfb(Xvfb const&) = delete;
@@ -170,6 +174,65 @@ TEST(RealWindows, AReportFlowOnAnXServerLogsAsHeadless)
     EXPECT_EQ(headless.status, 0) << headless.log;
     EXPECT_EQ(windows.status, 0) << windows.output;
     EXPECT_EQ(testing_support::lines_of(windows.log), testing_support::lines_of(headless.log)) << windows.output;
+}
+
+// The recorder's records of running programs in PREFIX/run/.
+std::vector<fs::path> run_records(MachineFixture const& machine)
+{
+    std::vector<fs::path> records;
+    std::error_code ignored;
+    for (auto const& entry : fs::directory_iterator(machine.prefix() / "run", ignored))
+        if (entry.path().filename().string().rfind("ORNREC.", 0) == 0)
+            records.push_back(entry.path());
+    return records;
+}
+
+bool process_ended(pid_t pid)
+{
+    if (kill(pid, 0) != 0)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    return (stat >> number >> name >> state) && (state == "Z" || state == "X");
+}
+
+// A log-out that takes the X server down before the session's signal reaches
+// the resident recorder: the display's loss ends the session for it, so the
+// turn-off time is noted and the recorder ends, leaving no record behind.
+TEST(RealWindows, TheResidentRecorderTakesTheDisplaysLossForTheSessionsEnd)
+{
+    Xvfb server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    MachineFixture machine;
+    std::map<std::string, std::string> env { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
+                                             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+    ASSERT_EQ(machine.run("ORNSETUP", {}, env).status, 0);
+    env.insert({ { "KORVANE_UI", "qt" }, { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
+                 { "LSAN_OPTIONS", testing_support::qt_leak_options() } });
+    auto logon = machine.run_command("korvane-machine", { "logon" }, env);
+    ASSERT_EQ(logon.status, 0) << logon.output;
+    auto records = run_records(machine);
+    ASSERT_EQ(records.size(), 1u);
+    pid_t recorder = std::stoi(records.front().stem().extension().string().substr(1));
+    ASSERT_FALSE(process_ended(recorder)) << "the recorder stays resident to note the turn-off";
+    ASSERT_NE(testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).back().substr(0, 1), "~");
+
+    server.stop();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!process_ended(recorder) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = process_ended(recorder);
+    if (!ended)
+        kill(recorder, SIGKILL);
+    EXPECT_TRUE(ended);
+    auto log = read_text(machine.prefix() / "logs" / "ORNREC.log");
+    EXPECT_EQ(log.find("X11 connection broke"), std::string::npos) << log;
+    auto snapshot = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_EQ(snapshot.back().substr(0, 1), "~") << log;
+    EXPECT_EQ(snapshot.back().find("Closed illegally"), std::string::npos);
+    EXPECT_TRUE(run_records(machine).empty()) << "no record outlives the recorder";
 }
 
 } // namespace

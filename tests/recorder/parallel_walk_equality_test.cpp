@@ -7,7 +7,7 @@
 #include "recorder/folder_listings.h"
 #include "survey/folder_walker.h"
 #include "tests/platform/scratch_mount.h"
-#include "tests/recorder/listing_ahead.h"
+#include "tests/survey/listing_ahead.h"
 #include "tests/recorder/recorder_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-using recorder::ListingAhead;
+using survey::ListingAhead;
 using recorder_tests::RecorderFixture;
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ constexpr std::int64_t kTime = 985680000;
 
 struct Mode {
     char const* name;
-    ListingAhead ahead;
+    survey::ListingAhead ahead;
 };
 Mode const kSingle { "one thread", { 1, 0, 0 } };
 Mode const kWide { "8 workers, wide look-ahead", { 8, 4096, 200000 } };
@@ -53,7 +53,7 @@ struct Case {
 // What a recorder's first and second run wrote, and a walk without files.
 struct Outcome {
     std::string first_snapshot, first_listings, report, second_listings, snapshot, error_log;
-    recorder::FolderList walk_without_files;
+    survey::FolderList walk_without_files;
 };
 
 void put(fs::path const& host, std::string_view bytes, std::int64_t mtime = kTime)
@@ -99,7 +99,7 @@ std::string read_or_empty(RecorderFixture const& f, std::string_view relative) {
 
 Outcome run_case(Case const& c, Mode const& mode)
 {
-    recorder_tests::ScopedListingAhead ahead(mode.ahead);
+    survey_tests::ScopedListingAhead ahead(mode.ahead);
     RecorderFixture f;
     f.settings.monitored_drives = c.drives;
     // The drives on memory file systems where they can be mounted: the trees are
@@ -119,7 +119,7 @@ Outcome run_case(Case const& c, Mode const& mode)
             *listings = f.machine.read("ORNEX/" + std::string(recorder::kListingWorkFile));
     };
     auto run = [&](std::function<void(int)> const& during) {
-        std::optional<recorder_tests::WithoutPermissionOverride> locked_stay_locked;
+        std::optional<survey_tests::WithoutPermissionOverride> locked_stay_locked;
         if (c.folders_locked)
             locked_stay_locked.emplace();
         f.backend->pumps = 0;
@@ -144,10 +144,10 @@ Outcome run_case(Case const& c, Mode const& mode)
     out.snapshot = read_or_empty(f, "ORNEX/Snapshot.dat");
     out.error_log = read_or_empty(f, std::string("ORNEX/") + common::kErrorLogName);
     {
-        std::optional<recorder_tests::WithoutPermissionOverride> locked_stay_locked;
+        std::optional<survey_tests::WithoutPermissionOverride> locked_stay_locked;
         if (c.folders_locked)
             locked_stay_locked.emplace();
-        out.walk_without_files = recorder::list_monitored_folders(c.drives, "C:\\ORNEX\\");
+        out.walk_without_files = survey::list_monitored_folders(c.drives, "C:\\ORNEX\\");
     }
     // Locked folders open again, so the fixture can clear the machine.
     if (c.folders_locked) {
@@ -295,7 +295,7 @@ std::vector<Case> const& cases()
         { "OneFolderWithManyFiles", one_folder_with_many_files, "C", {}, Case::TightAndWide, false, 5 },
         { "DeepChains", deep_chains, "C", {}, Case::TightAndWide, false, 400 },
         // The largest tree: compared once, with the widest look-ahead past the limit.
-        { "LimitReachedMidLevel", many_folders_on_d, "DC", {}, Case::WideOnly, false, recorder::kFolderLimit },
+        { "LimitReachedMidLevel", many_folders_on_d, "DC", {}, Case::WideOnly, false, survey::kFolderLimit },
         { "FoldersRemovedAndAddedWhileTheWalkRuns", sixty_by_five, "C", change_behind_and_ahead, Case::TightOnly, false, 300 },
         { "AFolderRemovedBehindTheWalkEndsItLater", sixty_by_five, "C", remove_a_folder_behind, Case::TightOnly, false, 100 },
         { "UnreadableFolders", unreadable_folders, "C", {}, Case::TightAndWide, true, 200,

@@ -27,7 +27,7 @@ Lines concat(std::initializer_list<Lines> parts)
 
 void walk_and_snapshot(RecorderFixture& f)
 {
-    f.state.current_folders = recorder::list_monitored_folders(f.state.settings.monitored_drives, f.state.install_folder);
+    f.state.current_folders = survey::list_monitored_folders(f.state.settings.monitored_drives, f.state.install_folder);
     recorder::take_snapshot(f.state);
 }
 
@@ -109,7 +109,7 @@ TEST(TakeSnapshot, TheMarkerAndTheBackupExistOnlyWhileItWrites)
     f.write("DATA/a.txt", "1", kTime);
     f.machine.write("ORNEX/Snapshot.dat", "previous\r\n");
     f.machine.write("ORNEX/Snapshot.tmp", "left by a crash\r\n");
-    f.state.current_folders = recorder::list_monitored_folders("C", "C:\\ORNEX\\");
+    f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
     std::vector<std::string> seen;
     f.backend->on_pump = [&] {
         seen.push_back(f.machine.read("ORNEX/cs.txt") + "|" + f.machine.read("ORNEX/Snapshot.tmp"));
@@ -129,7 +129,7 @@ TEST(TakeSnapshot, AFullDiskPutsThePreviousSnapshotBack)
         f.write("DATA/file" + std::to_string(i) + ".txt", "x", kTime);
     std::string const previous = "03-26-2001 @ 08:00:00\r\n***\r\n*****\r\n";
     f.machine.write("ORNEX/Snapshot.dat", previous);
-    f.state.current_folders = recorder::list_monitored_folders("C", "C:\\ORNEX\\");
+    f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
     {
         // Files may not grow beyond 4 KB: the new snapshot cannot be written whole.
         testing_support::FileSizeLimit limit(4096);

@@ -46,7 +46,7 @@ void PrintTo(NetLists const& lists, std::ostream* out)
 
 NetLists net_of(Lines const& report_lines)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(testing_support::crlf(report_lines));
+    auto reader = survey::ReportFileReader::from_bytes(testing_support::crlf(report_lines));
     viewer::SpanRuns runs;
     auto lists = viewer::read_period(reader, std::string(kRun1).substr(1), "no such run", &runs);
     EXPECT_TRUE(lists.ok());
@@ -116,7 +116,7 @@ TEST(NetEffect, LeavesTheConfigurationLinesAndInternetFilesAsListed)
                    "Dc:\\WINDOWS\\Temporary Internet Files\\a.gif", kRun2, "YC:\\WINDOWS\\WIN.INI",
                    "----Line----", "load=app", "ZC:\\WINDOWS\\WIN.INI", "Ac:\\CACHE\\",
                    "Cc:\\CACHE\\Temporary Internet Files\\b.gif", kRun3, "Bc:\\CACHE\\" };
-    auto reader = recorder::ReportFileReader::from_bytes(testing_support::crlf(report));
+    auto reader = survey::ReportFileReader::from_bytes(testing_support::crlf(report));
     viewer::SpanRuns runs;
     auto lists = viewer::read_period(reader, std::string(kRun1).substr(1), std::string(kRun3).substr(1), &runs);
     ASSERT_TRUE(lists.ok());

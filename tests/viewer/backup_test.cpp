@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
@@ -214,6 +215,31 @@ TEST_F(BackupTest, CopiesKeepTheSourceBytes)
     std::ifstream in(f_root / "NEWAPP" / "A.TXT", std::ios::binary);
     std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copied, "new app file");
+}
+
+// The folders and files a backup makes follow the user's creation mask, as
+// any program's do; a copy never has more permission bits than its source.
+TEST_F(BackupTest, CopiesAndFoldersFollowTheCreationMask)
+{
+    write_report();
+    fs::permissions(machine.host("NEWAPP/A.TXT"), static_cast<fs::perms>(0664));
+    struct Case {
+        mode_t mask;
+        unsigned folder, file;
+    };
+    for (auto [mask, folder, file] : { Case { 022, 0755, 0644 }, Case { 077, 0700, 0600 }, Case { 002, 0775, 0664 } }) {
+        SCOPED_TRACE(mask);
+        fs::remove_all(f_root / "NEWAPP");
+        mode_t before = ::umask(mask);
+        auto result = run({ "mark BackupForm.List1 1", "click BackupForm.Command1" });
+        ::umask(before);
+        ASSERT_EQ(result.status, 0) << result.log;
+        struct stat made {};
+        ASSERT_EQ(::stat((f_root / "NEWAPP").c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, folder);
+        ASSERT_EQ(::stat((f_root / "NEWAPP" / "A.TXT").c_str(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, file);
+    }
 }
 
 // A report path that climbs out of its drive is refused by the platform and

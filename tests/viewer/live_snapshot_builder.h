@@ -22,7 +22,7 @@ inline std::vector<std::string> snapshot_lines(std::string_view drives, std::str
                                                std::string const& windows_folder = "C:\\WINDOWS\\")
 {
     std::vector<std::string> lines { "01-01-2024 @ 08:00:00" };
-    auto folders = recorder::list_monitored_folders(drives, install_folder);
+    auto folders = survey::list_monitored_folders(drives, install_folder);
     lines.insert(lines.end(), folders.begin(), folders.end());
     lines.emplace_back("***");
     for (auto const& folder : folders) {
@@ -32,7 +32,7 @@ inline std::vector<std::string> snapshot_lines(std::string_view drives, std::str
             continue;
         for (auto const& entry : entries.value()) {
             auto path = folder + entry.name;
-            if (recorder::is_swap_or_registry_file(path, windows_folder))
+            if (survey::is_swap_or_registry_file(path, windows_folder))
                 continue;
             lines.push_back(path);
             lines.push_back(std::to_string(entry.size));

@@ -34,7 +34,7 @@ Outcome outcome_of(viewer::ChangeLists const& lists)
 
 viewer::ChangeLists read(Lines const& report, std::string_view start, std::string_view stop)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(crlf(report));
+    auto reader = survey::ReportFileReader::from_bytes(crlf(report));
     auto lists = viewer::read_period(reader, start, stop);
     EXPECT_TRUE(lists.ok());
     return lists.ok() ? std::move(lists.value()) : viewer::ChangeLists {};
@@ -162,7 +162,7 @@ TEST(PreviousRunsReading, AFileChangedInSeveralRunsStandsOncePerRun)
 TEST(PreviousRunsReading, FailsWhenNoHeaderHasTheStartText)
 {
     // The file was changed after the run lists were filled, for example by a purge.
-    auto reader = recorder::ReportFileReader::from_bytes(crlf({ "*other", "AC:\\X\\", "Ystart", "*start", "Zstart" }));
+    auto reader = survey::ReportFileReader::from_bytes(crlf({ "*other", "AC:\\X\\", "Ystart", "*start", "Zstart" }));
     auto lists = viewer::read_period(reader, "start", "start");
     ASSERT_FALSE(lists.ok());
     EXPECT_EQ(lists.error().number, 62);
@@ -180,7 +180,7 @@ TEST(PreviousRunsReading, ListsWithSixteenBitCountsStopAtTheirLimit)
         std::string text = "*run\r\n";
         for (int i = 0; i < 32768; ++i)
             text += std::string(1, c.code) + "C:\\F" + std::to_string(i) + "\r\n";
-        auto reader = recorder::ReportFileReader::from_bytes(text);
+        auto reader = survey::ReportFileReader::from_bytes(text);
         auto lists = viewer::read_period(reader, "run", "run");
         EXPECT_EQ(!lists.ok(), c.fails);
         if (!lists.ok()) {
@@ -214,9 +214,9 @@ TEST(PreviousRunsReading, AListFilledAfterTheDefaultSpanLeavesItWhole)
             for (int i = 0; i < 32768; ++i)
                 text += "EC:\\F" + std::to_string(i) + "\r\n";
         }
-        auto pass = recorder::ReportFileReader::from_bytes(text);
+        auto pass = survey::ReportFileReader::from_bytes(text);
         auto listed = viewer::read_runs_and_default_span(pass);
-        auto again = recorder::ReportFileReader::from_bytes(text);
+        auto again = survey::ReportFileReader::from_bytes(text);
         auto span = viewer::read_period(again, listed.runs.front(), listed.runs.back());
         ASSERT_EQ(listed.default_span.has_value(), c.prepared);
         if (c.prepared) {
@@ -242,13 +242,13 @@ TEST(PreviousRunsReading, TheRunListPassReadsTheDefaultSpanAsTheSpanReadingDoes)
     };
     for (auto const& report : reports) {
         SCOPED_TRACE(report.front());
-        auto pass = recorder::ReportFileReader::from_bytes(crlf(report));
+        auto pass = survey::ReportFileReader::from_bytes(crlf(report));
         auto listed = viewer::read_runs_and_default_span(pass);
         ASSERT_FALSE(listed.runs.empty());
         ASSERT_TRUE(listed.default_span.has_value());
         EXPECT_EQ(outcome_of(*listed.default_span), outcome_of(read(report, listed.runs.front(), listed.runs.back())));
     }
-    auto empty = recorder::ReportFileReader::from_bytes(crlf({ "AC:\\NO\\HEADER\\" }));
+    auto empty = survey::ReportFileReader::from_bytes(crlf({ "AC:\\NO\\HEADER\\" }));
     auto none = viewer::read_runs_and_default_span(empty);
     EXPECT_TRUE(none.runs.empty());
     EXPECT_FALSE(none.default_span.has_value());

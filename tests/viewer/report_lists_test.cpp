@@ -37,9 +37,9 @@ TEST(SizeOnlyFilter, KeepsAnEntryOnlyWhenItsSizesDiffer)
     }
 }
 
-recorder::ConfigDiff diff(int status, Lines added, Lines removed, Lines changed_old, Lines changed_new)
+survey::ConfigDiff diff(int status, Lines added, Lines removed, Lines changed_old, Lines changed_new)
 {
-    recorder::ConfigDiff d;
+    survey::ConfigDiff d;
     d.status = status;
     d.added = std::move(added);
     d.removed = std::move(removed);
@@ -54,7 +54,7 @@ TEST(ConfigChangeLines, TheLiveReportShowsNoticesHeadingsAndPairs)
         = " Warning! Due to the menu structure of this file, this report may not be totally accurate or complete.";
     struct Case {
         char const* name;
-        recorder::ConfigDiff diff;
+        survey::ConfigDiff diff;
         Lines lines;
     };
     Case const cases[] = {

@@ -14,7 +14,7 @@ using Entries = std::vector<std::string>;
 
 Entries listed(std::string const& report_bytes)
 {
-    auto reader = recorder::ReportFileReader::from_bytes(report_bytes);
+    auto reader = survey::ReportFileReader::from_bytes(report_bytes);
     auto entries = viewer::start_time_entries(reader);
     viewer::add_current_run(entries, "03-29-2001 @ 07:59:00");
     return entries;

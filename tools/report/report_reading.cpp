@@ -50,9 +50,9 @@ korvane::Error cannot(std::string what, std::string const& why, std::string cons
 
 // Whether a line is one the recorder writes as the first of a ReportFile: a
 // run header or a turn-off line, of printable ASCII only.
-bool is_first_report_line(recorder::ReportEntry const& entry)
+bool is_first_report_line(survey::ReportEntry const& entry)
 {
-    if (entry.kind != recorder::ReportEntryKind::RunHeader && entry.kind != recorder::ReportEntryKind::TurnOff)
+    if (entry.kind != survey::ReportEntryKind::RunHeader && entry.kind != survey::ReportEntryKind::TurnOff)
         return false;
     return std::all_of(entry.line.begin(), entry.line.end(), [](char c) { return c >= 32 && c < 127; });
 }
@@ -68,7 +68,7 @@ korvane::Result<bool> report_file_present(std::string const& report_path)
         return cannot("read the report", "it is a folder, not a file", report_path);
     if (!host || !host->exists)
         return false;
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     auto first = reader->next();
@@ -112,7 +112,7 @@ korvane::Result<void> wait_for_recorder(std::string const& marker, int wait_seco
 
 korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
 {
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     std::vector<std::string> headers;
@@ -139,7 +139,7 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
     if (!to)
         return to.error();
 
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
     SpanReport report;
@@ -219,7 +219,7 @@ korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
     if (!present)
         return present.error();
     if (*present) {
-        auto reader = recorder::ReportFileReader::open(report_path);
+        auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
             return cannot("read the report", reader.error());
         listing.runs = viewer::read_run_times(*reader);

@@ -73,6 +73,16 @@ protected:
         // A click on a window a dialog has disabled brings the dialog forward.
         if (event->type() == QEvent::MouseButtonPress)
             FormWindow::raise_usable_window();
+        // Keys that reach it all the same (the desktop left it active) go to
+        // the window that may take them, which is made the active one.
+        if (event->type() == QEvent::KeyPress)
+            if (FormWindow* usable = FormWindow::raise_usable_window()) {
+                auto const* key = static_cast<QKeyEvent*>(event);
+                QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                                static_cast<ushort>(key->count()));
+                QWidget* focused = usable->focusWidget();
+                QApplication::sendEvent(focused ? focused : usable, &again);
+            }
         return true;
     }
 };
@@ -129,7 +139,7 @@ FormWindow::~FormWindow()
     detach();
 }
 
-void FormWindow::raise_usable_window()
+FormWindow* FormWindow::raise_usable_window()
 {
     auto const& stack = window_stack();
     for (auto at = stack.rbegin(); at != stack.rend(); ++at) {
@@ -137,9 +147,10 @@ void FormWindow::raise_usable_window()
         if (window->isVisible() && window->form() && window->form()->enabled()) {
             window->raise();
             window->activateWindow();
-            return;
+            return window;
         }
     }
+    return nullptr;
 }
 
 FormWindow* FormWindow::last_shown_window(FormWindow const* except)

@@ -49,9 +49,9 @@ public:
     // while one is, a window may be deep in one of its own events and must
     // not be deleted.
     static int actions_running();
-    // Brings forward the shown, enabled window used last (the dialog that
-    // disabled the window the user clicked).
-    static void raise_usable_window();
+    // Brings forward and activates the shown, enabled window used last (the
+    // dialog that disabled the window the user clicked); nullptr when none is.
+    static FormWindow* raise_usable_window();
     // The window on show that was shown or activated last, other than
     // `except`; nullptr when none is.
     static FormWindow* last_shown_window(FormWindow const* except);

@@ -2,6 +2,7 @@
 
 #include "platform/host_signals.h"
 #include "platform/program_file.h"
+#include "ui/qt/display_connection.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/widget_script_performer.h"
 #include "ui/qt/window_metrics.h"
@@ -15,8 +16,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
+#include <poll.h>
 #include <string>
 
 namespace ui {
@@ -116,6 +119,31 @@ FormWindow* QtBackend::window_of(Form const& form) const
     return found == m_windows.end() ? nullptr : found->second;
 }
 
+bool QtBackend::lost_display()
+{
+    if (m_display_lost)
+        return true;
+    if (!display_lost())
+        return false;
+    m_display_lost = true;
+    std::cerr << "korvane: the display went away; ending as at the end of the session\n";
+    // The windows went with the display: nothing of them is touched again.
+    for (auto& [form, window] : m_windows)
+        window->detach();
+    m_windows.clear();
+    m_unloaded.clear();
+    platform::post_host_close_request(platform::HostCloseRequest::WindowsEnding);
+    return true;
+}
+
+void QtBackend::wait_outside_qt(int milliseconds)
+{
+    pollfd waiting[2] = { { platform::host_signal_descriptor(), POLLIN, 0 }, { display_descriptor(), POLLIN, 0 } };
+    // Qt's own reader takes what the display sends; this only wakes with it.
+    while (poll(waiting, 2, milliseconds) < 0 && errno == EINTR)
+        break;
+}
+
 void QtBackend::form_unloaded(Form& form)
 {
     auto found = m_windows.find(&form);
@@ -141,6 +169,8 @@ void QtBackend::delete_unloaded_windows()
 
 void QtBackend::form_shown(Form& form)
 {
+    if (lost_display())
+        return;
     auto& window = m_windows[&form];
     if (!window)
         window = new FormWindow(form);
@@ -176,6 +206,8 @@ void QtBackend::paint_now(FormWindow& window)
 
 void QtBackend::form_hidden(Form& form)
 {
+    if (m_display_lost)
+        return;
     if (auto found = m_windows.find(&form); found != m_windows.end())
         found->second->hide();
 }
@@ -209,6 +241,10 @@ void QtBackend::watch_host_signals()
 
 void QtBackend::process_events(int block_milliseconds)
 {
+    if (lost_display()) {
+        platform::wait_for_host_signal(block_milliseconds);
+        return;
+    }
     delete_unloaded_windows();
     sync_windows();
     if (block_milliseconds > 0) {
@@ -217,6 +253,8 @@ void QtBackend::process_events(int block_milliseconds)
         m_slice->start(block_milliseconds);
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         m_slice->stop();
+        if (lost_display())
+            return;
     }
     QApplication::processEvents();
     delete_unloaded_windows();
@@ -225,6 +263,14 @@ void QtBackend::process_events(int block_milliseconds)
 
 void QtBackend::pump(bool waiting_for_user)
 {
+    if (m_display_lost) {
+        // The session's end has been heard and did not end the program:
+        // nobody is left to act in the window it waits on.
+        if (waiting_for_user)
+            end_program(0);
+        platform::wait_for_host_signal(0);
+        return;
+    }
     if (!m_script) {
         process_events(waiting_for_user ? kWaitSliceMilliseconds : 0);
         return;
@@ -240,13 +286,25 @@ void QtBackend::idle(int milliseconds)
         if (m_script->idle_step(*m_performer))
             return;
     }
-    process_events(milliseconds);
+    if (display_descriptor() < 0) {
+        process_events(milliseconds);
+        return;
+    }
+    // A program idling for a long time (the resident recorder) waits outside
+    // Qt's loop, so that the display's going away is noticed here first.
+    process_events(0);
+    if (!m_display_lost)
+        wait_outside_qt(milliseconds);
+    process_events(0);
 }
 
 Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon, std::string_view title)
 {
     // A script gives its answer before the box is up (it may end the
     // program instead); the box is then answered by pressing that button.
+    // Without a display nobody can answer: the box takes its default button.
+    if (lost_display())
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     std::optional<Answer> scripted;
     if (m_script)
         scripted = m_script->take_answer(buttons, *m_performer);

@@ -51,6 +51,13 @@ public:
     void process_events(int block_milliseconds);
 
 private:
+    // Notices the display's loss: from then on no Qt event runs (Qt would
+    // end the process), the windows are gone, message boxes are answered as
+    // without a display, and the program hears a session end.
+    bool lost_display();
+    // Waits outside Qt's loop for the display's connection or a host close
+    // request, at most `milliseconds`.
+    void wait_outside_qt(int milliseconds);
     void sync_windows();
     void watch_host_signals();
     void delete_unloaded_windows();
@@ -62,6 +69,7 @@ private:
     QTimer* m_slice = nullptr;
     QSocketNotifier* m_host_signals = nullptr;
     int m_boxes_up = 0; // message boxes on show, one inside another
+    bool m_display_lost = false;
     std::unique_ptr<ScriptRunner> m_script;
     std::unique_ptr<WidgetScriptPerformer> m_performer;
 };

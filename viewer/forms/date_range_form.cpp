@@ -111,7 +111,7 @@ void DateRangeForm::load_report_file(std::string const& report_path)
         return;
     }
     m_stamp = stamp_of(report_path);
-    auto reader = recorder::ReportFileReader::open(report_path);
+    auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         throw OperationFailure(reader.error());
     // Headers only: a line inside a configuration block is never one.

@@ -19,7 +19,7 @@ struct ChangedFile {
 
 struct ConfigChangeEntry {
     std::vector<std::string> stored_lines;     // report of previous runs: the block lines
-    std::optional<recorder::ConfigDiff> diff;  // live report
+    std::optional<survey::ConfigDiff> diff;  // live report
     bool changed() const;
 };
 

@@ -17,7 +17,7 @@ void append(std::vector<std::string>& out, std::vector<std::string> const& lines
 
 } // namespace
 
-std::vector<std::string> config_diff_lines(recorder::ConfigDiff const& diff)
+std::vector<std::string> config_diff_lines(survey::ConfigDiff const& diff)
 {
     std::vector<std::string> out;
     if (diff.status == 1)

@@ -11,7 +11,7 @@
 
 namespace viewer {
 
-std::vector<std::string> config_diff_lines(recorder::ConfigDiff const&);
+std::vector<std::string> config_diff_lines(survey::ConfigDiff const&);
 std::vector<std::string> config_change_lines(ConfigChangeEntry const&);
 
 } // namespace viewer

@@ -25,7 +25,7 @@ namespace viewer {
 
 namespace {
 
-using recorder::SnapshotItem;
+using survey::SnapshotItem;
 
 std::string folded(std::string_view text)
 {
@@ -91,7 +91,7 @@ private:
     // A step's failure: false (and the comparison ends) when it is the snapshot's end.
     bool failed(korvane::Error const& error)
     {
-        if (recorder::is_end_of_snapshot(error))
+        if (survey::is_end_of_snapshot(error))
             return false;
         report(error);
         return true;
@@ -125,7 +125,7 @@ private:
     // The current files of a folder, from the one listing that the walk or an
     // earlier step took; nothing when the folder cannot be listed.
     FolderFiles* files_of(std::string const& folder, korvane::Error* failure = nullptr);
-    bool is_temp(std::string_view path) const { return recorder::is_ignored_temp(path, m_settings.ignore_temp_files); }
+    bool is_temp(std::string_view path) const { return survey::is_ignored_temp(path, m_settings.ignore_temp_files); }
 
     LiveSources const& m_sources;
     LiveProgress const& m_progress;
@@ -133,11 +133,11 @@ private:
     ChangeLists m_lists;
 
     std::string m_drive_letters;
-    recorder::FolderList m_snapshot_folders; // the folder list as step 1 read it
+    survey::FolderList m_snapshot_folders; // the folder list as step 1 read it
     bool m_folder_list_read = false;
     std::optional<std::uint64_t> m_after_folder_list;
-    recorder::FolderList m_current;
-    recorder::FolderList m_old;
+    survey::FolderList m_current;
+    survey::FolderList m_old;
     bool m_keep_listings = false;
     std::unordered_map<std::string, std::optional<FolderFiles>> m_listings;
 };
@@ -153,7 +153,7 @@ korvane::Result<platform::TextReader> LiveComparison::reopen_after_folder_list()
         return reader;
     }
     // The folder list was never read through: find its end now.
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
     if (auto stamp = snapshot.read_stamp(); !stamp)
         return stamp.error();
     if (auto skip = snapshot.skip_folder_list(); !skip)
@@ -188,7 +188,7 @@ korvane::Result<void> LiveComparison::read_folder_list()
     auto reader = platform::TextReader::open(m_sources.snapshot_path);
     if (!reader)
         return reader.error();
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
     if (auto stamp = snapshot.read_stamp(); !stamp)
         return stamp.error();
     if (auto list = snapshot.read_folder_list(m_snapshot_folders); !list)
@@ -226,18 +226,19 @@ void LiveComparison::walk_drives()
     m_current.reserve(100);
     // The walk's listing of each folder holds its files too: the later steps use it
     // instead of listing the folder again.
-    recorder::FilesSeen files_seen;
+    survey::WalkObservers observers;
+    observers.pump = [this] { pump(); };
     if (m_keep_listings) {
-        files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+        observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
             m_listings[folder].emplace(files);
         };
     }
     for (char letter : m_drive_letters) {
         std::string root { letter, ':', '\\' };
         auto before = m_current.size();
-        auto end = recorder::folder_walker(root, m_current, m_sources.install_folder, {}, files_seen);
+        auto end = survey::folder_walker(root, m_current, m_sources.install_folder, observers);
         // A root that cannot be opened adds nothing: the drive is reported and skipped.
-        if (end == recorder::WalkEnd::FolderUnreadable && m_current.size() == before && m_progress.drive_unreadable)
+        if (end == survey::WalkEnd::FolderUnreadable && m_current.size() == before && m_progress.drive_unreadable)
             m_progress.drive_unreadable(letter);
     }
 }
@@ -263,14 +264,14 @@ void LiveComparison::compare_folders()
 {
     activity("comparing old and new directories");
     doing_what("comparing directories");
-    auto const first = recorder::first_folder_difference(m_old, m_current);
+    auto const first = survey::first_folder_difference(m_old, m_current);
     if (!first)
         return;
     std::size_t const from = *first;
 
     std::vector<std::string_view> old_tail(m_old.begin() + static_cast<std::ptrdiff_t>(from), m_old.end());
     std::vector<std::string_view> current_tail(m_current.begin() + static_cast<std::ptrdiff_t>(from), m_current.end());
-    auto pairs = recorder::pair_names(old_tail, current_tail);
+    auto pairs = survey::pair_names(old_tail, current_tail);
 
     auto const limit = static_cast<std::size_t>(common::kListLimit);
     for (std::size_t i = 0; i < current_tail.size(); ++i) {
@@ -283,7 +284,7 @@ void LiveComparison::compare_folders()
     }
     for (std::size_t i = 0; i < old_tail.size(); ++i) {
         auto const& folder = m_old[from + i];
-        if (is_temp(folder) || pairs.current_of_stored[i] || recorder::is_internet_file(folder))
+        if (is_temp(folder) || pairs.current_of_stored[i] || survey::is_internet_file(folder))
             continue;
         if (m_lists.deleted_folders.size() >= limit)
             return report(overflow());
@@ -309,7 +310,7 @@ void LiveComparison::list_files_of_new_folders()
             std::string path = folder + entry.name;
             if (is_temp(path))
                 continue;
-            if (recorder::is_internet_file(path))
+            if (survey::is_internet_file(path))
                 m_lists.internet_files.push_back(std::move(path));
             else
                 m_lists.new_files.push_back("* " + path);
@@ -325,7 +326,7 @@ bool LiveComparison::find_new_files_in_old_folders()
     auto reader = reopen_after_folder_list();
     if (!reader)
         return failed(reader.error());
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
 
     std::optional<std::string> folder;
     std::unordered_set<std::string> old_names;
@@ -337,16 +338,16 @@ bool LiveComparison::find_new_files_in_old_folders()
             return;
         for (auto const& entry : files->entries()) {
             std::string const& name = entry.name;
-            if (recorder::is_swap_name(name) || old_names.count(folded(name))) {
+            if (survey::is_swap_name(name) || old_names.count(folded(name))) {
                 pump();
                 continue;
             }
             std::string path = *folder + name;
-            if (recorder::is_internet_file(path)) {
+            if (survey::is_internet_file(path)) {
                 if (m_settings.report_internet_activity)
                     m_lists.internet_files.push_back(std::move(path));
-            } else if (!is_temp(path) && !recorder::is_swap_or_registry_file(path, m_sources.windows_folder)
-                       && !recorder::is_own_shortcut_name(name)) {
+            } else if (!is_temp(path) && !survey::is_swap_or_registry_file(path, m_sources.windows_folder)
+                       && !survey::is_own_shortcut_name(name)) {
                 m_lists.new_files.push_back(std::move(path));
             }
             pump();
@@ -377,7 +378,7 @@ bool LiveComparison::find_missing_or_changed_files()
     auto reader = reopen_after_folder_list();
     if (!reader)
         return failed(reader.error());
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
     bool const look_at_changes
         = m_settings.report_size_changes || m_settings.report_date_changes || m_settings.report_internet_activity;
 
@@ -405,7 +406,7 @@ bool LiveComparison::find_missing_or_changed_files()
         }
 
         if (!found) {
-            if (m_settings.report_files_removed && !recorder::is_internet_file(path) && !is_temp(path)) {
+            if (m_settings.report_files_removed && !survey::is_internet_file(path) && !is_temp(path)) {
                 if (m_lists.deleted_files.size() >= static_cast<std::size_t>(common::kListLimit)) {
                     report(overflow());
                     return true;
@@ -414,7 +415,7 @@ bool LiveComparison::find_missing_or_changed_files()
             }
             continue;
         }
-        std::int64_t old_size = recorder::parse_snapshot_size(item.size);
+        std::int64_t old_size = survey::parse_snapshot_size(item.size);
         if (!look_at_changes || old_size == -1 || item.date == "-1")
             continue;
 
@@ -441,18 +442,18 @@ bool LiveComparison::find_missing_or_changed_files()
         bool date_differs = !platform::equals_ignoring_case(new_date, item.date);
         if (!size_differs && !date_differs)
             continue;
-        if (recorder::is_internet_file(path)) {
+        if (survey::is_internet_file(path)) {
             if (!is_temp(path) && m_settings.report_internet_activity
-                && !recorder::is_internet_index(path))
+                && !survey::is_internet_index(path))
                 m_lists.internet_files.push_back(path);
             continue;
         }
-        if (is_temp(path) || recorder::is_swap_or_registry_file(path, m_sources.windows_folder))
+        if (is_temp(path) || survey::is_swap_or_registry_file(path, m_sources.windows_folder))
             continue;
         bool counts = (size_differs && m_settings.report_size_changes) || (date_differs && m_settings.report_date_changes);
-        if (!counts || recorder::ends_in_own_shortcut(path))
+        if (!counts || survey::ends_in_own_shortcut(path))
             continue;
-        m_lists.changed_files.push_back({ path, recorder::change_details(old_size, new_size, item.date, new_date) });
+        m_lists.changed_files.push_back({ path, survey::change_details(old_size, new_size, item.date, new_date) });
     }
 }
 
@@ -462,17 +463,17 @@ bool LiveComparison::compare_config_files()
     auto reader = reopen_after_folder_list();
     if (!reader)
         return failed(reader.error());
-    recorder::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+    survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
     if (auto skip = snapshot.skip_to_files_end(); !skip)
         return failed(skip.error());
 
-    recorder::ViewerProgress progress;
+    survey::ComparisonProgress progress;
     progress.set_current_activity = [this](std::string const& text) { activity(text); };
     progress.set_doing_what = [this](std::string const& text) { doing_what(text); };
     progress.pump = [this] { pump(); };
-    auto files = recorder::config_files(m_sources.windows_folder);
+    auto files = survey::config_files(m_sources.windows_folder);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        auto diff = recorder::compare_config_file_quietly(files[i].path, files[i].end_line, *reader, progress);
+        auto diff = survey::compare_config_file_quietly(files[i].path, files[i].end_line, *reader, progress);
         if (!diff) {
             // A file that could not be read is skipped; the stored copies stay in step.
             if (!failed(diff.error()))

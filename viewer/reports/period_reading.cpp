@@ -11,9 +11,9 @@ namespace viewer {
 
 namespace {
 
-using recorder::RecordCode;
-using recorder::ReportEntry;
-using recorder::ReportEntryKind;
+using survey::RecordCode;
+using survey::ReportEntry;
+using survey::ReportEntryKind;
 
 korvane::Error overflow()
 {
@@ -55,7 +55,7 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
     auto const code = entry.code();
     if (!code || !is_change_record(*code))
         return true; // turn-off lines, a stray "G" or "Z", and anything else
-    bool const internet = recorder::is_internet_file(line);
+    bool const internet = survey::is_internet_file(line);
     std::string_view const path = without_code(line);
     switch (*code) {
     case RecordCode::NewFolder:
@@ -64,7 +64,7 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         return internet || append_limited(lists.deleted_folders, path);
     case RecordCode::FileInNewFolder:
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
         } else {
             // "*" + path: the line with its code replaced.
@@ -73,9 +73,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         return true;
     case RecordCode::NewFile:
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!recorder::ends_in_own_shortcut(line)) {
+        } else if (!survey::ends_in_own_shortcut(line)) {
             lists.new_files.emplace_back(path);
         }
         return true;
@@ -84,9 +84,9 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
     default: // RecordCode::ChangedFile
         // The details line goes with its record, listed or not.
         if (internet) {
-            if (!recorder::is_internet_index(line))
+            if (!survey::is_internet_index(line))
                 lists.internet_files.emplace_back(path);
-        } else if (!recorder::ends_in_own_shortcut(line)) {
+        } else if (!survey::ends_in_own_shortcut(line)) {
             lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
         }
         return true;
@@ -129,7 +129,7 @@ ListSizes sizes_of(ChangeLists const& lists)
     return sizes;
 }
 
-RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader)
+RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
 {
     RunsAndDefaultSpan result;
     ChangeLists lists;
@@ -179,7 +179,7 @@ RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader& reader
     return result;
 }
 
-korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                          std::string_view stop_text, SpanRuns* runs)
 {
     // Finding the start: the first header with the start text, whatever its place.

@@ -38,7 +38,7 @@ struct SpanRuns {
 // file" when no header equals the start text, and with "Overflow" when a list
 // with a 16-bit count would pass 32,767 entries. With `runs`, also notes
 // where each run of the span begins in the lists.
-[[nodiscard]] korvane::Result<ChangeLists> read_period(recorder::ReportFileReader& reader, std::string_view start_text,
+[[nodiscard]] korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                                        std::string_view stop_text, SpanRuns* runs = nullptr);
 
 // The run headers of a ReportFile in file order (texts without the "*"), and
@@ -51,6 +51,6 @@ struct RunsAndDefaultSpan {
     // when chosen, and that reading reports the Overflow).
     std::optional<ChangeLists> default_span;
 };
-RunsAndDefaultSpan read_runs_and_default_span(recorder::ReportFileReader&);
+RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader&);
 
 } // namespace viewer

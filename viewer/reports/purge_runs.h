@@ -21,10 +21,10 @@ struct PurgeRun {
 };
 
 // Every run header of the file, in file order (equal entries all kept).
-std::vector<PurgeRun> list_purge_runs(recorder::ReportFileReader&);
+std::vector<PurgeRun> list_purge_runs(survey::ReportFileReader&);
 
 // The first run whose entry equals `chosen` ignoring case, or nothing.
-std::optional<PurgeRun> find_purge_run(recorder::ReportFileReader&, std::string_view chosen);
+std::optional<PurgeRun> find_purge_run(survey::ReportFileReader&, std::string_view chosen);
 
 enum class PurgeOutcome { Purged, NoMatch };
 

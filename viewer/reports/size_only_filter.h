@@ -8,8 +8,8 @@
 
 namespace viewer {
 
-using recorder::DetailsSizes;
-using recorder::sizes_of_details;
+using survey::DetailsSizes;
+using survey::sizes_of_details;
 
 // True when the details line shows two different sizes (the entry is listed).
 bool size_only_filter(std::string_view details);

@@ -2,21 +2,21 @@
 
 namespace viewer {
 
-std::vector<RunTimes> read_run_times(recorder::ReportFileReader& report)
+std::vector<RunTimes> read_run_times(survey::ReportFileReader& report)
 {
     std::vector<RunTimes> runs;
     while (auto entry = report.next()) {
         switch (entry->kind) {
-        case recorder::ReportEntryKind::RunHeader:
+        case survey::ReportEntryKind::RunHeader:
             runs.push_back({ entry->text(), {} });
             break;
-        case recorder::ReportEntryKind::TurnOff:
+        case survey::ReportEntryKind::TurnOff:
             if (runs.empty())
                 runs.emplace_back();
             runs.back().turn_offs.push_back(entry->text());
             break;
-        case recorder::ReportEntryKind::Record:
-        case recorder::ReportEntryKind::ConfigBlock:
+        case survey::ReportEntryKind::Record:
+        case survey::ReportEntryKind::ConfigBlock:
             break;
         }
     }
@@ -37,7 +37,7 @@ std::vector<std::string> start_time_entries(std::vector<RunTimes> const& runs)
     return entries;
 }
 
-std::vector<std::string> start_time_entries(recorder::ReportFileReader& report)
+std::vector<std::string> start_time_entries(survey::ReportFileReader& report)
 {
     return start_time_entries(read_run_times(report));
 }

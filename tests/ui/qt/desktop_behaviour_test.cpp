@@ -242,3 +242,45 @@ TEST_F(QtBackendTest, AOneLineLabelStandsCentredOnTheLineBesideIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QtBackendTest, KeysThatReachABlockedOwnerGoToTheWindowThatMayTakeThem)
+{
+    SampleForm owner;
+    owner.show();
+    ui::do_events();
+    ui::Form dialog("AutoPurgeForm");
+    dialog.move(0, 0, 6000, 3000);
+    auto& days = dialog.add<ui::TextBox>("txtPurgeDays");
+    days.move(120, 120, 2000, 315);
+    days.set_focus();
+    owner.set_enabled(false);
+    dialog.show();
+    ui::Form help("HelpForm");
+    help.move(0, 0, 6000, 3000);
+    auto& close = help.add<ui::Button>("Command1");
+    int closes = 0;
+    close.on_click = [&] { ++closes; };
+    help.set_cancel_button(&close);
+    help.show();
+    ui::do_events();
+
+    // The click on the blocked owner left it the active window.
+    struct Case {
+        ui::Form* last_used;
+        Qt::Key key;
+    };
+    for (auto [last_used, key] : { Case { &dialog, Qt::Key_7 }, Case { &help, Qt::Key_Escape } }) {
+        QApplication::setActiveWindow(&window_of(*last_used));
+        QApplication::setActiveWindow(&window_of(owner));
+        QTest::keyClick(&window_of(owner), key);
+        ui::do_events();
+        EXPECT_EQ(QApplication::activeWindow(), &window_of(*last_used));
+    }
+    EXPECT_EQ(days.text(), "7");
+    EXPECT_EQ(closes, 1) << "Esc pressed the help window's Ok";
+    EXPECT_EQ(owner.cancel_clicks, 0);
+}
+
+} // namespace

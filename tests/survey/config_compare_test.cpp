@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-using recorder::ConfigDiff;
-using recorder::ReportBlockOutput;
+using survey::ConfigDiff;
+using survey::ConfigBlockWriter;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -22,7 +22,7 @@ constexpr char kWinIni[] = "C:\\WINDOWS\\WIN.INI";
 struct Recording {
     Lines written;
     int pumps = 0;
-    ReportBlockOutput output()
+    survey::ConfigBlockWriter output()
     {
         return { [this](std::string_view line) { written.emplace_back(line); }, [this] { ++pumps; } };
     }
@@ -141,7 +141,7 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
         SCOPED_TRACE(c.name);
         Recording rec;
         auto out = rec.output();
-        ConfigDiff diff = recorder::compare_config_lines(kAutoexec, c.old_lines, c.new_lines, &out);
+        survey::ConfigDiff diff = survey::compare_config_lines(kAutoexec, c.old_lines, c.new_lines, &out);
         EXPECT_EQ(rec.written, c.written);
         EXPECT_EQ(diff.status, 0);
         EXPECT_EQ(diff.changed_old.size(), c.changed);
@@ -149,7 +149,7 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
         EXPECT_EQ(diff.removed.size(), c.removed);
         EXPECT_EQ(diff.added.size(), c.added);
         // Without an output the outcome is the same.
-        ConfigDiff quiet = recorder::compare_config_lines(kAutoexec, c.old_lines, c.new_lines, nullptr);
+        survey::ConfigDiff quiet = survey::compare_config_lines(kAutoexec, c.old_lines, c.new_lines, nullptr);
         EXPECT_EQ(quiet.changed_old, diff.changed_old);
         EXPECT_EQ(quiet.changed_new, diff.changed_new);
         EXPECT_EQ(quiet.removed, diff.removed);
@@ -159,7 +159,7 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
 
 TEST(ConfigCompare, ChangedPairsAndListsHoldTheLinesInOrderFound)
 {
-    ConfigDiff diff = recorder::compare_config_lines(kWinIni, { "AAA", "BBB", "CCC" }, { "XXX", "YYY", "AAA" }, nullptr);
+    survey::ConfigDiff diff = survey::compare_config_lines(kWinIni, { "AAA", "BBB", "CCC" }, { "XXX", "YYY", "AAA" }, nullptr);
     EXPECT_EQ(diff.added, (Lines { "XXX", "YYY" }));
     EXPECT_EQ(diff.changed_old, (Lines { "BBB", "CCC" }));
     EXPECT_EQ(diff.changed_new, (Lines { "", "" }));
@@ -188,7 +188,7 @@ TEST(ConfigCompare, GivesUpWhereThePassRunsPastATable)
         SCOPED_TRACE(c.name);
         Recording rec;
         auto out = rec.output();
-        ConfigDiff diff = recorder::compare_config_lines(kConfigSys, c.old_lines, c.new_lines, &out);
+        survey::ConfigDiff diff = survey::compare_config_lines(kConfigSys, c.old_lines, c.new_lines, &out);
         auto entries = listing(c.old_lines, c.new_lines);
         EXPECT_EQ(diff.status, 2);
         EXPECT_TRUE(diff.changed_old.empty());
@@ -225,11 +225,11 @@ TEST(ConfigCompare, BootMenuStatus)
              { kWinIni, { "[MENU]" }, { "GOTO %CONFIG%" }, 0 },
          }) {
         SCOPED_TRACE(std::string(c.path) + " " + c.new_lines.back());
-        EXPECT_EQ(recorder::compare_config_lines(c.path, c.old_lines, c.new_lines, nullptr).status, c.status);
+        EXPECT_EQ(survey::compare_config_lines(c.path, c.old_lines, c.new_lines, nullptr).status, c.status);
     }
     // A give-up overrides the boot-menu status.
     auto old_lines = join({ "GOTO %CONFIG%" }, numbered("OLDLINE", 2, 10));
-    EXPECT_EQ(recorder::compare_config_lines(kAutoexec, old_lines, give_up_new(10), nullptr).status, 2);
+    EXPECT_EQ(survey::compare_config_lines(kAutoexec, old_lines, give_up_new(10), nullptr).status, 2);
 }
 
 TEST(ConfigCompare, LetsEventsRunAtEveryStepEndPassComparisonAndListingNumber)
@@ -251,7 +251,7 @@ TEST(ConfigCompare, LetsEventsRunAtEveryStepEndPassComparisonAndListingNumber)
         SCOPED_TRACE(c.name);
         Recording rec;
         auto out = rec.output();
-        (void)recorder::compare_config_lines(kWinIni, c.old_lines, c.new_lines, &out);
+        (void)survey::compare_config_lines(kWinIni, c.old_lines, c.new_lines, &out);
         EXPECT_EQ(rec.pumps, c.pumps);
     }
 }
@@ -291,7 +291,7 @@ TEST_F(ConfigCompareFile, ReadsThroughTheMarkerWhateverTheEndings)
             machine.write("autoexec.bat", c.current);
         auto reader = snapshot(c.stored);
         Recording rec;
-        auto result = recorder::compare_config_file(kAutoexec, "*END AUTOEXEC.BAT*", reader, rec.output());
+        auto result = survey::compare_config_file(kAutoexec, "*END AUTOEXEC.BAT*", reader, rec.output());
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(rec.written, c.written);
         EXPECT_EQ(reader.read_line(), std::optional<std::string>("C:\\config.sys-copy"));
@@ -320,7 +320,7 @@ TEST_F(ConfigCompareFile, LoadingFailuresLeaveTheStreamAfterTheMarker)
         machine.write("config.sys", c.current);
         auto reader = snapshot(c.stored);
         Recording rec;
-        auto result = recorder::compare_config_file(kConfigSys, "*END CONFIG.SYS*", reader, rec.output());
+        auto result = survey::compare_config_file(kConfigSys, "*END CONFIG.SYS*", reader, rec.output());
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().number, c.error);
         EXPECT_TRUE(rec.written.empty());
@@ -335,7 +335,7 @@ TEST_F(ConfigCompareFile, LoadingFailuresLeaveTheStreamAfterTheMarker)
     machine.write("config.sys", most);
     auto reader = snapshot(most + marker);
     Recording rec;
-    auto result = recorder::compare_config_file(kConfigSys, "*END CONFIG.SYS*", reader, rec.output());
+    auto result = survey::compare_config_file(kConfigSys, "*END CONFIG.SYS*", reader, rec.output());
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(rec.written.empty());
 }
@@ -346,13 +346,13 @@ TEST_F(ConfigCompareFile, ViewerFormShowsItsProgressAndWritesNothing)
     std::string const p = kAutoexec;
     Lines activities, doing_what;
     int pumps = 0;
-    recorder::ViewerProgress progress {
+    survey::ComparisonProgress progress {
         [&](std::string const& t) { activities.push_back(t); },
         [&](std::string const& t) { doing_what.push_back(t); },
         [&] { ++pumps; },
     };
     auto reader = snapshot("@ECHO OFF\r\n*END AUTOEXEC.BAT*\r\n");
-    auto result = recorder::compare_config_file_quietly(p, "*END AUTOEXEC.BAT*", reader, progress);
+    auto result = survey::compare_config_file_quietly(p, "*END AUTOEXEC.BAT*", reader, progress);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->added, (Lines { "VER" }));
     EXPECT_EQ(doing_what, (Lines { "Finding changes to " + p }));
@@ -370,7 +370,7 @@ TEST_F(ConfigCompareFile, ViewerFormShowsItsProgressAndWritesNothing)
     machine.write("autoexec.bat", new_bytes);
     activities.clear();
     auto reader2 = snapshot(old_bytes + "*END AUTOEXEC.BAT*\r\n");
-    auto gave_up = recorder::compare_config_file_quietly(p, "*END AUTOEXEC.BAT*", reader2, progress);
+    auto gave_up = survey::compare_config_file_quietly(p, "*END AUTOEXEC.BAT*", reader2, progress);
     ASSERT_TRUE(gave_up.ok());
     EXPECT_EQ(gave_up->status, 2);
     EXPECT_EQ(gave_up->added, listing(give_up_old(10), give_up_new(10)));

@@ -6,13 +6,13 @@
 
 namespace {
 
-using recorder::FolderList;
+using survey::FolderList;
 
 TEST(FolderListDifference, WhereTheListsStopBeingTheSame)
 {
     struct Case {
         char const* name;
-        FolderList old, current;
+        survey::FolderList old, current;
         std::optional<std::size_t> from;
     };
     Case const cases[] = {
@@ -26,14 +26,14 @@ TEST(FolderListDifference, WhereTheListsStopBeingTheSame)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(recorder::first_folder_difference(c.old, c.current), c.from);
+        EXPECT_EQ(survey::first_folder_difference(c.old, c.current), c.from);
     }
 }
 
 TEST(FolderListDifference, StopsWhenAskedTo)
 {
     int asked = 0;
-    auto const from = recorder::first_folder_difference({ "C:\\", "C:\\A\\" }, { "C:\\", "C:\\B\\" }, [&] {
+    auto const from = survey::first_folder_difference({ "C:\\", "C:\\A\\" }, { "C:\\", "C:\\B\\" }, [&] {
         return ++asked < 2;
     });
     EXPECT_EQ(from, std::nullopt);

@@ -27,7 +27,7 @@ TEST(NamePairing, ExactFirstThenTheFirstFreeNameIgnoringCase)
              Case { "a repeated stored name pairs once", { "a", "a" }, { "a", "A" }, { 0, none }, { true, false } },
          }) {
         SCOPED_TRACE(c.what);
-        auto pairs = recorder::pair_names(c.stored, c.current);
+        auto pairs = survey::pair_names(c.stored, c.current);
         EXPECT_EQ(pairs.current_of_stored, c.pairs);
         EXPECT_EQ(pairs.current_taken, c.taken);
     }

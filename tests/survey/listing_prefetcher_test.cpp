@@ -2,8 +2,8 @@
 
 #include "platform/errors.h"
 #include "survey/folder_walker.h"
-#include "tests/recorder/listing_ahead.h"
-#include "tests/recorder/recorder_fixture.h"
+#include "tests/survey/listing_ahead.h"
+#include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@
 #include <set>
 #include <thread>
 
-using recorder::FolderContents;
-using recorder::FolderListing;
-using recorder::ListingAhead;
-using recorder::ListingPrefetcher;
+using survey::FolderContents;
+using survey::FolderListing;
+using survey::ListingAhead;
+using survey::ListingPrefetcher;
 
 namespace {
 
 // A listing whose one subfolder names the folder listed; "bad" folders fail.
-FolderListing fake_listing(std::string const& folder)
+survey::FolderListing fake_listing(std::string const& folder)
 {
     if (folder.rfind("bad", 0) == 0)
         return platform::make_error(platform::kPathNotFound, folder);
-    FolderContents contents;
+    survey::FolderContents contents;
     contents.subfolders.push_back(folder + "\\x");
     return contents;
 }
@@ -33,11 +33,11 @@ FolderListing fake_listing(std::string const& folder)
 
 TEST(ListingPrefetcher, GivesTheListingsInTheOrderWantedWithinItsLookAhead)
 {
-    for (ListingAhead ahead : { ListingAhead { 1, 0, 0 }, ListingAhead { 6, 3, 1000 }, ListingAhead { 6, 50, 4 } }) {
+    for (survey::ListingAhead ahead : { survey::ListingAhead { 1, 0, 0 }, survey::ListingAhead { 6, 3, 1000 }, survey::ListingAhead { 6, 50, 4 } }) {
         SCOPED_TRACE(ahead.workers * 1000 + ahead.folders);
         std::atomic<long> taken { 0 };
         std::atomic<long> beyond_bound { 0 };
-        ListingPrefetcher prefetcher(
+        survey::ListingPrefetcher prefetcher(
             [&](std::string const& folder) {
                 long number = std::stol(folder.substr(folder.find('F') + 1));
                 // The walk's own folder and at most `folders` after it; `taken`
@@ -70,7 +70,7 @@ TEST(ListingPrefetcher, GivesTheListingsInTheOrderWantedWithinItsLookAhead)
 
 TEST(ListingPrefetcher, ForgetsWhatWasWantedWhenAWalkEnds)
 {
-    ListingPrefetcher prefetcher(fake_listing, ListingAhead { 4, 100, 1000 });
+    survey::ListingPrefetcher prefetcher(fake_listing, survey::ListingAhead { 4, 100, 1000 });
     for (int i = 0; i < 50; ++i)
         prefetcher.want("F" + std::to_string(i));
     ASSERT_TRUE(prefetcher.take());
@@ -86,12 +86,12 @@ TEST(ListingPrefetcher, ForgetsWhatWasWantedWhenAWalkEnds)
 TEST(ListingPrefetcher, WorkersFollowTheEnvironment)
 {
     ::setenv("KORVANE_WALK_THREADS", "1", 1);
-    EXPECT_EQ(recorder::listing_ahead_from_environment().workers, 1u);
+    EXPECT_EQ(survey::listing_ahead_from_environment().workers, 1u);
     ::setenv("KORVANE_WALK_THREADS", "12", 1);
-    EXPECT_EQ(recorder::listing_ahead_from_environment().workers, 12u);
+    EXPECT_EQ(survey::listing_ahead_from_environment().workers, 12u);
     for (auto bad : { "0", "many", "-3", "1000" }) {
         ::setenv("KORVANE_WALK_THREADS", bad, 1);
-        auto workers = recorder::listing_ahead_from_environment().workers;
+        auto workers = survey::listing_ahead_from_environment().workers;
         EXPECT_GE(workers, 2u) << bad;
         EXPECT_LE(workers, 8u) << bad;
     }
@@ -103,15 +103,15 @@ TEST(ListingPrefetcher, WorkersFollowTheEnvironment)
 // that were there, and nothing hangs or breaks.
 TEST(ListingPrefetcher, AWalkAmidFoldersComingAndGoingStaysWhole)
 {
-    recorder_tests::RecorderFixture f;
-    recorder_tests::ScopedListingAhead ahead({ 8, 16, 1000 });
+    testing_support::MachineFixture machine;
+    survey_tests::ScopedListingAhead ahead({ 8, 16, 1000 });
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 10; ++j)
-            f.machine.make_folder("Churn/T" + std::to_string(i) + "/S" + std::to_string(j));
+            machine.make_folder("Churn/T" + std::to_string(i) + "/S" + std::to_string(j));
     std::atomic<bool> done { false };
     std::thread churn([&] {
         for (int round = 0; !done; ++round) {
-            auto folder = f.machine.host("Churn/T" + std::to_string(round % 20) + "/S" + std::to_string(round % 10));
+            auto folder = machine.host("Churn/T" + std::to_string(round % 20) + "/S" + std::to_string(round % 10));
             std::error_code ignored;
             if (round % 2)
                 std::filesystem::remove_all(folder, ignored);
@@ -121,9 +121,9 @@ TEST(ListingPrefetcher, AWalkAmidFoldersComingAndGoingStaysWhole)
     });
     for (int walk = 0; walk < 30; ++walk) {
         std::size_t files = 0;
-        auto list = recorder::list_monitored_folders(
-            "C", "C:\\ORNEX\\", {},
-            [&](std::string const&, std::vector<platform::DirectoryEntry> const& seen) { files += seen.size(); });
+        auto list = survey::list_monitored_folders(
+            "C", "C:\\ORNEX\\",
+            { .files_seen = [&](std::string const&, std::vector<platform::DirectoryEntry> const& seen) { files += seen.size(); } });
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(list.front(), "C:\\");
         std::set<std::string> before;

@@ -15,9 +15,9 @@ TEST(ChangeDetails, TheSizesWrittenAreTheSizesRead)
                     Case { -1, 0, "Size:-1 => 0      Date: 03/27/2001 08:15:42 UTC => 03/28/2001 08:00:00 UTC" },
                     Case { 4294967296, -1, "Size: 4294967296 =>-1      Date: 03/27/2001 08:15:42 UTC => 03/28/2001 08:00:00 UTC" } }) {
         SCOPED_TRACE(c.text);
-        auto const text = recorder::change_details(c.old_size, c.new_size, "03/27/2001 08:15:42 UTC", "03/28/2001 08:00:00 UTC");
+        auto const text = survey::change_details(c.old_size, c.new_size, "03/27/2001 08:15:42 UTC", "03/28/2001 08:00:00 UTC");
         EXPECT_EQ(text, c.text);
-        auto const sizes = recorder::sizes_of_details(text);
+        auto const sizes = survey::sizes_of_details(text);
         EXPECT_EQ(sizes.old_size, c.old_size);
         EXPECT_EQ(sizes.new_size, c.new_size);
     }
@@ -30,7 +30,7 @@ TEST(ChangeDetails, AnyTextReadsAsSomeSizes)
     for (auto c : { Case { "", 0, 0 }, Case { "Size:", 0, 0 }, Case { "Size: 1 2 => 3", 12, 3 },
                     Case { "Size: 99999999999999999999999 => 1", 999999999999999999, 1 }, Case { "no size here", 0, 0 } }) {
         SCOPED_TRACE(c.text);
-        auto const sizes = recorder::sizes_of_details(c.text);
+        auto const sizes = survey::sizes_of_details(c.text);
         EXPECT_EQ(sizes.old_size, c.old_size);
         EXPECT_EQ(sizes.new_size, c.new_size);
     }

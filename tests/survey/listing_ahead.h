@@ -12,12 +12,12 @@
 
 #include <optional>
 
-namespace recorder_tests {
+namespace survey_tests {
 
 class ScopedListingAhead {
 public:
-    explicit ScopedListingAhead(recorder::ListingAhead ahead) { recorder::set_listing_ahead(ahead); }
-    ~ScopedListingAhead() { recorder::set_listing_ahead(std::nullopt); }
+    explicit ScopedListingAhead(survey::ListingAhead ahead) { survey::set_listing_ahead(ahead); }
+    ~ScopedListingAhead() { survey::set_listing_ahead(std::nullopt); }
     ScopedListingAhead(ScopedListingAhead const&) = delete;
     ScopedListingAhead& operator=(ScopedListingAhead const&) = delete;
 };
@@ -47,4 +47,4 @@ private:
     bool m_lowered = false;
 };
 
-} // namespace recorder_tests
+} // namespace survey_tests

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-using namespace recorder;
+using namespace survey;
 
 TEST(Classification, InternetFiles)
 {
-    EXPECT_TRUE(is_internet_file("C:\\WINDOWS\\Temporary Internet Files\\a.gif"));
-    EXPECT_TRUE(is_internet_file("c:\\x\\TEMPORARY INTERNET FILES\\"));
-    EXPECT_FALSE(is_internet_file("C:\\WINDOWS\\Temporary Files\\a.gif"));
+    EXPECT_TRUE(survey::is_internet_file("C:\\WINDOWS\\Temporary Internet Files\\a.gif"));
+    EXPECT_TRUE(survey::is_internet_file("c:\\x\\TEMPORARY INTERNET FILES\\"));
+    EXPECT_FALSE(survey::is_internet_file("C:\\WINDOWS\\Temporary Files\\a.gif"));
 }
 
 TEST(Classification, IgnoredTempOnlyWhenAsked)
@@ -22,8 +22,8 @@ TEST(Classification, IgnoredTempOnlyWhenAsked)
                     Case { "C:\\WINDOWS\\History\\History.IE5\\", true }, Case { "C:\\a.TMP", true },
                     Case { "x.tmp", true }, Case { "C:\\a.tmpx", false } }) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(is_ignored_temp(c.path, true), c.ignored);
-        EXPECT_FALSE(is_ignored_temp(c.path, false));
+        EXPECT_EQ(survey::is_ignored_temp(c.path, true), c.ignored);
+        EXPECT_FALSE(survey::is_ignored_temp(c.path, false));
     }
 }
 
@@ -38,6 +38,6 @@ TEST(Classification, SwapAndRegistryFiles)
                     Case { "C:\\DATA\\SYSTEM.DAT", false }, Case { "C:\\WINDOWS\\SYSTEM\\USER.DAT", false },
                     Case { "C:\\WINDOWS\\SYSTEM.DAT.BAK", false } }) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(is_swap_or_registry_file(c.path, "C:\\WINDOWS\\"), c.excluded);
+        EXPECT_EQ(survey::is_swap_or_registry_file(c.path, "C:\\WINDOWS\\"), c.excluded);
     }
 }

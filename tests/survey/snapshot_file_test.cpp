@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace recorder;
+using namespace survey;
 using testing_support::crlf;
 
 namespace {
@@ -18,28 +18,28 @@ std::string const kSnapshot = crlf({ "03-27-2001 @ 08:15:42", "C:\\", "C:\\A\\",
 std::vector<std::string> read_all(std::string bytes, std::string& stamp)
 {
     auto text = platform::TextReader::from_bytes(std::move(bytes));
-    SnapshotReader reader(text);
+    survey::SnapshotReader reader(text);
     std::vector<std::string> out;
     auto got = reader.read_stamp();
     if (!got)
         return { "end at stamp" };
     stamp = *got;
-    FolderList folders;
+    survey::FolderList folders;
     if (!reader.read_folder_list(folders))
         return { "end in folder list" };
     for (auto const& folder : folders)
         out.push_back("L " + folder);
-    SnapshotItem item;
+    survey::SnapshotItem item;
     while (true) {
         auto step = reader.next_item(item);
         if (!step) {
-            EXPECT_TRUE(is_end_of_snapshot(step.error()));
+            EXPECT_TRUE(survey::is_end_of_snapshot(step.error()));
             out.push_back("end in sections");
             return out;
         }
-        if (item.kind == SnapshotItem::Kind::End)
+        if (item.kind == survey::SnapshotItem::Kind::End)
             break;
-        out.push_back(item.kind == SnapshotItem::Kind::Folder ? "F " + item.path : "E " + item.path + " " + item.size + " " + item.date);
+        out.push_back(item.kind == survey::SnapshotItem::Kind::Folder ? "F " + item.path : "E " + item.path + " " + item.size + " " + item.date);
     }
     if (!reader.skip_config_copies()) {
         out.push_back("end in copies");
@@ -92,6 +92,6 @@ TEST(SnapshotReader, SizesThatAreNoNumberCouldNotBeRead)
     for (auto c : { Case { "512", 512 }, Case { "-1", -1 }, Case { " 0 ", 0 }, Case { "", -1 }, Case { "12a", -1 },
                     Case { "-", -1 }, Case { "99999999999999999999", -1 }, Case { "4294967296", 4294967296 } }) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(parse_snapshot_size(c.line), c.size);
+        EXPECT_EQ(survey::parse_snapshot_size(c.line), c.size);
     }
 }
