@@ -45,16 +45,20 @@ done
 if command -v lintian >/dev/null; then
   lintian --display-info --color never "$deb" 2>&1 | grep -v '^running with root privileges' >"$work/lintian.txt" || true
   cat "$work/lintian.txt"
-  if grep -E '^[EW]: |hardening-no-' "$work/lintian.txt"; then fail "lintian"; fi
-  # The hardening as the binaries carry it: every symbol bound at start.
-  for program in usr/bin/ORNSETUP usr/bin/korvane-machine usr/bin/korvane-report \
-                 usr/lib/korvane/ORNREC usr/lib/korvane/ORNEX usr/lib/korvane/ORNUNI; do
-    dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$program" >"$work/program"
-    readelf -d "$work/program" | grep -q 'FLAGS.*NOW' || fail "$program is not bound at start"
-  done
+  # A sanitizer build is checked for errors and warnings only: its programs are
+  # built for the sanitizers, not as the package ships them.
+  refused='^[EW]: |hardening-no-'
+  if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then refused='^[EW]: '; fi
+  if grep -E "$refused" "$work/lintian.txt"; then fail "lintian"; fi
 else
   echo "lintian is missing: the package is not checked by it (install lintian)"
 fi
+# The hardening as the binaries carry it: every symbol bound at start.
+for program in usr/bin/ORNSETUP usr/bin/korvane-machine usr/bin/korvane-report \
+               usr/lib/korvane/ORNREC usr/lib/korvane/ORNEX usr/lib/korvane/ORNUNI; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$program" >"$work/program"
+  readelf -d "$work/program" | grep -q 'FLAGS.*NOW' || fail "$program is not bound at start"
+done
 
 # The programs as installed, from an unpacked copy.
 dpkg-deb -x "$deb" "$work/root"

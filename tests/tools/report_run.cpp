@@ -60,6 +60,11 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
     pid_t pid = fork();
     if (pid == 0) {
         setsid(); // no controlling terminal
+        // A test acting as an ordinary user runs the tool wholly as that user
+        // (a program whose user ids differ runs in the sanitizers' secure mode).
+        if (geteuid() != getuid() && (setresgid(getegid(), getegid(), getegid()) != 0
+                                      || setresuid(geteuid(), geteuid(), geteuid()) != 0))
+            _exit(126);
         setenv("KORVANE_PREFIX", prefix.value_or(machine.prefix()).c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");

@@ -348,9 +348,6 @@ TEST(ReportTool, StatesAnUnreadableSnapshotAsOneError)
     testing_support::OrdinaryUser user(machine.prefix());
     if (!user.active())
         GTEST_SKIP() << user.why_not();
-    // A program whose user ids differ cannot be searched for leaks (under the sanitizers).
-    std::string const sanitizer_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    setenv("ASAN_OPTIONS", (sanitizer_options + ":detect_leaks=0").c_str(), 1);
     std::string const error = "korvane-report: cannot read the snapshot: Permission denied (c:\\ORNEX\\snapshot.dat, "
         + machine.host("ORNEX/Snapshot.dat").string() + ")\n";
     for (auto const& arguments : { Lines { "show" }, Lines { "show", "--live" }, Lines { "runs" } }) {
@@ -360,7 +357,6 @@ TEST(ReportTool, StatesAnUnreadableSnapshotAsOneError)
         EXPECT_EQ(run.err, error);
         EXPECT_EQ(run.out, "");
     }
-    setenv("ASAN_OPTIONS", sanitizer_options.c_str(), 1);
 }
 
 TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
