@@ -34,17 +34,22 @@ korvane::Result<FolderLock> lock_folder(std::string_view windows_folder)
         return host.error();
     if (!host->is_folder)
         return make_error(kPathNotFound, std::string(windows_folder));
-    int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return lock_host_folder(host->path, windows_folder);
+}
+
+korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const& folder, std::string_view name)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return error_from_errno(errno, std::string(windows_folder));
+        return error_from_errno(errno, std::string(name));
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         int saved = errno;
         close(fd);
         if (saved == EWOULDBLOCK)
-            return make_error(kFileAlreadyOpen, std::string(windows_folder));
-        return error_from_errno(saved, std::string(windows_folder));
+            return make_error(kFileAlreadyOpen, std::string(name));
+        return error_from_errno(saved, std::string(name));
     }
     return FolderLock(fd);
 }

@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace platform {
@@ -22,7 +23,7 @@ public:
     bool held() const { return m_fd >= 0; }
 
 private:
-    friend korvane::Result<FolderLock> lock_folder(std::string_view);
+    friend korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const&, std::string_view);
     explicit FolderLock(int fd) : m_fd(fd) { }
     int m_fd = -1;
 };
@@ -31,5 +32,7 @@ private:
 // already open) while another holder has it, with 76 when the folder does not
 // exist, or with the error that opening the folder gave.
 [[nodiscard]] korvane::Result<FolderLock> lock_folder(std::string_view windows_folder);
+// The same on a host folder (the machine's own folders), `name` in the errors.
+[[nodiscard]] korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const& folder, std::string_view name);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/windows_path.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -191,7 +193,9 @@ std::vector<RunningProgram> running_programs()
 
 korvane::Result<void> send_close_request(RunningProgram const& program, HostCloseRequest request)
 {
-    int signal_number = request == HostCloseRequest::WindowsEnding ? SIGTERM : SIGINT;
+    int signal_number = request == HostCloseRequest::WindowsEnding ? SIGTERM
+        : request == HostCloseRequest::TaskList                    ? SIGINT
+                                                                   : SIGUSR1;
     if (::kill(program.pid, signal_number) != 0)
         return error_from_errno(errno, program.name);
     return {};
@@ -295,6 +299,28 @@ bool wait_until_idle(RunningProgram const& program, int timeout_milliseconds)
         std::this_thread::sleep_for(milliseconds(50));
     }
     return false;
+}
+
+} // namespace platform
+
+namespace platform {
+
+bool written_since_start(RunningProgram const& program, std::string_view windows_file)
+{
+    auto host = resolve(windows_file);
+    struct stat file {}, record {};
+    if (!host || ::stat(host->path.c_str(), &file) != 0 || ::stat(record_path(program).c_str(), &record) != 0)
+        return false;
+    if (file.st_mtim.tv_sec != record.st_mtim.tv_sec)
+        return file.st_mtim.tv_sec > record.st_mtim.tv_sec;
+    return file.st_mtim.tv_nsec >= record.st_mtim.tv_nsec;
+}
+
+korvane::Result<FolderLock> lock_machine_for_watch()
+{
+    std::error_code error;
+    fs::create_directories(run_folder(), error);
+    return lock_host_folder(run_folder(), "the machine's watch");
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 // (in a process group of its own), so the session's end reaches it.
 
 #include "base/result.h"
+#include "platform/folder_lock.h"
 #include "platform/host_signals.h"
 
 #include <filesystem>
@@ -46,6 +47,14 @@ void forget_this_process();
 } // namespace platform
 
 namespace platform {
+
+// Whether the file (a Windows path) was written after the program was
+// started: a recorder that has written its snapshot has done its run.
+bool written_since_start(RunningProgram const&, std::string_view windows_file);
+
+// The lock that one `korvane-machine watch` at a time holds on the machine
+// (on PREFIX/run/): fails with 55 while another watch holds it.
+[[nodiscard]] korvane::Result<FolderLock> lock_machine_for_watch();
 
 // Waits until the program has ended or sits idle (asleep, using no processor
 // time for a moment), as a user waits for the disk light after log-in; false

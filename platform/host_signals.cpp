@@ -27,7 +27,7 @@ void queue_request(char code)
 void on_signal(int number)
 {
     int saved = errno;
-    queue_request(number == SIGINT ? 'I' : 'E');
+    queue_request(number == SIGINT ? 'I' : number == SIGUSR1 ? 'P' : 'E');
     errno = saved;
 }
 
@@ -48,17 +48,19 @@ void watch_host_close_requests()
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGUSR1, &action, nullptr);
     sigset_t close_signals;
     sigemptyset(&close_signals);
     sigaddset(&close_signals, SIGTERM);
     sigaddset(&close_signals, SIGHUP);
     sigaddset(&close_signals, SIGINT);
+    sigaddset(&close_signals, SIGUSR1);
     sigprocmask(SIG_UNBLOCK, &close_signals, nullptr);
 }
 
 void post_host_close_request(HostCloseRequest request)
 {
-    queue_request(request == HostCloseRequest::TaskList ? 'I' : 'E');
+    queue_request(request == HostCloseRequest::TaskList ? 'I' : request == HostCloseRequest::Program ? 'P' : 'E');
 }
 
 std::optional<HostCloseRequest> take_host_close_request()
@@ -72,7 +74,9 @@ std::optional<HostCloseRequest> take_host_close_request()
         ssize_t got = read(g_pipe[0], &code, 1);
         if (got == 1) {
             g_pending = 1; // more requests may be waiting behind this one
-            return code == 'I' ? HostCloseRequest::TaskList : HostCloseRequest::WindowsEnding;
+            if (code == 'I')
+                return HostCloseRequest::TaskList;
+            return code == 'P' ? HostCloseRequest::Program : HostCloseRequest::WindowsEnding;
         }
         if (got < 0 && errno == EINTR)
             continue;

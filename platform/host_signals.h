@@ -1,17 +1,19 @@
 #pragma once
 // Close requests from the host: SIGTERM and SIGHUP (the session ends) are
-// "Windows ending", SIGINT is "task list". A signal only sets a flag; the
-// event pump takes it on the program's one thread.
+// "Windows ending", SIGINT is "task list", SIGUSR1 is the machine tool ending
+// a program as the program closes its own window (nothing asked, nothing
+// noted). A signal only sets a flag; the event pump takes it on the
+// program's one thread.
 
 #include <optional>
 
 namespace platform {
 
-enum class HostCloseRequest { WindowsEnding, TaskList };
+enum class HostCloseRequest { WindowsEnding, TaskList, Program };
 
 // Installs the handlers (once). Each program calls it first thing in main, so
 // that a request arriving while it starts is held, not taken by the default
-// action, and handled by the program once it is ready. The three signals are
+// action, and handled by the program once it is ready. The four signals are
 // also unblocked: a mask inherited from the starter must not keep them away.
 void watch_host_close_requests();
 // Queues a request as if its signal had arrived: the program's own way of

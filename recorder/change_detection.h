@@ -12,6 +12,7 @@
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
 #include "survey/classification.h"
+#include "survey/folder_pairing.h"
 #include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
 
@@ -87,15 +88,14 @@ private:
     void finish();
 
     // The folder pass.
-    void pair_old_folders();
-    PassEnd compare_folders();
+    PassEnd pair_and_compare_folders(bool folder_step);
+    PassEnd compare_folders(survey::FolderPairing const& pairing);
     bool folder_is_gone(std::string const& folder);
 
     // The file pass.
     struct FolderFiles {
         korvane::Result<FileListing> listing = korvane::Error {};
-        survey::NamePairs pairs;
-        std::vector<std::optional<std::size_t>> old_in_folder; // per old file: its place among the names paired
+        survey::SectionPairs pairs;
     };
     PassEnd new_files_in_new_folders();
     PassEnd compare_files();
@@ -133,9 +133,7 @@ private:
     FolderListings m_listings;
     std::string m_stamp;
     survey::FolderList m_old_folders;
-    survey::NamePairs m_folder_pairs;
-    std::unordered_map<std::string, std::string> m_respelt_folders;
-    std::unordered_set<std::string> m_gone_siblings;
+    survey::StoredFolderPlaces m_old_folder_places;
     survey::FolderList m_new_folders;
     FoldedSet m_drives_not_ready;
     bool m_new_files_step = false;

@@ -146,11 +146,7 @@ PassEnd ChangeDetection::compare()
     m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
         || m_settings.report_date_changes || m_settings.report_internet_activity;
 
-    pair_old_folders();
-    if (folder_step)
-        KORVANE_PASS(compare_folders());
-    m_old_folders = survey::FolderList();
-    m_folder_pairs = survey::NamePairs();
+    KORVANE_PASS(pair_and_compare_folders(folder_step));
     KORVANE_PASS(pump());
     if (m_new_files_step)
         KORVANE_PASS(new_files_in_new_folders());

@@ -18,11 +18,10 @@ namespace recorder::detection {
 // The files of an old folder as listed now, found as this walk found the folder.
 korvane::Result<FileListing> ChangeDetection::files_of_old_folder(std::string const& folder)
 {
-    if (m_gone_siblings.count(folder))
+    auto now = m_old_folder_places.now(folder);
+    if (!now)
         return platform::make_error(platform::kPathNotFound, folder);
-    if (auto it = m_respelt_folders.find(folder); it != m_respelt_folders.end())
-        return m_listings.files_of(it->second);
-    return m_listings.files_of(folder);
+    return m_listings.files_of(*now);
 }
 
 PassEnd ChangeDetection::new_files_in_new_folders()
@@ -92,24 +91,19 @@ ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& fo
 {
     FolderFiles current;
     current.listing = files_of_old_folder(folder);
-    if (!current.listing)
-        return current;
-    std::vector<std::string_view> stored;
-    current.old_in_folder.assign(old_files.size(), std::nullopt);
-    for (std::size_t i = 0; i < old_files.size(); ++i) {
-        std::string_view path(old_files[i].path);
-        bool in_folder = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-            && path.find('\\', folder.size()) == std::string_view::npos;
-        if (!in_folder)
-            continue;
-        current.old_in_folder[i] = stored.size();
-        stored.push_back(path.substr(folder.size()));
-    }
+    std::vector<std::string_view> paths;
+    paths.reserve(old_files.size());
+    for (auto const& old : old_files)
+        paths.push_back(old.path);
+    // A folder that could not be listed has no names to pair with; its
+    // entries are still known to be its own.
     std::vector<std::string_view> names;
-    names.reserve(current.listing->size());
-    for (auto const& file : *current.listing)
-        names.push_back(file.name);
-    current.pairs = survey::pair_names(stored, names);
+    if (current.listing) {
+        names.reserve(current.listing->size());
+        for (auto const& file : *current.listing)
+            names.push_back(file.name);
+    }
+    current.pairs = survey::pair_section_files(folder, paths, names);
     return current;
 }
 
@@ -150,9 +144,9 @@ void ChangeDetection::removed_and_changed_files(std::vector<OldFile> const& old_
     for (std::size_t i = 0; i < old_files.size(); ++i) {
         auto const& old = old_files[i];
         CurrentFile now;
-        bool in_folder = i < current.old_in_folder.size() && current.old_in_folder[i];
+        bool in_folder = i < current.pairs.in_folder.size() && current.pairs.in_folder[i];
         if (in_folder && listed) {
-            if (auto index = current.pairs.current_of_stored[*current.old_in_folder[i]])
+            if (auto index = current.pairs.current_of_entry[i])
                 now = from_listing((*current.listing)[*index]);
         } else if (in_folder && folder_gone) {
             now.exists = false;

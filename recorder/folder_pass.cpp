@@ -1,5 +1,6 @@
 // The folder pass: the walk's folders against the snapshot's folder list,
-// from the first position where they differ. New folders are recorded (and
+// paired one to one (survey/folder_pairing.h), from the first position where
+// the lists differ. New folders are recorded (and
 // kept for the file pass), removed ones are recorded once their absence is
 // certain.
 
@@ -10,36 +11,27 @@
 #include "platform/text.h"
 #include "platform/windows_path.h"
 #include "survey/folder_list_difference.h"
+#include "survey/folder_pairing.h"
 #include "survey/report_file.h"
 
 namespace recorder::detection {
 
-// The snapshot's folders paired with this walk's, exact first (pair_names).
-// The file steps keep what they need of it: the spelling this walk found
-// for an old folder spelt in another letter case, and the old folders whose
-// name, ignoring case, this walk gave to another folder (a case sibling
-// that is gone: a lookup ignoring case would find the sibling).
-void ChangeDetection::pair_old_folders()
+// The pairing serves the folder comparison; the file pass keeps of it
+// where each old folder is found now. The old list goes with it.
+PassEnd ChangeDetection::pair_and_compare_folders(bool folder_step)
 {
-    auto const& current = m_state.current_folders;
-    m_folder_pairs = survey::pair_names(std::vector<std::string_view>(m_old_folders.begin(), m_old_folders.end()),
-                                std::vector<std::string_view>(current.begin(), current.end()));
-    FoldedSet current_folded;
-    current_folded.reserve(current.size());
-    for (auto const& folder : current)
-        current_folded.insert(platform::to_lower_ascii(folder));
-    for (std::size_t x = 0; x < m_old_folders.size(); ++x) {
-        auto const& folder = m_old_folders[x];
-        if (auto index = m_folder_pairs.current_of_stored[x]) {
-            if (current[*index] != folder)
-                m_respelt_folders.emplace(folder, current[*index]);
-        } else if (current_folded.count(platform::to_lower_ascii(folder))) {
-            m_gone_siblings.insert(folder);
-        }
+    PassEnd end = PassEnd::Done;
+    {
+        survey::FolderPairing pairing(m_old_folders, m_state.current_folders);
+        m_old_folder_places = survey::StoredFolderPlaces(m_old_folders, pairing);
+        if (folder_step)
+            end = compare_folders(pairing);
     }
+    m_old_folders = survey::FolderList();
+    return end;
 }
 
-PassEnd ChangeDetection::compare_folders()
+PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
 {
     auto const& current = m_state.current_folders;
     auto const& old = m_old_folders;
@@ -49,10 +41,9 @@ PassEnd ChangeDetection::compare_folders()
     if (!from)
         return PassEnd::Done;
 
-    auto const& pairs = m_folder_pairs;
     for (std::size_t x = *from; x < current.size(); ++x) {
         KORVANE_PASS(pump());
-        if (pairs.current_taken[x])
+        if (pairing.taken(x))
             continue;
         auto const& folder = current[x];
         m_new_folders.push_back(folder);
@@ -61,13 +52,14 @@ PassEnd ChangeDetection::compare_folders()
     }
     if (!m_settings.report_dirs_removed)
         return PassEnd::Done;
-    // A folder that this walk found exists; only the others are tested on disk.
+    // A folder that this walk found exists; only the others are tested on
+    // disk, where the walk's own spelling of their paired ancestor leads.
     for (std::size_t x = *from; x < old.size(); ++x) {
         KORVANE_PASS(pump());
-        if (pairs.current_of_stored[x])
+        if (pairing.current_of(x))
             continue;
         auto const& folder = old[x];
-        bool gone = m_gone_siblings.count(folder) != 0 || folder_is_gone(folder);
+        bool gone = pairing.certainly_gone(x) || folder_is_gone(pairing.spelt_now(x));
         if (!gone || ignored_temp(folder))
             continue;
         write_report(survey::record_line(survey::RecordCode::RemovedFolder, folder));

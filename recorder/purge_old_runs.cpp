@@ -2,6 +2,7 @@
 
 #include "common/program_files.h"
 #include "survey/report_file.h"
+#include "survey/run_notes.h"
 
 #include <cmath>
 #include <optional>
@@ -52,9 +53,12 @@ void purge_old_runs(RecorderState& state, platform::Clock const& clock)
         return;
     auto start = first_kept_header(reader.value(), today, state.settings.auto_purge_days);
     // A kept header on the first line drops nothing. The run has no error
-    // handling here: a failed rewrite leaves the ReportFile as it was.
-    if (start && *start != 0)
-        (void)survey::keep_report_from(reader.value(), *start, report_path, state.path_of(common::kReportPurgeName));
+    // handling here: a failed rewrite leaves the ReportFile as it was. The
+    // notes of the dropped runs go with them.
+    if (!start || *start == 0)
+        return;
+    if (survey::keep_report_from(reader.value(), *start, report_path, state.path_of(common::kReportPurgeName)))
+        (void)survey::drop_notes_of_purged_runs(state.install_folder);
 }
 
 } // namespace recorder

@@ -13,7 +13,7 @@ std::optional<std::size_t> first_folder_difference(FolderList const& old, Folder
     for (std::size_t x = 0; x < common; ++x) {
         if (go_on && !go_on())
             return std::nullopt;
-        if (!platform::equals_ignoring_case(old[x], current[x]))
+        if (old[x] != current[x])
             return x;
     }
     if (old.size() != current.size() && common > 0)

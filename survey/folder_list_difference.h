@@ -11,7 +11,10 @@
 
 namespace survey {
 
-// The first position (from 0) where the lists differ, ignoring case; when
+// The first position (from 0) where the lists differ, letter case included
+// (a folder spelt anew is a difference; the pairing then finds it is the
+// same folder, while a folder beside it whose name differs only in case is
+// never passed over); when
 // only their lengths differ, the last position they have in common. Nothing
 // when they are the same, or when either is empty (no folder change is then
 // reported at all). `go_on` is asked before each position is compared; when

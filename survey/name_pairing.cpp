@@ -53,4 +53,29 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
     return pairs;
 }
 
+SectionPairs pair_section_files(std::string_view folder, std::vector<std::string_view> const& entry_paths,
+                                std::vector<std::string_view> const& current_names)
+{
+    SectionPairs section;
+    section.in_folder.assign(entry_paths.size(), false);
+    section.current_of_entry.assign(entry_paths.size(), std::nullopt);
+    std::vector<std::string_view> stored;
+    std::vector<std::size_t> entry_of_stored;
+    for (std::size_t i = 0; i < entry_paths.size(); ++i) {
+        auto path = entry_paths[i];
+        bool in_folder = !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+            && path.find('\\', folder.size()) == std::string_view::npos;
+        if (!in_folder)
+            continue;
+        section.in_folder[i] = true;
+        entry_of_stored.push_back(i);
+        stored.push_back(path.substr(folder.size()));
+    }
+    auto pairs = pair_names(stored, current_names);
+    for (std::size_t s = 0; s < stored.size(); ++s)
+        section.current_of_entry[entry_of_stored[s]] = pairs.current_of_stored[s];
+    section.current_taken = std::move(pairs.current_taken);
+    return section;
+}
+
 } // namespace survey

@@ -25,4 +25,17 @@ struct NamePairs {
 // `current` in listing order. Equal stored names after the first pair with nothing.
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current);
 
+// The file entries of one folder section of a snapshot (full paths) paired
+// with the names listed in the folder now. An entry whose path is not the
+// folder's path followed by a name (a damaged section) is not in the folder
+// and pairs with nothing.
+struct SectionPairs {
+    std::vector<bool> in_folder;                           // per entry
+    std::vector<std::optional<std::size_t>> current_of_entry; // per entry: the current name it is
+    std::vector<bool> current_taken;                       // per current name
+};
+
+SectionPairs pair_section_files(std::string_view folder, std::vector<std::string_view> const& entry_paths,
+                                std::vector<std::string_view> const& current_names);
+
 } // namespace survey

@@ -1,12 +1,10 @@
 #include "tools/machine_tool.h"
 
-#include "common/install_folders.h"
-#include "platform/directory_search.h"
+#include "tools/machine_watch.h"
+#include "tools/startup_programs.h"
+
 #include "platform/host_processes.h"
 #include "platform/machine.h"
-#include "platform/start_menu.h"
-#include "platform/text.h"
-#include "platform/text_file.h"
 #include "platform/windows_path.h"
 
 #include <optional>
@@ -24,36 +22,17 @@ constexpr char kCommandHelp[] =
     "  shutdown        ask the machine's running programs to end (\"Windows ending\") and wait\n"
     "  close PROGRAM   ask one program to end, as from the task list\n"
     "  run PATH        run a program of the machine (a Windows path) in the foreground\n"
-    "  drives          list the drive map\n\n"
+    "  drives          list the drive map\n"
+    "  watch [--note TEXT] [--format text|json] -- COMMAND [ARGS...]\n"
+    "                  record a run right before COMMAND and right after it, and print the\n"
+    "                  report of COMMAND's run as korvane-report show does; the status is\n"
+    "                  COMMAND's when it failed, else 0 nothing changed, 1 changes, 2 an error\n\n"
     "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane.\n";
 
 std::string usage()
 {
-    return "usage: korvane-machine logon | shutdown | close PROGRAM | run PATH | drives\n";
-}
-
-// The program a StartUp entry starts: the entry itself for a program, the
-// target named on the first line of a shortcut.
-std::optional<std::string> startup_target(std::string const& folder, std::string const& name)
-{
-    if (platform::ends_with_ignoring_case(name, ".exe"))
-        return folder + name;
-    if (platform::ends_with_ignoring_case(name, ".lnk")) {
-        auto reader = platform::TextReader::open(folder + name);
-        if (!reader)
-            return std::nullopt;
-        return reader->read_line();
-    }
-    return std::nullopt;
-}
-
-std::string program_name(std::string const& windows_path)
-{
-    auto slash = windows_path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? windows_path : windows_path.substr(slash + 1);
-    if (platform::ends_with_ignoring_case(name, ".exe"))
-        name.resize(name.size() - 4);
-    return platform::to_upper_ascii(name);
+    return "usage: korvane-machine logon | shutdown | close PROGRAM | run PATH | drives\n"
+           "       korvane-machine watch [--note TEXT] [--format text|json] -- COMMAND [ARGS...]\n";
 }
 
 // The process of a program of that name that runs already, if any.
@@ -75,7 +54,6 @@ bool still_runs(platform::RunningProgram const& program)
 
 int logon(std::ostream& out, std::ostream& err)
 {
-    auto windows = common::windows_folder();
     int status = 0;
     std::vector<platform::RunningProgram> started;
     // Started while one of the same name runs: such a program (a second
@@ -86,34 +64,26 @@ int logon(std::ostream& out, std::ostream& err)
         platform::RunningProgram first;
     };
     std::vector<SecondStart> second_starts;
-    for (auto const& folder : { platform::user_startup_folder(windows), platform::all_users_startup_folder() }) {
-        auto entries = platform::list_entries(folder, "*.*", platform::kAllFiles);
-        if (!entries)
+    for (auto const& entry : startup_programs()) {
+        auto host = platform::resolve(entry.windows_path);
+        if (!host || !host->exists) {
+            err << "korvane-machine: " << entry.windows_path << ": not found\n";
             continue;
-        for (auto const& entry : *entries) {
-            auto target = startup_target(folder, entry.name);
-            if (!target)
-                continue;
-            auto host = platform::resolve(*target);
-            if (!host || !host->exists) {
-                err << "korvane-machine: " << *target << ": not found\n";
-                continue;
-            }
-            auto running = running_program_named(program_name(*target));
-            auto program = platform::start_program(host->path, program_name(*target));
-            if (!program) {
-                err << "korvane-machine: " << *target << ": " << program.error().description << "\n";
-                status = 1;
-                continue;
-            }
-            if (running)
-                second_starts.push_back({ *target, *program, *running });
-            else
-                out << "started " << *target << "\n";
-            started.push_back(*program);
-            // The session may end while the programs settle.
-            platform::forward_close_requests_to(started);
         }
+        auto running = running_program_named(entry.name);
+        auto program = platform::start_program(host->path, entry.name);
+        if (!program) {
+            err << "korvane-machine: " << entry.windows_path << ": " << program.error().description << "\n";
+            status = 1;
+            continue;
+        }
+        if (running)
+            second_starts.push_back({ entry.windows_path, *program, *running });
+        else
+            out << "started " << entry.windows_path << "\n";
+        started.push_back(*program);
+        // The session may end while the programs settle.
+        platform::forward_close_requests_to(started);
     }
     for (auto const& program : started)
         if (!platform::wait_until_idle(program, kSettleMilliseconds))
@@ -228,7 +198,7 @@ int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& ou
     }
     auto const& command = arguments[0];
     bool const known = (arguments.size() == 1 && (command == "logon" || command == "shutdown" || command == "drives"))
-        || (arguments.size() == 2 && (command == "close" || command == "run"));
+        || (arguments.size() == 2 && (command == "close" || command == "run")) || command == "watch";
     if (known && !platform::machine_is_made(platform::machine())) {
         err << "korvane-machine: " << platform::no_machine_text(platform::machine()) << "\n";
         return 2;
@@ -243,6 +213,14 @@ int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& ou
         return run(arguments[1], err);
     if (command == "drives" && arguments.size() == 1)
         return drives(out);
+    if (command == "watch") {
+        auto options = parse_watch_options({ arguments.begin() + 1, arguments.end() });
+        if (!options) {
+            err << "korvane-machine: cannot " << options.error().description << "\n" << usage();
+            return 2;
+        }
+        return watch(*options, out, err);
+    }
     err << usage();
     return 2;
 }

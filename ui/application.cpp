@@ -212,7 +212,9 @@ bool take_host_close_requests()
     bool taken = false;
     while (auto request = platform::take_host_close_request()) {
         taken = true;
-        auto reason = *request == platform::HostCloseRequest::WindowsEnding ? CloseReason::Windows : CloseReason::TaskList;
+        auto reason = *request == platform::HostCloseRequest::WindowsEnding ? CloseReason::Windows
+            : *request == platform::HostCloseRequest::TaskList               ? CloseReason::TaskList
+                                                                             : CloseReason::Program;
         // A program without a form that takes the request simply ends, as it
         // would when its windows all agree to close.
         if (Form* target = app().close_target)

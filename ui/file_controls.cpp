@@ -14,20 +14,18 @@ DriveList::DriveList(Form& form, std::string name)
 
 void DriveList::refresh()
 {
-    m_items.clear();
-    m_marks.clear();
-    m_index = -1;
+    std::vector<std::string> entries;
+    int current = -1;
     for (auto const& drive : platform::machine().drives()) {
         std::string entry { platform::fold_ascii(drive.letter), ':' };
         if (!drive.label.empty())
             entry += " [" + drive.label + "]";
         // The current drive (C) is the chosen entry, as a drive list starts.
         if (platform::fold_ascii(drive.letter) == 'c')
-            m_index = static_cast<int>(m_items.size());
-        m_items.push_back(std::move(entry));
-        m_marks.push_back(false);
+            current = static_cast<int>(entries.size());
+        entries.push_back(std::move(entry));
     }
-    changed();
+    replace_items(std::move(entries), current);
 }
 
 char DriveList::letter(int i) const
@@ -46,10 +44,7 @@ korvane::Result<void> DirList::set_path(std::string folder)
     // A folder path is kept without its trailing backslash, except a drive root ("C:\").
     while (m_path.size() > 3 && (m_path.back() == '\\' || m_path.back() == '/'))
         m_path.pop_back();
-    m_items = std::move(subfolders.value());
-    m_marks.assign(m_items.size(), false);
-    m_index = -1;
-    changed();
+    replace_items(std::move(subfolders.value()), -1);
     return {};
 }
 
@@ -59,13 +54,11 @@ korvane::Result<void> FileList::set_path(std::string folder)
     if (!entries)
         return entries.error();
     m_path = std::move(folder);
-    m_items.clear();
+    std::vector<std::string> files;
     for (auto& entry : entries.value())
         if (!entry.is_folder)
-            m_items.push_back(std::move(entry.name));
-    m_marks.assign(m_items.size(), false);
-    m_index = -1;
-    changed();
+            files.push_back(std::move(entry.name));
+    replace_items(std::move(files), -1);
     return {};
 }
 

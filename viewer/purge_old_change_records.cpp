@@ -6,6 +6,7 @@
 #include "common/markers.h"
 #include "common/program_files.h"
 #include "platform/text.h"
+#include "survey/run_notes.h"
 #include "ui/application.h"
 #include "viewer/forms/purge_form.h"
 #include "viewer/reports/purge_runs.h"
@@ -89,6 +90,8 @@ void run_manual_purge()
     auto purged = purge_report_file(report, state.path_of(common::kReportPurgeName), chosen);
     if (!purged)
         say_purge_failed(purged.error());
+    else if (*purged == PurgeOutcome::Purged)
+        (void)survey::drop_notes_of_purged_runs(state.install_folder); // the runs' notes go with them
 }
 
 } // namespace viewer

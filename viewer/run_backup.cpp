@@ -44,17 +44,13 @@ CheckOutcome check_destination(BackupForm& form, char letter)
     return CheckOutcome::Proceed;
 }
 
-// Proceed keeps the marked entries, unmarked, for the passes.
+// Proceed keeps the marked entries, unmarked, for the passes. They go in
+// one step, then window events run: one by one, each removal would redraw a
+// long list again.
 void keep_marked_entries(ui::ListBox& list)
 {
-    for (int i = list.count() - 1; i >= 0; --i) {
-        if (i >= list.count() || list.marked(i))
-            continue;
-        list.remove_item(i);
-        ui::do_events();
-    }
-    for (int i = 0; i < list.count(); ++i)
-        list.set_marked(i, false);
+    list.keep_marked_items();
+    ui::do_events();
 }
 
 } // namespace

@@ -90,3 +90,18 @@ TEST(PurgeOldRuns, WithoutAReportFileNothingIsWritten)
     EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
     EXPECT_FALSE(machine.exists("ORNEX/Report.new"));
 }
+
+TEST(PurgeOldRuns, DropsTheNotesOfThePurgedRuns)
+{
+    testing_support::MachineFixture machine;
+    machine.write("ORNEX/Report.dat", crlf(runs({ &kRun17, &kRun19, &kRun20, &kRun25 })));
+    machine.write("ORNEX/Snapshot.dat", crlf({ "03-27-2001 @ 08:00:00", "***" }));
+    machine.write("ORNEX/Notes.dat", crlf({ "03-17-2001 @ 08:00:00\told", "03-25-2001 @ 08:00:00\tkept",
+                                            "03-27-2001 @ 08:00:00\tcurrent" }));
+    recorder::RecorderState state;
+    state.install_folder = "C:\\ORNEX\\";
+    state.settings.auto_purge_days = 7;
+    recorder::purge_old_runs(state, FixedClock(at(3, 27, 13)));
+    EXPECT_EQ(machine.read("ORNEX/Report.dat"), crlf(kRun25));
+    EXPECT_EQ(machine.read("ORNEX/Notes.dat"), crlf({ "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));
+}

@@ -17,7 +17,7 @@ TEST(FolderListDifference, WhereTheListsStopBeingTheSame)
     };
     Case const cases[] = {
         { "the same", { "C:\\", "C:\\A\\" }, { "C:\\", "C:\\A\\" }, std::nullopt },
-        { "the same but for case", { "C:\\", "C:\\a\\" }, { "c:\\", "C:\\A\\" }, std::nullopt },
+        { "the same but for case", { "C:\\", "C:\\a\\" }, { "C:\\", "C:\\A\\" }, 1 },
         { "one differs", { "C:\\", "C:\\A\\", "C:\\B\\" }, { "C:\\", "C:\\X\\", "C:\\B\\" }, 1 },
         { "one more now", { "C:\\", "C:\\A\\" }, { "C:\\", "C:\\A\\", "C:\\B\\" }, 1 },
         { "one fewer now", { "C:\\", "C:\\A\\", "C:\\B\\" }, { "C:\\", "C:\\A\\" }, 1 },

@@ -72,6 +72,16 @@ TEST(NetEffect, KeepsWhatChangedBetweenTheSpansEnds)
     };
     Case const cases[] = {
         { "added then removed", { kRun1, "Dc:\\DATA\\tmp.txt", kRun2, "Ec:\\DATA\\tmp.txt" }, {} },
+        // The recorder keeps a file renamed only in letter case as one file, without a record.
+        { "added, renamed in case, removed", { kRun1, "Dc:\\t\\Ab.txt", kRun3, "Ec:\\t\\ab.txt" }, {} },
+        { "removed and added again in another case",
+          { kRun1, "Ec:\\t\\Ab.txt", kRun2, "Dc:\\t\\ab.txt" },
+          { .changed = { "c:\\t\\ab.txt", "Size:-1 =>-1      Date: -1 => -1", "1" } } },
+        { "twins in another case stay two files",
+          { kRun1, "Dc:\\t\\Ab.txt", kRun2, "Dc:\\t\\ab.txt", kRun3, "Ec:\\t\\Ab.txt" },
+          { .new_files = { "c:\\t\\ab.txt" } } },
+        { "a folder in another case in the same run is another folder",
+          { kRun1, "Ac:\\daTA\\", "Bc:\\Data\\" }, { .new_folders = { "c:\\daTA\\" }, .deleted_folders = { "c:\\Data\\" } } },
         { "removed then added",
           { kRun1, "Ec:\\DATA\\cfg.txt", kRun2, "Dc:\\DATA\\cfg.txt" },
           { .changed = { "c:\\DATA\\cfg.txt", "Size:-1 =>-1      Date: -1 => -1", "1" } } },

@@ -176,7 +176,10 @@ TextReport parse_text_report(std::string const& text)
             continue;
         }
         if (section == 0) {
-            report.span = line;
+            if (report.span.empty())
+                report.span = line;
+            else
+                report.run_notes.push_back(line);
         } else if (section == 1) {
             report.summary.push_back(line);
         } else if (heading_next) {

@@ -39,10 +39,12 @@ inline ToolRun run_report(testing_support::MachineFixture const& machine, std::v
     return run_tool(machine, "korvane-report", arguments, input);
 }
 
-// The text report cut into its parts: the span line, the summary rows
-// ("Caption: value"), and each list under its heading, without the indent.
+// The text report cut into its parts: the span line and the notes under it,
+// the summary rows ("Caption: value"), and each list under its heading,
+// without the indent.
 struct TextReport {
     std::string span;
+    std::vector<std::string> run_notes;
     std::vector<std::string> summary;
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> lists;

@@ -219,6 +219,50 @@ TEST(ReportTool, GivesTheSameReportAsJson)
     EXPECT_EQ(runs["current"]["started"], "12-05-2026 @ 08:00:00");
 }
 
+TEST(ReportTool, ShowsListsPastSixteenBitsWhole)
+{
+    // More entries than a 16-bit count holds in each list that once had one,
+    // and in a stored configuration block.
+    constexpr std::size_t kMany = 40000;
+    MachineFixture machine;
+    machine.write_default_settings();
+    std::string text = "*12-01-2026 @ 08:00:00\r\n";
+    for (char code : { 'A', 'B', 'E' })
+        for (std::size_t i = 0; i < kMany; ++i)
+            text += std::string(1, code) + "c:\\F" + std::to_string(i) + "\r\n";
+    text += "YC:\\WINDOWS\\WIN.INI\r\n";
+    for (std::size_t i = 0; i < kMany; ++i)
+        text += "line" + std::to_string(i) + "\r\n";
+    text += "ZC:\\WINDOWS\\WIN.INI\r\n";
+    machine.write("ORNEX/Report.dat", text);
+    machine.write("ORNEX/Snapshot.dat", crlf({ "12-05-2026 @ 08:00:00", "c:\\", "***", "*****" }));
+
+    auto run = run_report(machine, { "show" });
+    ASSERT_EQ(run.status, 1) << run.err;
+    auto tool = parse_text_report(run.out);
+    auto json_run = run_report(machine, { "show", "--format", "json" });
+    ASSERT_EQ(json_run.status, 1) << json_run.err;
+    auto json = nlohmann::json::parse(json_run.out);
+    struct Case {
+        char const* heading;
+        char const* key;
+        char const* count;
+    };
+    for (auto c : { Case { "Deleted directories", "deleted_directories", "directories_removed" },
+                    Case { "New directories", "new_directories", "directories_added" },
+                    Case { "Deleted files", "deleted_files", "files_removed" } }) {
+        SCOPED_TRACE(c.heading);
+        ASSERT_NE(tool.list(c.heading), nullptr) << run.out.substr(0, 2000);
+        ASSERT_EQ(tool.list(c.heading)->size(), kMany);
+        EXPECT_EQ(tool.list(c.heading)->back(), "c:\\F39999");
+        EXPECT_EQ(json[c.key].get<Lines>(), *tool.list(c.heading));
+        EXPECT_EQ(json["summary"][c.count], kMany);
+    }
+    ASSERT_NE(tool.list("WIN.INI changes"), nullptr);
+    EXPECT_EQ(tool.list("WIN.INI changes")->size(), kMany);
+    EXPECT_EQ(json["config_changes"]["win_ini"].size(), kMany);
+}
+
 TEST(ReportTool, ListsTheRunsWithTheirTurnOffTimes)
 {
     MachineFixture machine;
@@ -230,6 +274,81 @@ TEST(ReportTool, ListsTheRunsWithTheirTurnOffTimes)
                        "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.", "  Ended: 12-02-2026 @ 17:00:00",
                        "12-03-2026 @ 08:00:00", "12-04-2026 @ 08:00:00", "Current run: 12-05-2026 @ 08:00:00",
                        "  Ended: Still running" }));
+}
+
+TEST(ReportTool, ShowsTheNotesOfRunsAndFindsARunByItsNote)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    machine.write("ORNEX/Notes.dat", crlf({ "12-02-2026 @ 08:00:00\tmake install", "12-03-2026 @ 08:00:00\tapt-get install hello",
+                                            "12-04-2026 @ 08:00:00\tapt-get remove hello", "12-05-2026 @ 08:00:00\trunning now",
+                                            "11-30-2026 @ 08:00:00\ta purged run" }));
+    auto runs = run_report(machine, { "runs" });
+    ASSERT_EQ(runs.status, 0) << runs.err;
+    EXPECT_EQ(testing_support::lines_of(runs.out),
+              (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
+                       "  Note: make install", "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.",
+                       "  Ended: 12-02-2026 @ 17:00:00", "12-03-2026 @ 08:00:00", "  Note: apt-get install hello",
+                       "12-04-2026 @ 08:00:00", "  Note: apt-get remove hello", "Current run: 12-05-2026 @ 08:00:00",
+                       "  Note: running now", "  Ended: Still running" }));
+    auto runs_json = nlohmann::json::parse(run_report(machine, { "runs", "--format", "json" }).out);
+    EXPECT_TRUE(runs_json["runs"][0]["note"].is_null());
+    EXPECT_EQ(runs_json["runs"][1]["note"], "make install");
+    EXPECT_EQ(runs_json["current"]["note"], "running now");
+
+    struct Case {
+        char const* name;
+        std::string asked;
+        int status;
+        Lines runs; // the span's runs; empty for the live report
+        std::optional<std::string> note;
+    };
+    Case const cases[] = {
+        { "a note's beginning", "make", 1, { "12-02-2026 @ 08:00:00" }, "make install" },
+        { "a whole note, ignoring case", "APT-GET INSTALL HELLO", 1, { "12-03-2026 @ 08:00:00" }, "apt-get install hello" },
+        { "an entry's beginning", "12-04", 0, { "12-04-2026 @ 08:00:00" }, "apt-get remove hello" },
+        { "a run without a note", "first", 1, { "12-01-2026 @ 08:00:00" }, std::nullopt },
+        // The bare snapshot of the fixture makes the live report incomplete: status 2.
+        { "the current run is the live report", "running", 2, {}, "running now" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = run_report(machine, { "show", "--run", c.asked, "--format", "json" });
+        ASSERT_EQ(run.status, c.status) << run.err;
+        auto json = nlohmann::json::parse(run.out);
+        auto const& span = json["span"];
+        if (c.runs.empty()) {
+            EXPECT_EQ(span["kind"], "live");
+            EXPECT_EQ(span["started"], "12-05-2026 @ 08:00:00");
+        } else {
+            EXPECT_EQ(span["runs"].get<Lines>(), c.runs);
+        }
+        std::string const run_entry = c.runs.empty() ? "12-05-2026 @ 08:00:00" : c.runs.front();
+        if (c.note)
+            EXPECT_EQ(span["run_notes"], (nlohmann::json { { run_entry, *c.note } }));
+        else
+            EXPECT_TRUE(span["run_notes"].empty());
+    }
+
+    // One run alone: only its own records.
+    auto one = parse_text_report(run_report(machine, { "show", "--run", "make" }).out);
+    EXPECT_EQ(one.span, "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 (1 run)");
+    EXPECT_EQ(one.run_notes, (Lines { "Note: make install" }));
+    EXPECT_EQ(one.headings, (Lines { "Deleted files", "Changed files" }));
+    EXPECT_EQ(*one.list("Deleted files"), (Lines { "c:\\DATA\\new.txt" }));
+    auto all = parse_text_report(run_report(machine, { "show" }).out);
+    EXPECT_EQ(all.run_notes, (Lines { "Note of 12-02-2026 @ 08:00:00: make install",
+                                      "Note of 12-03-2026 @ 08:00:00: apt-get install hello",
+                                      "Note of 12-04-2026 @ 08:00:00: apt-get remove hello" }));
+
+    for (auto const& [asked, error] : { std::pair { "apt-get", "korvane-report: cannot choose run \"apt-get\": it begins the entries or notes of 2 runs" },
+                                        std::pair { "purged", "korvane-report: cannot find run \"purged\"" } }) {
+        SCOPED_TRACE(asked);
+        auto run = run_report(machine, { "show", "--run", asked });
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind(error, 0), 0u) << run.err;
+    }
+    EXPECT_EQ(run_report(machine, { "show", "--run", "make", "--from", "first" }).status, 2);
 }
 
 TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)

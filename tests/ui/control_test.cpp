@@ -145,6 +145,61 @@ TEST(Controls, SortedListInsertsInCaseInsensitiveOrderAndKeepsSelection)
     EXPECT_EQ(list.index(), -1);
 }
 
+TEST(Controls, AddingManyEntriesAtOnceEqualsAddingThemOneByOne)
+{
+    UiFixture ui;
+    ui::Form form("Lists");
+    struct Case {
+        char const* name;
+        bool sorted;
+        std::vector<std::string> before, added;
+        int selected; // index chosen before the adding
+    };
+    Case const cases[] = {
+        { "sorted, equal names keep their order", true, { "beta", "Delta" }, { "ALPHA", "delta", "alpha", "BETA", "zeta" }, 1 },
+        { "sorted into an empty list", true, {}, { "c", "A", "b", "a" }, -1 },
+        { "unsorted appends", false, { "z" }, { "b", "a" }, 0 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& one_by_one = form.add<ui::ListBox>(std::string("One") + c.name);
+        auto& at_once = form.add<ui::ListBox>(std::string("Many") + c.name);
+        for (auto* list : { &one_by_one, &at_once }) {
+            list->set_sorted(c.sorted);
+            for (auto const& entry : c.before)
+                list->add_item(entry);
+            list->set_index(c.selected);
+        }
+        for (auto const& entry : c.added)
+            one_by_one.add_item(entry);
+        auto revision = at_once.entries_revision();
+        at_once.add_items(c.added);
+        EXPECT_EQ(at_once.items(), one_by_one.items());
+        EXPECT_EQ(at_once.index(), one_by_one.index());
+        EXPECT_GT(at_once.entries_revision(), revision);
+    }
+}
+
+TEST(Controls, KeepingTheMarkedEntriesRemovesTheRestAndUnmarks)
+{
+    UiFixture ui;
+    ui::Form form("Keep");
+    auto& list = form.add<ui::ListBox>("List1");
+    list.set_multi_select(true);
+    for (auto name : { "a", "b", "c", "d", "e" })
+        list.add_item(name);
+    form.show();
+    list.set_marked(1, true);
+    list.set_marked(3, true);
+    list.set_index(3);
+    list.keep_marked_items();
+    EXPECT_EQ(list.items(), (std::vector<std::string> { "b", "d" }));
+    EXPECT_EQ(list.marked_count(), 0);
+    EXPECT_EQ(list.index(), 1) << "the selection stays on its entry";
+    list.keep_marked_items();
+    EXPECT_EQ(list.count(), 0) << "nothing marked: nothing kept";
+}
+
 TEST(Controls, MarksToggleOnlyInMultiSelectLists)
 {
     UiFixture ui;

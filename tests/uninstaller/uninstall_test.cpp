@@ -55,6 +55,9 @@ TEST(Uninstaller, RemovesTheWholeSystem)
     ASSERT_TRUE(machine.exists(kStartup));
     auto menu_entries = machine.prefix() / "host-data" / "applications";
     ASSERT_FALSE(std::filesystem::is_empty(menu_entries));
+    // The record with the notes on its runs goes too.
+    machine.write("ORNEX/Report.dat", "*12-21-2026 @ 06:07:01\r\n");
+    machine.write("ORNEX/Notes.dat", "12-21-2026 @ 06:07:01\tmake install\r\n");
 
     auto result = machine.uninstall({ "answer Yes" });
     EXPECT_EQ(result.status, 0) << result.log;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -225,6 +226,51 @@ TEST_F(LiveComparisonTest, FilesAreFoundWithoutRegardToLetterCase)
     auto lists = compare();
     EXPECT_TRUE(lists.deleted_files.empty());
     EXPECT_TRUE(lists.changed_files.empty());
+}
+
+// Folders whose names differ only in letter case pair component by
+// component, exact first, as the recorder pairs them.
+TEST_F(LiveComparisonTest, TwinFoldersInAnotherCaseAreTwoFolders)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        char const* what;
+        std::function<void(MachineFixture&)> before, change;
+        Lines new_folders, deleted_folders, new_files, deleted_files;
+    };
+    for (auto const& c : {
+             Case { "a twin made beside the old folder takes its subfolder",
+                    [](MachineFixture& m) { m.write("Data/Sub/f.txt", "1"); },
+                    [](MachineFixture& m) {
+                        fs::create_directory(m.host("daTA"));
+                        fs::rename(m.host("Data/Sub"), m.host("daTA/Sub"));
+                    },
+                    { "C:\\daTA\\", "C:\\daTA\\Sub\\" }, { "C:\\Data\\Sub\\" }, { "* C:\\daTA\\Sub\\f.txt" },
+                    { "C:\\Data\\Sub\\f.txt" } },
+             Case { "a new twin that sorts first is new", [](MachineFixture& m) { m.make_folder("Data"); },
+                    [](MachineFixture& m) { m.write("DATA/f.txt", "1"); }, { "C:\\DATA\\" }, {}, { "* C:\\DATA\\f.txt" }, {} },
+             Case { "the twin that sorts first goes",
+                    [](MachineFixture& m) {
+                        m.write("B/f.txt", "1");
+                        m.make_folder("b");
+                    },
+                    [](MachineFixture& m) { fs::remove_all(m.host("B")); }, {}, { "C:\\B\\" }, {}, { "C:\\B\\f.txt" } },
+             Case { "a file in another case beside the old one is new",
+                    [](MachineFixture& m) { m.write("Data/a.txt", "1"); },
+                    [](MachineFixture& m) { m.write("Data/A.TXT", "2"); }, {}, {}, { "C:\\Data\\A.TXT" }, {} },
+         }) {
+        SCOPED_TRACE(c.what);
+        for (auto name : { "Data", "daTA", "DATA", "B", "b" })
+            fs::remove_all(m_machine.host(name));
+        c.before(m_machine);
+        live_tests::take_snapshot(m_machine);
+        c.change(m_machine);
+        auto lists = compare();
+        EXPECT_EQ(lists.new_folders, c.new_folders);
+        EXPECT_EQ(lists.deleted_folders, c.deleted_folders);
+        EXPECT_EQ(lists.new_files, c.new_files);
+        EXPECT_EQ(lists.deleted_files, c.deleted_files);
+    }
 }
 
 TEST_F(LiveComparisonTest, ConfigurationFilesAreAlwaysCompared)

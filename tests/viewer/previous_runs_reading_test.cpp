@@ -169,64 +169,36 @@ TEST(PreviousRunsReading, FailsWhenNoHeaderHasTheStartText)
     EXPECT_EQ(lists.error().description, "Input past end of file");
 }
 
-TEST(PreviousRunsReading, ListsWithSixteenBitCountsStopAtTheirLimit)
+TEST(PreviousRunsReading, EveryListHoldsWhatTheRecordsHoldPastSixteenBits)
 {
-    struct Case {
-        char code;
-        bool fails;
-    };
-    for (auto c : { Case { 'A', true }, Case { 'B', true }, Case { 'E', true }, Case { 'D', false } }) {
-        SCOPED_TRACE(c.code);
-        std::string text = "*run\r\n";
-        for (int i = 0; i < 32768; ++i)
-            text += std::string(1, c.code) + "C:\\F" + std::to_string(i) + "\r\n";
-        auto reader = survey::ReportFileReader::from_bytes(text);
-        auto lists = viewer::read_period(reader, "run", "run");
-        EXPECT_EQ(!lists.ok(), c.fails);
-        if (!lists.ok()) {
-            EXPECT_EQ(lists.error().description, "Overflow");
-        }
-    }
-}
+    // More entries than a 16-bit count holds, in each list that once had one,
+    // and in a stored configuration block; a later run follows.
+    constexpr int kMany = 40000;
+    std::string text = "*run\r\n";
+    for (char code : { 'A', 'B', 'E' })
+        for (int i = 0; i < kMany; ++i)
+            text += std::string(1, code) + "C:\\F" + std::to_string(i) + "\r\n";
+    text += "YC:\\WINDOWS\\WIN.INI\r\n";
+    for (int i = 0; i < kMany; ++i)
+        text += "line" + std::to_string(i) + "\r\n";
+    text += "ZC:\\WINDOWS\\WIN.INI\r\n*last\r\nAC:\\LAST\\\r\n";
 
-TEST(PreviousRunsReading, AListFilledAfterTheDefaultSpanLeavesItWhole)
-{
-    // `full` stands for more deleted files than a 16-bit list holds.
-    struct Case {
-        char const* name;
-        Lines report;
-        bool prepared;
-    };
-    Case const cases[] = {
-        { "filled inside the span", { "*a", "AC:\\A\\", "full", "*last" }, false },
-        { "filled in the span's last run", { "*a", "*last", "AC:\\A\\", "full", "*z", "*last" }, false },
-        { "filled after the span", { "*last", "AC:\\A\\", "*x", "AC:\\B\\", "*last", "AC:\\C\\", "*y", "full", "*last" },
-          true },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string text;
-        for (auto const& line : c.report) {
-            if (line != "full") {
-                text += line + "\r\n";
-                continue;
-            }
-            for (int i = 0; i < 32768; ++i)
-                text += "EC:\\F" + std::to_string(i) + "\r\n";
+    auto reader = survey::ReportFileReader::from_bytes(text);
+    auto lists = viewer::read_period(reader, "run", "last");
+    ASSERT_TRUE(lists.ok()) << lists.error().description;
+    auto pass = survey::ReportFileReader::from_bytes(text);
+    auto listed = viewer::read_runs_and_default_span(pass);
+    ASSERT_TRUE(listed.default_span.has_value());
+    for (auto const* read : { &lists.value(), &*listed.default_span }) {
+        ASSERT_EQ(read->new_folders.size(), kMany + 1u);
+        EXPECT_EQ(read->new_folders.back(), "C:\\LAST\\");
+        for (auto const* list : { &read->deleted_folders, &read->deleted_files }) {
+            ASSERT_EQ(list->size(), std::size_t(kMany));
+            EXPECT_EQ(list->back(), "C:\\F39999");
         }
-        auto pass = survey::ReportFileReader::from_bytes(text);
-        auto listed = viewer::read_runs_and_default_span(pass);
-        auto again = survey::ReportFileReader::from_bytes(text);
-        auto span = viewer::read_period(again, listed.runs.front(), listed.runs.back());
-        ASSERT_EQ(listed.default_span.has_value(), c.prepared);
-        if (c.prepared) {
-            ASSERT_TRUE(span.ok());
-            EXPECT_EQ(outcome_of(*listed.default_span), outcome_of(*span));
-            EXPECT_EQ(listed.default_span->new_folders, (Lines { "C:\\A\\", "C:\\B\\", "C:\\C\\" }));
-        } else {
-            ASSERT_FALSE(span.ok());
-            EXPECT_EQ(span.error().description, "Overflow");
-        }
+        auto const& stored = read->config_changes[2].stored_lines;
+        ASSERT_EQ(stored.size(), std::size_t(kMany));
+        EXPECT_EQ(stored.back(), "line39999");
     }
 }
 

@@ -109,6 +109,40 @@ TEST_F(PreviousRunsReportTest, EscapeCancelsTheWaitToo)
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
 }
 
+TEST_F(PreviousRunsReportTest, AReportPastSixteenBitsOpensWhole)
+{
+    // More folders removed and added and more files removed than a 16-bit
+    // count holds, and as many new files for the backup list.
+    constexpr int kMany = 40000;
+    std::string text = "*01-01-2024 @ 08:00:00\r\n";
+    for (char code : { 'A', 'B', 'E', 'D' })
+        for (int i = 0; i < kMany; ++i)
+            text += std::string(1, code) + "C:\\F" + std::to_string(i) + "\r\n";
+    m_machine.write("ORNEX/Report.dat", text);
+    m_machine.set_machine_lines({ "printer = file:" + m_machine.host("printout.txt").string() });
+
+    auto run = m_machine.run("ORNEX", viewer_tests::report_script({
+                                          "dump ReportForm", "click ReportForm.Command3", "click ReportForm.PrintButton",
+                                          "answer OK", "dump ReportForm", "click ReportForm.Command5",
+                                          "click ReportForm.BackupButton", "dump BackupForm", "click BackupForm.Command2",
+                                      }));
+    EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
+    EXPECT_TRUE(message_boxes(run.log).size() == 1) << "only the printer prompt";
+    for (char const* count : { "ReportForm.DirsRem", "ReportForm.DirsAdded", "ReportForm.FilesRem", "ReportForm.FilesAdded" })
+        EXPECT_EQ(field(run.log, count, "caption"), std::to_string(kMany)) << count;
+    auto removed = dumped_entries(run.log, "ReportForm.List1");
+    ASSERT_EQ(removed.size(), std::size_t(kMany));
+    EXPECT_EQ(removed.back(), "C:\\F39999");
+    // The printout: the heading, an empty line, every entry.
+    auto printed = testing_support::lines_of(m_machine.read("printout.txt"));
+    ASSERT_EQ(printed.size(), kMany + 3u) << "heading, empty line, entries, form feed";
+    EXPECT_EQ(printed[kMany + 1], "C:\\F39999");
+    auto candidates = dumped_entries(run.log, "BackupForm.List1");
+    ASSERT_EQ(candidates.size(), std::size_t(kMany));
+    EXPECT_EQ(candidates.front(), "C:\\F0");
+    EXPECT_EQ(candidates.back(), "C:\\F9999") << "in alphabetical order";
+}
+
 // The wait in process, on a backend whose events are the test's own.
 class RecorderWaitTest : public testing::Test {
 protected:

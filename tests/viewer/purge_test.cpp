@@ -111,6 +111,16 @@ TEST_F(PurgeTest, KeepsTheChosenRunAndEveryLaterOne)
     }
 }
 
+TEST_F(PurgeTest, DropsTheNotesOfThePurgedRuns)
+{
+    machine.write("ORNEX/Report.dat", crlf(kReport));
+    machine.write("ORNEX/Notes.dat", crlf({ "03-27-2001 @ 08:15:42\tA", "03-29-2001 @ 09:30:00\tC" }));
+    auto result = run({ "select PurgeForm.Combo1 1", "click PurgeForm.Command1" });
+    ASSERT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(machine.read("ORNEX/Report.dat"), crlf(tail_from(4)));
+    EXPECT_EQ(machine.read("ORNEX/Notes.dat"), crlf({ "03-29-2001 @ 09:30:00\tC" }));
+}
+
 TEST_F(PurgeTest, RefusesOrExplains)
 {
     std::string const original = crlf(kReport);

@@ -1,5 +1,6 @@
 #include "tools/report/net_effect.h"
 
+#include "platform/text.h"
 #include "viewer/reports/listed_file.h"
 
 #include <optional>
@@ -55,29 +56,67 @@ struct Track {
     std::string new_size, new_date; // as the latest change left them, unknown after a return
     std::string only_details;       // the details line when one change is all there is
     int changes = 0;
+    std::size_t last_run = 0;       // the run of its latest record, from 1
 };
 
+// What a record says of its path.
+enum class Meets { Added, Removed, Changed };
+
+// The tracks by path. A record names a file or folder as the recorder
+// spelt it at that run; the recorder keeps a file whose name changed only
+// in letter case as one file under its new spelling, without a record. So
+// a path is its track when spelt exactly, else the first track in the
+// order met that differs from it only in case and is free for the record:
+// not met yet in this run, and there now for a removal or a change, gone
+// for an addition. Two paths that differ only in case and are both there
+// stay two tracks.
 class Tracks {
 public:
-    Track& of(std::string const& path, bool& first)
+    Track& of(std::string const& path, Meets meets, std::size_t run, bool& first)
     {
-        auto [at, inserted] = m_index.try_emplace(path, m_order.size());
-        first = inserted;
-        if (inserted)
-            m_order.push_back({ path, Track {} });
-        return m_order[at->second].second;
+        first = false;
+        if (auto at = m_index.find(path); at != m_index.end())
+            return met(at->second, run);
+        auto folded = platform::to_lower_ascii(path);
+        auto& same_but_case = m_by_folded[folded];
+        for (auto index : same_but_case) {
+            auto& track = m_order[index].second;
+            bool there = track.exists;
+            bool free = track.last_run != run && (meets == Meets::Added ? !there : there);
+            if (!free)
+                continue;
+            // The recorder's new spelling names the track from here on.
+            m_index.erase(m_order[index].first);
+            m_order[index].first = path;
+            m_index.emplace(path, index);
+            return met(index, run);
+        }
+        first = true;
+        std::size_t index = m_order.size();
+        m_index.emplace(path, index);
+        same_but_case.push_back(index);
+        m_order.push_back({ path, Track {} });
+        return met(index, run);
     }
     std::vector<std::pair<std::string, Track>> const& in_order() const { return m_order; }
 
 private:
+    Track& met(std::size_t index, std::size_t run)
+    {
+        auto& track = m_order[index].second;
+        track.last_run = run;
+        return track;
+    }
+
     std::unordered_map<std::string, std::size_t> m_index;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_by_folded;
     std::vector<std::pair<std::string, Track>> m_order; // in the order first met
 };
 
-void added(Tracks& tracks, std::string const& entry)
+void added(Tracks& tracks, std::string const& entry, std::size_t run)
 {
     bool first = false;
-    auto& track = tracks.of(viewer::listed_file_path(entry), first);
+    auto& track = tracks.of(viewer::listed_file_path(entry), Meets::Added, run, first);
     if (!first && track.existed_at_start) {
         // Back after a removal: one change, and what it is now is unknown.
         ++track.changes;
@@ -88,10 +127,10 @@ void added(Tracks& tracks, std::string const& entry)
     track.entry = entry;
 }
 
-void removed(Tracks& tracks, std::string const& path)
+void removed(Tracks& tracks, std::string const& path, std::size_t run)
 {
     bool first = false;
-    auto& track = tracks.of(path, first);
+    auto& track = tracks.of(path, Meets::Removed, run, first);
     if (first) {
         track.existed_at_start = true;
         track.old_size = track.old_date = kUnknown;
@@ -100,10 +139,10 @@ void removed(Tracks& tracks, std::string const& path)
     track.entry = path;
 }
 
-void changed(Tracks& tracks, viewer::ChangedFile const& file)
+void changed(Tracks& tracks, viewer::ChangedFile const& file, std::size_t run)
 {
     bool first = false;
-    auto& track = tracks.of(file.path, first);
+    auto& track = tracks.of(file.path, Meets::Changed, run, first);
     auto parts = parse_details(file.details).value_or(Details {});
     if (first) {
         track.existed_at_start = true;
@@ -122,16 +161,16 @@ void changed(Tracks& tracks, viewer::ChangedFile const& file)
     ++track.changes;
 }
 
-void folder_added(Tracks& tracks, std::string const& path)
+void folder_added(Tracks& tracks, std::string const& path, std::size_t run)
 {
     bool first = false;
-    tracks.of(path, first).exists = true;
+    tracks.of(path, Meets::Added, run, first).exists = true;
 }
 
-void folder_removed(Tracks& tracks, std::string const& path)
+void folder_removed(Tracks& tracks, std::string const& path, std::size_t run)
 {
     bool first = false;
-    auto& track = tracks.of(path, first);
+    auto& track = tracks.of(path, Meets::Removed, run, first);
     if (first)
         track.existed_at_start = true;
     track.exists = false;
@@ -168,15 +207,15 @@ NetReport net_effect(ChangeLists const& lists, viewer::SpanRuns const& runs)
         // A run's records come in the order the recorder writes them: folders added,
         // folders removed, files added, files removed, files changed.
         for (auto [it, end] = run_slice(lists.new_folders, from.new_folders, to.new_folders); it != end; ++it)
-            folder_added(folders, *it);
+            folder_added(folders, *it, run + 1);
         for (auto [it, end] = run_slice(lists.deleted_folders, from.deleted_folders, to.deleted_folders); it != end; ++it)
-            folder_removed(folders, *it);
+            folder_removed(folders, *it, run + 1);
         for (auto [it, end] = run_slice(lists.new_files, from.new_files, to.new_files); it != end; ++it)
-            added(files, *it);
+            added(files, *it, run + 1);
         for (auto [it, end] = run_slice(lists.deleted_files, from.deleted_files, to.deleted_files); it != end; ++it)
-            removed(files, *it);
+            removed(files, *it, run + 1);
         for (auto [it, end] = run_slice(lists.changed_files, from.changed_files, to.changed_files); it != end; ++it)
-            changed(files, *it);
+            changed(files, *it, run + 1);
     }
 
     NetReport net;

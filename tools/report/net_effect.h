@@ -15,7 +15,9 @@
 // - the configuration-file lines and the Internet files stay as the viewer
 //   lists them (the Internet files under a folder that came and went drop out
 //   with it).
-// Paths are compared exactly, as the recorder wrote them.
+// A path is followed exactly as the recorder wrote it; a file or folder whose
+// name changed only in letter case between runs (the recorder keeps it as
+// one, under its new spelling) stays one.
 
 #include "viewer/reports/change_lists.h"
 #include "viewer/reports/period_reading.h"

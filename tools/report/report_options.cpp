@@ -17,7 +17,7 @@ std::string report_usage()
 {
     return "usage: korvane-report [--format text|json] [--password-stdin] runs\n"
            "       korvane-report [--format text|json] [--password-stdin] show [--from RUN] [--to RUN] [--live]\n"
-           "                      [--net] [--size-only] [--wait SECONDS]\n"
+           "                      [--run NOTE-OR-RUN] [--net] [--size-only] [--wait SECONDS]\n"
            "       korvane-report --help | --version\n";
 }
 
@@ -41,7 +41,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
                 return arguments[++i];
             return std::nullopt;
         };
-        bool const takes_value = name == "--format" || name == "--from" || name == "--to" || name == "--wait";
+        bool const takes_value = name == "--format" || name == "--from" || name == "--to" || name == "--wait"
+            || name == "--run";
         if (!takes_value && value)
             return bad(name + " takes no value");
 
@@ -68,6 +69,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
                 options.from = *given;
             } else if (name == "--to") {
                 options.to = *given;
+            } else if (name == "--run") {
+                options.run = *given;
             } else {
                 int seconds = -1;
                 auto [end, failure] = std::from_chars(given->data(), given->data() + given->size(), seconds);
@@ -100,11 +103,14 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
     else
         return bad("unknown command \"" + *command + "\"");
 
-    bool const span_options = options.from || options.to || options.live || options.net || options.size_only;
+    bool const span_options
+        = options.from || options.to || options.run || options.live || options.net || options.size_only;
     if (options.command == ReportCommand::Runs && span_options)
         return bad("runs takes no span options");
     if (options.live && (options.from || options.to))
         return bad("--live is the span since the current start: it takes no --from or --to");
+    if (options.run && (options.from || options.to || options.live))
+        return bad("--run is a span of one run: it takes no --from, --to or --live");
     return options;
 }
 

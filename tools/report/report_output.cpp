@@ -53,6 +53,34 @@ std::string span_line(ShownReport const& shown)
     return line;
 }
 
+// "Note: TEXT" under the span line for a span of one run, "Note of RUN: TEXT"
+// for each noted run of a longer one.
+void write_run_notes_text(ShownReport const& shown, std::ostream& out)
+{
+    auto const& report = shown.report;
+    bool const one_run = report.live || report.runs.headers.size() == 1;
+    for (auto const& noted : report.run_notes) {
+        if (one_run)
+            out << "Note: " << shown_text(noted.note) << "\n";
+        else
+            out << "Note of " << shown_text(noted.run) << ": " << shown_text(noted.note) << "\n";
+    }
+}
+
+// `"run_notes": {RUN: NOTE, …}`
+std::string run_notes_json(std::vector<survey::RunNote> const& notes)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        text += (i ? ", " : "") + json_string(notes[i].run) + ": " + json_string(notes[i].note);
+    return text + "}";
+}
+
+std::string optional_json(std::optional<std::string> const& text)
+{
+    return text ? json_string(*text) : "null";
+}
+
 int changes_of(ShownReport const& shown, std::size_t index)
 {
     return shown.changes && index < shown.changes->size() ? (*shown.changes)[index] : 1;
@@ -79,7 +107,9 @@ std::vector<std::string> category_lines(ShownReport const& shown, viewer::Report
 
 void write_report_text(ShownReport const& shown, std::ostream& out)
 {
-    out << shown_text(span_line(shown)) << "\n\n";
+    out << shown_text(span_line(shown)) << "\n";
+    write_run_notes_text(shown, out);
+    out << "\n";
     auto const rows = viewer::report_summary(shown.lists);
     for (auto const& row : rows) {
         std::string caption = viewer::category_info(row.category).summary_caption;
@@ -120,13 +150,14 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
 
     out << "{\n  \"korvane_report\": 1,\n";
     if (report.live) {
-        out << "  \"span\": {\"kind\": \"live\", \"started\": " << json_string(report.started) << "},\n";
+        out << "  \"span\": {\"kind\": \"live\", \"started\": " << json_string(report.started)
+            << ", \"run_notes\": " << run_notes_json(report.run_notes) << "},\n";
     } else {
         out << "  \"span\": {\"kind\": \"previous_runs\", \"from\": " << json_string(report.runs.headers.front())
             << ", \"to\": " << json_string(report.runs.headers.back()) << ", \"runs\": [";
         for (std::size_t i = 0; i < report.runs.headers.size(); ++i)
             out << (i ? ", " : "") << json_string(report.runs.headers[i]);
-        out << "]},\n";
+        out << "], \"run_notes\": " << run_notes_json(report.run_notes) << "},\n";
     }
     out << "  \"net\": " << (shown.changes ? "true" : "false") << ",\n";
     out << "  \"size_only\": " << (shown.size_only ? "true" : "false") << ",\n";
@@ -190,14 +221,22 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
 
 void write_runs_text(RunListing const& listing, std::ostream& out)
 {
+    auto write_note = [&](std::optional<std::string> const& run) {
+        if (auto note = run ? listing.run_notes.note_of(*run) : std::nullopt)
+            out << kIndent << "Note: " << shown_text(*note) << "\n";
+    };
     for (auto const& run : listing.runs) {
         if (run.start)
             out << shown_text(*run.start) << "\n";
+        write_note(run.start);
         for (auto const& turn_off : run.turn_offs)
             out << kIndent << "Ended: " << shown_text(turn_off) << "\n";
     }
-    if (listing.current_start)
-        out << "Current run: " << shown_text(*listing.current_start) << "\n" << kIndent << "Ended: Still running\n";
+    if (listing.current_start) {
+        out << "Current run: " << shown_text(*listing.current_start) << "\n";
+        write_note(listing.current_start);
+        out << kIndent << "Ended: Still running\n";
+    }
 }
 
 void write_runs_json(RunListing const& listing, std::ostream& out)
@@ -205,8 +244,9 @@ void write_runs_json(RunListing const& listing, std::ostream& out)
     out << "{\n  \"korvane_runs\": 1,\n  \"runs\": [";
     bool first = true;
     for (auto const& run : listing.runs) {
-        out << (first ? "\n    " : ",\n    ") << "{\"run\": " << (run.start ? json_string(*run.start) : "null")
-            << ", \"ended\": [";
+        auto note = run.start ? listing.run_notes.note_of(*run.start) : std::nullopt;
+        out << (first ? "\n    " : ",\n    ") << "{\"run\": " << optional_json(run.start)
+            << ", \"note\": " << optional_json(note) << ", \"ended\": [";
         for (std::size_t i = 0; i < run.turn_offs.size(); ++i)
             out << (i ? ", " : "") << json_string(run.turn_offs[i]);
         out << "]}";
@@ -215,7 +255,8 @@ void write_runs_json(RunListing const& listing, std::ostream& out)
     out << (first ? "],\n" : "\n  ],\n");
     out << "  \"current\": ";
     if (listing.current_start)
-        out << "{\"started\": " << json_string(*listing.current_start) << "}\n";
+        out << "{\"started\": " << json_string(*listing.current_start)
+            << ", \"note\": " << optional_json(listing.run_notes.note_of(*listing.current_start)) << "}\n";
     else
         out << "null\n";
     out << "}\n";

@@ -9,6 +9,8 @@
 #include "viewer/reports/busy_marker.h"
 #include "viewer/reports/live_comparison.h"
 
+#include "platform/text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -110,6 +112,52 @@ korvane::Result<void> wait_for_recorder(std::string const& marker, int wait_seco
     }
 }
 
+// The runs' notes; none, with a word about it, when they cannot be read.
+survey::RunNotes read_run_notes(ReportSources const& sources, std::vector<std::string>& notes)
+{
+    auto read = survey::RunNotes::read(sources.install_folder);
+    if (read)
+        return std::move(*read);
+    notes.push_back("cannot " + cannot("read the run notes", read.error()).description + "; they are left out");
+    return {};
+}
+
+std::optional<std::string> current_start(ReportSources const& sources)
+{
+    auto snapshot = platform::TextReader::open(sources.install_folder + kLiveSnapshotName);
+    if (!snapshot)
+        return std::nullopt;
+    return snapshot->read_line();
+}
+
+// The notes of `runs` (each once), in their order.
+std::vector<survey::RunNote> notes_of(std::vector<std::string> const& runs, survey::RunNotes const& notes)
+{
+    std::vector<survey::RunNote> found;
+    for (auto const& run : runs) {
+        auto note = notes.note_of(run);
+        if (!note)
+            continue;
+        bool seen = false;
+        for (auto const& known : found)
+            seen = seen || platform::equals_ignoring_case(known.run, run);
+        if (!seen)
+            found.push_back({ run, *note });
+    }
+    return found;
+}
+
+// The lists of the first run of a span alone.
+void keep_first_run(SpanReport& report)
+{
+    auto& runs = report.runs;
+    if (runs.headers.size() < 2)
+        return;
+    viewer::cut_to(report.lists, runs.starts[1]);
+    runs.headers.resize(1);
+    runs.starts.resize(1);
+}
+
 korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
 {
     auto reader = survey::ReportFileReader::open(report_path);
@@ -132,21 +180,36 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
         return headers.error();
     if (headers->empty())
         return cannot("report previous runs: the report holds no runs");
-    auto from = choice.from ? choose_run(*headers, *choice.from) : korvane::Result<std::string>(headers->front());
+    SpanReport report;
+    auto run_notes = read_run_notes(sources, report.notes);
+    std::optional<std::string> chosen_run;
+    if (choice.run) {
+        auto chosen = choose_noted_run(*headers, current_start(sources), run_notes, *choice.run);
+        if (!chosen)
+            return chosen.error();
+        chosen_run = std::move(*chosen);
+    }
+    auto from = chosen_run ? korvane::Result<std::string>(*chosen_run)
+        : choice.from      ? choose_run(*headers, *choice.from)
+                           : korvane::Result<std::string>(headers->front());
     if (!from)
         return from.error();
-    auto to = choice.to ? choose_run(*headers, *choice.to) : korvane::Result<std::string>(headers->back());
+    auto to = chosen_run ? korvane::Result<std::string>(*chosen_run)
+        : choice.to      ? choose_run(*headers, *choice.to)
+                         : korvane::Result<std::string>(headers->back());
     if (!to)
         return to.error();
 
     auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)
         return cannot("read the report", reader.error());
-    SpanReport report;
     auto lists = viewer::read_period(*reader, *from, *to, &report.runs);
     if (!lists)
         return cannot("read the runs from " + *from + " to " + *to, lists.error());
     report.lists = std::move(*lists);
+    if (chosen_run)
+        keep_first_run(report);
+    report.run_notes = notes_of(report.runs.headers, run_notes);
     return report;
 }
 
@@ -190,7 +253,34 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources)
             cannot(std::string("compare everything since the current start: ") + viewer::kSnapshotIncompleteText));
     };
     report.lists = viewer::compare_since_start(live, progress);
+    report.run_notes = notes_of({ report.started }, read_run_notes(sources, report.notes));
     return report;
+}
+
+// The run --run names, when it is the current one (its report is the live one).
+korvane::Result<bool> names_current_run(ReportSources const& sources, std::string const& asked)
+{
+    std::vector<std::string> notes;
+    auto run_notes = read_run_notes(sources, notes);
+    std::vector<std::string> headers;
+    std::string const report_path = sources.install_folder + common::kReportFileName;
+    auto present = report_file_present(report_path);
+    if (!present)
+        return present.error();
+    if (*present) {
+        auto read = run_headers(report_path);
+        if (!read)
+            return read.error();
+        headers = std::move(*read);
+    }
+    auto current = current_start(sources);
+    auto chosen = choose_noted_run(headers, current, run_notes, asked);
+    if (!chosen)
+        return chosen.error();
+    bool const recorded = std::any_of(headers.begin(), headers.end(), [&](std::string const& header) {
+        return platform::equals_ignoring_case(header, *chosen);
+    });
+    return !recorded;
 }
 
 } // namespace
@@ -203,6 +293,13 @@ korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanC
         if (!present)
             return present.error();
         no_report = !*present;
+    }
+    if (choice.run) {
+        auto current = names_current_run(sources, *choice.run);
+        if (!current)
+            return current.error();
+        if (*current)
+            return read_live(sources);
     }
     if (choice.live || (no_report && !choice.from && !choice.to))
         return read_live(sources);
@@ -229,6 +326,7 @@ korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
         return started.error();
     if (*started && !(*started)->empty())
         listing.current_start = std::move(*started);
+    listing.run_notes = read_run_notes(sources, listing.notes);
     return listing;
 }
 

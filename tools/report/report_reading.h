@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "common/settings.h"
 #include "platform/clock.h"
+#include "survey/run_notes.h"
 #include "viewer/reports/change_lists.h"
 #include "viewer/reports/period_reading.h"
 #include "viewer/reports/start_time_list.h"
@@ -30,12 +31,14 @@ struct SpanReport {
     std::string started;          // live: the current run's start, the snapshot's first line
     viewer::SpanRuns runs;        // previous runs: the span's runs and where each begins in the lists
     viewer::ChangeLists lists;
+    std::vector<survey::RunNote> run_notes; // the notes of the span's runs (live: of the current run), in order
     std::vector<std::string> notes;      // what the viewer says and goes on after (a drive it cannot read)
     std::vector<korvane::Error> failures; // steps that failed: the lists are incomplete
 };
 
 struct SpanChoice {
     std::optional<std::string> from, to; // RUN arguments; the first and the last run when not given
+    std::optional<std::string> run;      // one run alone, by its entry or its note (the current run: live)
     bool live = false;
     int wait_seconds = 30;
 };
@@ -45,10 +48,12 @@ struct SpanChoice {
 [[nodiscard]] korvane::Result<SpanReport> read_span_report(ReportSources const&, SpanChoice const&);
 
 // The runs of the ReportFile with their turn-off times (none without one),
-// and the current run's start (nothing without a SnapshotFile).
+// the current run's start (nothing without a SnapshotFile), and the runs' notes.
 struct RunListing {
     std::vector<viewer::RunTimes> runs;
     std::optional<std::string> current_start;
+    survey::RunNotes run_notes;
+    std::vector<std::string> notes; // what was passed over (notes that cannot be read)
 };
 [[nodiscard]] korvane::Result<RunListing> read_run_listing(ReportSources const&);
 

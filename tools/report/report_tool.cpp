@@ -5,8 +5,8 @@
 #include "common/settings.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "platform/windows_path.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 #include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
@@ -30,7 +30,7 @@ constexpr char kToolName[] = "korvane-report";
 
 int fail(ReportToolIo const& io, std::string const& what)
 {
-    io.err << kToolName << ": cannot " << platform::escape_control_bytes(what) << "\n";
+    io.err << io.tool_name << ": cannot " << platform::escape_control_bytes(what) << "\n";
     return kError;
 }
 
@@ -51,6 +51,8 @@ std::string help_text()
           "  --from RUN         the span's first run: an entry as listed, a unique beginning of one,\n"
           "  --to RUN           first or last\n"
           "  --live             the changes since the current start\n"
+          "  --run NOTE-OR-RUN  one run alone, named by its entry or its note (or the beginning\n"
+          "                     of exactly one); the current run gives the live report\n"
           "  --net              the net effect of the span, not every change of every run\n"
           "  --size-only        changed files only when their size changed\n"
           "  --wait SECONDS     how long to wait while the recorder writes the report (30)\n"
@@ -81,7 +83,7 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
             auto why = refused("ask for the password: " + asked.error().description);
             why.number = asked.error().number;
             if (why.number != platform::kUserInterrupt && why.number != platform::kInputPastEndOfFile)
-                why.description += " (use --password-stdin)";
+                why.description += io.no_terminal_hint;
             return why;
         }
         typed = std::move(*asked);
@@ -127,14 +129,26 @@ korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
     }
     // As in the viewer: a password that cannot be read is dropped, with a word about it.
     if (read.password_problem)
-        io.err << kToolName << ": " << common::kPasswordProblemText << "\n";
+        io.err << io.tool_name << ": " << common::kPasswordProblemText << "\n";
     sources.settings = std::move(read.settings);
     return sources;
 }
 
-int show(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+} // namespace
+
+korvane::Result<ReportSources> open_record(ReportOptions const& options, ReportToolIo const& io)
 {
-    auto report = read_span_report(sources, { options.from, options.to, options.live, options.wait_seconds });
+    auto sources = read_sources(io);
+    if (!sources)
+        return sources.error();
+    if (auto passed = pass_password_lock(sources->settings.password, options, io); !passed)
+        return passed.error();
+    return sources;
+}
+
+int show_report(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+{
+    auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
         return fail(io, report.error());
 
@@ -152,7 +166,7 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     io.out.flush();
 
     for (auto const& note : report->notes)
-        io.err << kToolName << ": " << platform::escape_control_bytes(note) << "\n";
+        io.err << io.tool_name << ": " << platform::escape_control_bytes(note) << "\n";
     if (!report->failures.empty()) {
         for (auto const& failure : report->failures)
             fail(io, failure);
@@ -161,11 +175,15 @@ int show(ReportSources const& sources, ReportOptions const& options, ReportToolI
     return viewer::reports_a_change(shown.lists) ? kChanges : kNothingChanged;
 }
 
+namespace {
+
 int runs(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
     auto listing = read_run_listing(sources);
     if (!listing)
         return fail(io, listing.error());
+    for (auto const& note : listing->notes)
+        io.err << io.tool_name << ": " << platform::escape_control_bytes(note) << "\n";
     if (options.format == OutputFormat::Json)
         write_runs_json(*listing, io.out);
     else
@@ -192,16 +210,14 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
         break;
     }
 
-    auto sources = read_sources(io);
-    if (!sources)
-        return fail(io, sources.error());
-    if (auto passed = pass_password_lock(sources->settings.password, *options, io); !passed) {
+    auto sources = open_record(*options, io);
+    if (!sources) {
         // The interrupt key ends the tool as the interrupt signal ends a program.
-        if (passed.error().number == platform::kUserInterrupt)
+        if (sources.error().number == platform::kUserInterrupt)
             return kInterrupted;
-        return fail(io, passed.error());
+        return fail(io, sources.error());
     }
-    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show(*sources, *options, io);
+    return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show_report(*sources, *options, io);
 }
 
 } // namespace tools

@@ -4,6 +4,7 @@
 #include "ui/list_controls.h"
 #include "ui/qt/form_font.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
 
@@ -13,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -150,109 +150,51 @@ bool text_changed(QWidget& widget, std::string const& text)
     return true;
 }
 
-// Keeps the rows of a list in step with the entries: the unchanged leading
-// rows stay, the rest are replaced, so a list that grows at its end costs
-// only its new entries.
-template<typename Count, typename Text, typename Remove, typename Append>
-void sync_rows(std::vector<std::string> const& entries, Count count, Text text, Remove remove_from, Append append)
+// Keeps the entries of a drop-down list in step with the control: the
+// unchanged leading entries stay, the rest are replaced, so a list that grows
+// at its end costs only its new entries.
+void sync_drop_down(QComboBox& widget, ListBox const& list)
 {
-    int rows = count();
+    auto const& entries = list.items();
+    int const rows = widget.count();
     int same = 0;
     int const limit = std::min(rows, static_cast<int>(entries.size()));
-    while (same < limit && text(same) == qtext(entries[static_cast<std::size_t>(same)]))
+    while (same < limit && widget.itemText(same) == qtext(entries[static_cast<std::size_t>(same)]))
         ++same;
-    if (same < rows)
-        remove_from(same);
+    if (same == 0 && rows > 0)
+        widget.clear();
+    while (widget.count() > same)
+        widget.removeItem(widget.count() - 1);
     if (same < static_cast<int>(entries.size())) {
         QStringList added;
         added.reserve(static_cast<qsizetype>(entries.size()) - same);
         for (auto i = static_cast<std::size_t>(same); i < entries.size(); ++i)
             added.append(qtext(entries[i]));
-        append(added);
+        widget.addItems(added);
     }
-}
-
-// An entry wider than its list (a long path shows only its beginning) shows
-// whole as its tooltip.
-void show_long_entries_whole(QListWidget& widget, int first)
-{
-    QFontMetrics metrics(widget.font());
-    int room = widget.contentsRect().width() - 2 * widget.spacing() - 4;
-    for (int row = first; row < widget.count(); ++row) {
-        QListWidgetItem* item = widget.item(row);
-        if (metrics.horizontalAdvance(item->text()) > room)
-            item->setToolTip(item->text());
-    }
-}
-
-void sync_list(QListWidget& widget, ListBox const& list)
-{
-    sync_rows(
-        list.items(), [&] { return widget.count(); }, [&](int row) { return widget.item(row)->text(); },
-        [&](int from) {
-            if (from == 0) {
-                widget.clear();
-                return;
-            }
-            while (widget.count() > from)
-                delete widget.takeItem(widget.count() - 1);
-        },
-        [&](QStringList const& added) {
-            int first = widget.count();
-            widget.addItems(added);
-            show_long_entries_whole(widget, first);
-        });
-    auto mode = list.multi_select() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection;
-    if (widget.selectionMode() != mode)
-        widget.setSelectionMode(mode);
-    int old_row = widget.currentRow();
-    if (list.multi_select()) {
-        for (int i = 0; i < list.count(); ++i)
-            if (widget.item(i)->isSelected() != list.marked(i))
-                widget.item(i)->setSelected(list.marked(i));
-        widget.setCurrentRow(list.index(), QItemSelectionModel::NoUpdate);
-    } else if (list.index() >= 0) {
-        widget.setCurrentRow(list.index(), QItemSelectionModel::ClearAndSelect);
-    } else {
-        widget.clearSelection();
-        widget.setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-    }
-    // A selection made by the program is scrolled into view, as the user's own is.
-    if (list.index() >= 0 && list.index() != old_row)
-        widget.scrollToItem(widget.item(list.index()));
-}
-
-void sync_drop_down(QComboBox& widget, ListBox const& list)
-{
-    sync_rows(
-        list.items(), [&] { return widget.count(); }, [&](int row) { return widget.itemText(row); },
-        [&](int from) {
-            if (from == 0) {
-                widget.clear();
-                return;
-            }
-            while (widget.count() > from)
-                widget.removeItem(widget.count() - 1);
-        },
-        [&](QStringList const& added) { widget.addItems(added); });
     if (widget.currentIndex() != list.index())
         widget.setCurrentIndex(list.index());
 }
 
-// What the user did to a list: the marks that differ from the model are
-// toggled one by one (a multi-select list), or the one selected row is chosen.
-void list_selection_changed(QListWidget& widget, ListBox& list)
+// What the user did to a list's selection: in a multi-select list each row
+// whose selection now differs from its mark toggles that mark, in a list of
+// one choice the one selected row is chosen.
+void list_selection_changed(ListView& view, ListBox& list, QItemSelection const& touched)
 {
+    auto* selection = view.selectionModel();
     if (list.multi_select()) {
-        for (int i = 0; i < widget.count() && i < list.count(); ++i)
-            if (widget.item(i)->isSelected() != list.marked(i))
-                list.mark(i);
+        for (auto const& range : touched) {
+            for (int row = range.top(); row <= range.bottom(); ++row) {
+                if (row < list.count() && selection->isRowSelected(row) != list.marked(row))
+                    list.mark(row);
+            }
+        }
         return;
     }
-    auto selected = widget.selectedItems();
+    auto selected = selection->selectedRows();
     if (selected.size() != 1)
         return;
-    int row = widget.row(selected.front());
+    int row = selected.front().row();
     // Only a change of selection is a click, as on the desktop.
     if (row != list.index())
         list.select(row);
@@ -359,17 +301,21 @@ QWidget* make_control_widget(Control& control, QWidget& client, FormWindow& wind
         return widget;
     }
     if (is_list(control.kind())) {
-        auto* widget = new QListWidget(&client);
-        widget->setUniformItemSizes(true);
         auto& list = static_cast<ListBox&>(control);
-        QObject::connect(widget, &QListWidget::itemSelectionChanged, &window, [&window, &list, widget] {
-            window.act(list, [&list, widget] { list_selection_changed(*widget, list); });
-        });
-        QObject::connect(widget, &QListWidget::itemDoubleClicked, &window, [&window, &list, widget](QListWidgetItem* item) {
-            int row = widget->row(item);
+        auto* view = new ListView(list, &client);
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &window,
+                         [&window, &list, view](QItemSelection const& selected, QItemSelection const& deselected) {
+                             if (view->syncing())
+                                 return;
+                             QItemSelection touched = selected;
+                             touched.merge(deselected, QItemSelectionModel::Select);
+                             window.act(list, [&list, view, touched] { list_selection_changed(*view, list, touched); });
+                         });
+        QObject::connect(view, &QListView::doubleClicked, &window, [&window, &list](QModelIndex const& index) {
+            int row = index.row();
             window.act(list, [&list, row] { list.double_click(row); });
         });
-        return widget;
+        return view;
     }
     return nullptr;
 }
@@ -421,7 +367,7 @@ void sync_control_widget(QWidget& widget, Control const& control)
         if (is_drop_down(control.kind()))
             sync_drop_down(static_cast<QComboBox&>(widget), static_cast<ListBox const&>(control));
         else if (is_list(control.kind()))
-            sync_list(static_cast<QListWidget&>(widget), static_cast<ListBox const&>(control));
+            static_cast<ListView&>(widget).sync(static_cast<ListBox const&>(control));
         break;
     }
 }

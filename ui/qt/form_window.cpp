@@ -2,6 +2,7 @@
 
 #include "ui/qt/control_widget.h"
 #include "ui/qt/form_font.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/window_metrics.h"
 
 #include <QAction>
@@ -198,6 +199,10 @@ void FormWindow::detach()
     for (auto const& owned : m_form->controls())
         if (m_widgets.count(owned.get()))
             owned->on_changed = nullptr;
+    // A list view reads its control's entries until the window is deleted.
+    for (auto const& [control, widget] : m_widgets)
+        if (auto* view = dynamic_cast<ListView*>(widget))
+            view->entries().forget_list();
     m_widgets.clear();
     m_changed.clear();
     m_form = nullptr;

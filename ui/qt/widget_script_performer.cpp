@@ -2,6 +2,7 @@
 
 #include "ui/list_controls.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/text_controls.h"
 
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -143,15 +143,16 @@ bool WidgetScriptPerformer::choose(FormWindow& window, ScriptAction const& actio
         emit combo->activated(row);
         return true;
     }
-    auto* widget = qobject_cast<QListWidget*>(bound);
-    if (!widget || row >= widget->count())
+    auto* view = dynamic_cast<ListView*>(bound);
+    QModelIndex entry = view ? view->model()->index(row, 0) : QModelIndex();
+    if (!entry.isValid())
         return perform_on_forms(action);
     switch (action.verb) {
     case ScriptVerb::Mark:
-        widget->item(row)->setSelected(!widget->item(row)->isSelected());
+        view->selectionModel()->select(entry, QItemSelectionModel::Toggle);
         return true;
     case ScriptVerb::DoubleClick:
-        emit widget->itemDoubleClicked(widget->item(row));
+        emit view->doubleClicked(entry);
         return true;
     default: break;
     }
@@ -162,7 +163,7 @@ bool WidgetScriptPerformer::choose(FormWindow& window, ScriptAction const& actio
         window.act(list, [&list, row] { list.select(row); });
         return true;
     }
-    widget->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    view->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     return true;
 }
 

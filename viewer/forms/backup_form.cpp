@@ -90,18 +90,23 @@ BackupForm::~BackupForm()
 
 void BackupForm::fill_candidates(ChangeLists const& lists)
 {
-    m_list1.clear();
-    for (auto const& entry : lists.new_files)
-        m_list1.add_item(entry);
-    // A file changed in several runs of the period is offered once.
+    std::vector<std::string> candidates;
+    candidates.reserve(lists.new_files.size() + lists.changed_files.size());
+    candidates.assign(lists.new_files.begin(), lists.new_files.end());
+    // A file changed in several runs of the period is offered once. Only a
+    // new-file entry that begins with "**" can equal a changed file's entry.
     std::unordered_set<std::string> listed;
-    for (auto const& item : m_list1.items())
-        listed.insert(platform::to_lower_ascii(item));
+    for (auto const& entry : candidates)
+        if (entry.starts_with("**"))
+            listed.insert(platform::to_lower_ascii(entry));
     for (auto const& changed : lists.changed_files) {
         std::string entry = "**" + changed.path;
         if (listed.insert(platform::to_lower_ascii(entry)).second)
-            m_list1.add_item(std::move(entry));
+            candidates.push_back(std::move(entry));
     }
+    // Sorted as a whole, so a long list is filled at once.
+    m_list1.clear();
+    m_list1.add_items(std::move(candidates));
 }
 
 void BackupForm::propose_removable_drive()

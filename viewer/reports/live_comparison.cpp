@@ -12,6 +12,7 @@
 #include "survey/classification.h"
 #include "survey/config_compare.h"
 #include "survey/folder_list_difference.h"
+#include "survey/folder_pairing.h"
 #include "survey/folder_walker.h"
 #include "survey/name_pairing.h"
 #include "survey/snapshot_file.h"
@@ -27,44 +28,22 @@ namespace {
 
 using survey::SnapshotItem;
 
-std::string folded(std::string_view text)
-{
-    return platform::to_lower_ascii(text);
-}
-
 korvane::Error overflow()
 {
     return korvane::Error { 6, "Overflow", "", common::kProductName };
 }
 
-// The files of one folder from one listing, found by name as a Windows path
-// finds them: the exact spelling first, else any spelling.
-class FolderFiles {
-public:
-    explicit FolderFiles(std::vector<platform::DirectoryEntry> entries) : m_entries(std::move(entries)) { }
-    std::vector<platform::DirectoryEntry> const& entries() const { return m_entries; }
+using FolderFiles = std::vector<platform::DirectoryEntry>;
 
-    platform::DirectoryEntry const* find(std::string_view name)
-    {
-        if (m_by_name.empty() && !m_entries.empty()) {
-            for (std::size_t i = 0; i < m_entries.size(); ++i)
-                m_by_name.emplace(folded(m_entries[i].name), i);
-        }
-        auto [first, last] = m_by_name.equal_range(folded(name));
-        platform::DirectoryEntry const* any = nullptr;
-        for (auto it = first; it != last; ++it) {
-            auto const& entry = m_entries[it->second];
-            if (entry.name == name)
-                return &entry;
-            any = &entry;
-        }
-        return any;
-    }
-
-private:
-    std::vector<platform::DirectoryEntry> m_entries;
-    std::unordered_multimap<std::string, std::size_t> m_by_name;
-};
+// The names of a listing, for the pairing.
+std::vector<std::string_view> names_of(FolderFiles const& files)
+{
+    std::vector<std::string_view> names;
+    names.reserve(files.size());
+    for (auto const& entry : files)
+        names.push_back(entry.name);
+    return names;
+}
 
 class LiveComparison {
 public:
@@ -86,6 +65,7 @@ private:
     void list_files_of_new_folders();
     bool find_new_files_in_old_folders();
     bool find_missing_or_changed_files();
+    void look_at_file(SnapshotItem const& item, std::optional<platform::DirectoryEntry> const& found);
     bool compare_config_files();
 
     // A step's failure: false (and the comparison ends) when it is the snapshot's end.
@@ -125,6 +105,9 @@ private:
     // The current files of a folder, from the one listing that the walk or an
     // earlier step took; nothing when the folder cannot be listed.
     FolderFiles* files_of(std::string const& folder, korvane::Error* failure = nullptr);
+    // The same for a folder of the snapshot, found where the pairing with
+    // the walk's folders puts it; nothing when it is gone.
+    FolderFiles* files_of_old_folder(std::string const& folder);
     bool is_temp(std::string_view path) const { return survey::is_ignored_temp(path, m_settings.ignore_temp_files); }
 
     LiveSources const& m_sources;
@@ -138,7 +121,9 @@ private:
     std::optional<std::uint64_t> m_after_folder_list;
     survey::FolderList m_current;
     survey::FolderList m_old;
+    survey::StoredFolderPlaces m_old_places; // where the old folders are found now
     bool m_keep_listings = false;
+    bool m_deleted_files_full = false;
     std::unordered_map<std::string, std::optional<FolderFiles>> m_listings;
 };
 
@@ -181,6 +166,12 @@ FolderFiles* LiveComparison::files_of(std::string const& folder, korvane::Error*
     auto& slot = m_listings[key];
     slot = std::move(files);
     return slot ? &*slot : nullptr;
+}
+
+FolderFiles* LiveComparison::files_of_old_folder(std::string const& folder)
+{
+    auto now = m_old_places.now(folder);
+    return now ? files_of(*now) : nullptr;
 }
 
 korvane::Result<void> LiveComparison::read_folder_list()
@@ -264,27 +255,25 @@ void LiveComparison::compare_folders()
 {
     activity("comparing old and new directories");
     doing_what("comparing directories");
+    survey::FolderPairing pairing(m_old, m_current);
+    m_old_places = survey::StoredFolderPlaces(m_old, pairing);
     auto const first = survey::first_folder_difference(m_old, m_current);
     if (!first)
         return;
     std::size_t const from = *first;
 
-    std::vector<std::string_view> old_tail(m_old.begin() + static_cast<std::ptrdiff_t>(from), m_old.end());
-    std::vector<std::string_view> current_tail(m_current.begin() + static_cast<std::ptrdiff_t>(from), m_current.end());
-    auto pairs = survey::pair_names(old_tail, current_tail);
-
     auto const limit = static_cast<std::size_t>(common::kListLimit);
-    for (std::size_t i = 0; i < current_tail.size(); ++i) {
-        auto const& folder = m_current[from + i];
-        if (is_temp(folder) || pairs.current_taken[i])
+    for (std::size_t i = from; i < m_current.size(); ++i) {
+        auto const& folder = m_current[i];
+        if (is_temp(folder) || pairing.taken(i))
             continue;
         if (m_lists.new_folders.size() >= limit)
             return report(overflow());
         m_lists.new_folders.push_back(folder);
     }
-    for (std::size_t i = 0; i < old_tail.size(); ++i) {
-        auto const& folder = m_old[from + i];
-        if (is_temp(folder) || pairs.current_of_stored[i] || survey::is_internet_file(folder))
+    for (std::size_t i = from; i < m_old.size(); ++i) {
+        auto const& folder = m_old[i];
+        if (is_temp(folder) || pairing.current_of(i) || survey::is_internet_file(folder))
             continue;
         if (m_lists.deleted_folders.size() >= limit)
             return report(overflow());
@@ -306,7 +295,7 @@ void LiveComparison::list_files_of_new_folders()
             pump();
             continue;
         }
-        for (auto const& entry : files->entries()) {
+        for (auto const& entry : *files) {
             std::string path = folder + entry.name;
             if (is_temp(path))
                 continue;
@@ -319,6 +308,41 @@ void LiveComparison::list_files_of_new_folders()
     }
 }
 
+// The snapshot's folder sections one at a time: the folder (none for
+// entries before the first header) and its file entries, then `done` with
+// them. False when the snapshot ended early.
+template <typename Done>
+korvane::Result<void> for_each_section(survey::SnapshotReader& snapshot, Done const& done)
+{
+    SnapshotItem item;
+    std::optional<std::string> folder;
+    std::vector<SnapshotItem> entries;
+    for (;;) {
+        if (auto step = snapshot.next_item(item); !step)
+            return step.error();
+        if (item.kind == SnapshotItem::Kind::File) {
+            entries.push_back(std::move(item));
+            continue;
+        }
+        done(folder, entries);
+        if (item.kind == SnapshotItem::Kind::End)
+            return {};
+        folder = std::move(item.path);
+        entries.clear();
+    }
+}
+
+survey::SectionPairs pair_section(std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries,
+                                  FolderFiles const* files)
+{
+    std::vector<std::string_view> paths;
+    paths.reserve(entries.size());
+    for (auto const& entry : entries)
+        paths.push_back(entry.path);
+    return survey::pair_section_files(folder ? std::string_view(*folder) : std::string_view(), paths,
+                                      files ? names_of(*files) : std::vector<std::string_view>());
+}
+
 bool LiveComparison::find_new_files_in_old_folders()
 {
     activity("finding new files in old directories");
@@ -328,17 +352,16 @@ bool LiveComparison::find_new_files_in_old_folders()
         return failed(reader.error());
     survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
 
-    std::optional<std::string> folder;
-    std::unordered_set<std::string> old_names;
-    auto look_at_folder = [&] {
+    auto look_at_folder = [&](std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries) {
         if (!folder || is_temp(*folder))
             return;
-        auto* files = files_of(*folder); // a folder that cannot be listed has no files
+        auto* files = files_of_old_folder(*folder); // a folder that cannot be listed has no files
         if (!files)
             return;
-        for (auto const& entry : files->entries()) {
-            std::string const& name = entry.name;
-            if (survey::is_swap_name(name) || old_names.count(folded(name))) {
+        auto pairs = pair_section(folder, entries, files);
+        for (std::size_t i = 0; i < files->size(); ++i) {
+            std::string const& name = (*files)[i].name;
+            if (survey::is_swap_name(name) || pairs.current_taken[i]) {
                 pump();
                 continue;
             }
@@ -353,22 +376,9 @@ bool LiveComparison::find_new_files_in_old_folders()
             pump();
         }
     };
-
-    SnapshotItem item;
-    for (;;) {
-        if (auto step = snapshot.next_item(item); !step)
-            return failed(step.error());
-        if (item.kind == SnapshotItem::Kind::File) {
-            auto slash = item.path.find_last_of('\\');
-            old_names.insert(folded(slash == std::string::npos ? item.path : item.path.substr(slash + 1)));
-            continue;
-        }
-        look_at_folder();
-        if (item.kind == SnapshotItem::Kind::End)
-            return true;
-        folder = item.path;
-        old_names.clear();
-    }
+    if (auto sections = for_each_section(snapshot, look_at_folder); !sections)
+        return failed(sections.error());
+    return true;
 }
 
 bool LiveComparison::find_missing_or_changed_files()
@@ -379,82 +389,86 @@ bool LiveComparison::find_missing_or_changed_files()
     if (!reader)
         return failed(reader.error());
     survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
+
+    auto look_at_folder = [&](std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries) {
+        if (entries.empty() || m_deleted_files_full)
+            return;
+        FolderFiles const* files = folder ? files_of_old_folder(*folder) : nullptr;
+        auto pairs = pair_section(folder, entries, files);
+        for (std::size_t i = 0; i < entries.size() && !m_deleted_files_full; ++i) {
+            activity("checking existance of " + entries[i].path);
+            // The folder's listing answers for the files directly in it; an
+            // entry outside it is tested on its own.
+            std::optional<platform::DirectoryEntry> found;
+            if (pairs.in_folder[i]) {
+                if (auto index = pairs.current_of_entry[i])
+                    found = (*files)[*index];
+            } else if (common::file_exists(entries[i].path)) {
+                found.emplace();
+            }
+            look_at_file(entries[i], found);
+        }
+    };
+    if (auto sections = for_each_section(snapshot, look_at_folder); !sections)
+        return failed(sections.error());
+    return true;
+}
+
+// One old file against what was found of it now: removed or changed.
+void LiveComparison::look_at_file(SnapshotItem const& item, std::optional<platform::DirectoryEntry> const& found)
+{
+    std::string const& path = item.path;
+    if (!found) {
+        if (m_settings.report_files_removed && !survey::is_internet_file(path) && !is_temp(path)) {
+            if (m_lists.deleted_files.size() >= static_cast<std::size_t>(common::kListLimit)) {
+                report(overflow());
+                m_deleted_files_full = true;
+                return;
+            }
+            m_lists.deleted_files.push_back(path);
+        }
+        return;
+    }
     bool const look_at_changes
         = m_settings.report_size_changes || m_settings.report_date_changes || m_settings.report_internet_activity;
+    std::int64_t old_size = survey::parse_snapshot_size(item.size);
+    if (!look_at_changes || old_size == -1 || item.date == "-1")
+        return;
 
-    SnapshotItem item;
-    for (;;) {
-        if (auto step = snapshot.next_item(item); !step)
-            return failed(step.error());
-        if (item.kind == SnapshotItem::Kind::End)
-            return true;
-        if (item.kind != SnapshotItem::Kind::File)
-            continue;
-        std::string const& path = item.path;
-
-        activity("checking existance of " + path);
-        // The folder's listing answers for every file of it; a path without a
-        // folder is tested on its own.
-        std::optional<platform::DirectoryEntry> found;
-        auto slash = path.find_last_of('\\');
-        if (slash != std::string::npos) {
-            if (auto* files = files_of(path.substr(0, slash + 1)))
-                if (auto const* entry = files->find(std::string_view(path).substr(slash + 1)))
-                    found = *entry;
-        } else if (common::file_exists(path)) {
-            found.emplace();
-        }
-
-        if (!found) {
-            if (m_settings.report_files_removed && !survey::is_internet_file(path) && !is_temp(path)) {
-                if (m_lists.deleted_files.size() >= static_cast<std::size_t>(common::kListLimit)) {
-                    report(overflow());
-                    return true;
-                }
-                m_lists.deleted_files.push_back(path);
-            }
-            continue;
-        }
-        std::int64_t old_size = survey::parse_snapshot_size(item.size);
-        if (!look_at_changes || old_size == -1 || item.date == "-1")
-            continue;
-
-        activity("Checking size of " + path);
-        std::int64_t new_size = 0;
-        if (found->size >= 0) {
-            new_size = found->size;
-        } else if (auto size = platform::file_size(path)) {
-            new_size = *size;
-        } else {
-            report(size.error());
-        }
-        activity("Checking time/date of " + path);
-        std::string new_date;
-        if (found->mtime >= 0) {
-            new_date = platform::file_date_text(found->mtime);
-        } else if (auto mtime = platform::file_mtime(path)) {
-            new_date = platform::file_date_text(*mtime);
-        } else {
-            report(mtime.error());
-        }
-
-        bool size_differs = new_size != old_size;
-        bool date_differs = !platform::equals_ignoring_case(new_date, item.date);
-        if (!size_differs && !date_differs)
-            continue;
-        if (survey::is_internet_file(path)) {
-            if (!is_temp(path) && m_settings.report_internet_activity
-                && !survey::is_internet_index(path))
-                m_lists.internet_files.push_back(path);
-            continue;
-        }
-        if (is_temp(path) || survey::is_swap_or_registry_file(path, m_sources.windows_folder))
-            continue;
-        bool counts = (size_differs && m_settings.report_size_changes) || (date_differs && m_settings.report_date_changes);
-        if (!counts || survey::ends_in_own_shortcut(path))
-            continue;
-        m_lists.changed_files.push_back({ path, survey::change_details(old_size, new_size, item.date, new_date) });
+    activity("Checking size of " + path);
+    std::int64_t new_size = 0;
+    if (found->size >= 0) {
+        new_size = found->size;
+    } else if (auto size = platform::file_size(path)) {
+        new_size = *size;
+    } else {
+        report(size.error());
     }
+    activity("Checking time/date of " + path);
+    std::string new_date;
+    if (found->mtime >= 0) {
+        new_date = platform::file_date_text(found->mtime);
+    } else if (auto mtime = platform::file_mtime(path)) {
+        new_date = platform::file_date_text(*mtime);
+    } else {
+        report(mtime.error());
+    }
+
+    bool size_differs = new_size != old_size;
+    bool date_differs = !platform::equals_ignoring_case(new_date, item.date);
+    if (!size_differs && !date_differs)
+        return;
+    if (survey::is_internet_file(path)) {
+        if (!is_temp(path) && m_settings.report_internet_activity && !survey::is_internet_index(path))
+            m_lists.internet_files.push_back(path);
+        return;
+    }
+    if (is_temp(path) || survey::is_swap_or_registry_file(path, m_sources.windows_folder))
+        return;
+    bool counts = (size_differs && m_settings.report_size_changes) || (date_differs && m_settings.report_date_changes);
+    if (!counts || survey::ends_in_own_shortcut(path))
+        return;
+    m_lists.changed_files.push_back({ path, survey::change_details(old_size, new_size, item.date, new_date) });
 }
 
 bool LiveComparison::compare_config_files()

@@ -15,20 +15,6 @@ using survey::RecordCode;
 using survey::ReportEntry;
 using survey::ReportEntryKind;
 
-korvane::Error overflow()
-{
-    return korvane::Error { 6, "Overflow", "", common::kProductName };
-}
-
-// The lists whose counts are 16-bit stop at 32,767 entries.
-bool append_limited(std::vector<std::string>& list, std::string_view text)
-{
-    if (list.size() >= static_cast<std::size_t>(common::kListLimit))
-        return false;
-    list.emplace_back(text);
-    return true;
-}
-
 // The configuration file a "Y" line names, or -1.
 int config_file_of(std::string_view y_line)
 {
@@ -46,22 +32,26 @@ std::string_view without_code(std::string_view line)
     return line.empty() ? line : line.substr(1);
 }
 
-// Sorts one record into the lists; false when a limited list is full. The
-// entry is only read (the reader reuses it), so each listed text is the one
-// copy made of it.
-bool sort_record(ReportEntry const& entry, ChangeLists& lists)
+// Sorts one record into the lists. Every list holds as many entries as the
+// records give. The entry is only read (the reader reuses it), so each
+// listed text is the one copy made of it.
+void sort_record(ReportEntry const& entry, ChangeLists& lists)
 {
     std::string_view const line = entry.line;
     auto const code = entry.code();
     if (!code || !is_change_record(*code))
-        return true; // turn-off lines, a stray "G" or "Z", and anything else
+        return; // turn-off lines, a stray "G" or "Z", and anything else
     bool const internet = survey::is_internet_file(line);
     std::string_view const path = without_code(line);
     switch (*code) {
     case RecordCode::NewFolder:
-        return internet || append_limited(lists.new_folders, path);
+        if (!internet)
+            lists.new_folders.emplace_back(path);
+        return;
     case RecordCode::RemovedFolder:
-        return internet || append_limited(lists.deleted_folders, path);
+        if (!internet)
+            lists.deleted_folders.emplace_back(path);
+        return;
     case RecordCode::FileInNewFolder:
         if (internet) {
             if (!survey::is_internet_index(line))
@@ -70,7 +60,7 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
             // "*" + path: the line with its code replaced.
             lists.new_files.emplace_back(line)[0] = '*';
         }
-        return true;
+        return;
     case RecordCode::NewFile:
         if (internet) {
             if (!survey::is_internet_index(line))
@@ -78,9 +68,11 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         } else if (!survey::ends_in_own_shortcut(line)) {
             lists.new_files.emplace_back(path);
         }
-        return true;
+        return;
     case RecordCode::RemovedFile:
-        return internet || append_limited(lists.deleted_files, path);
+        if (!internet)
+            lists.deleted_files.emplace_back(path);
+        return;
     default: // RecordCode::ChangedFile
         // The details line goes with its record, listed or not.
         if (internet) {
@@ -89,21 +81,28 @@ bool sort_record(ReportEntry const& entry, ChangeLists& lists)
         } else if (!survey::ends_in_own_shortcut(line)) {
             lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
         }
-        return true;
+        return;
     }
 }
 
-bool store_block(ReportEntry const& entry, ChangeLists& lists)
+void store_block(ReportEntry const& entry, ChangeLists& lists)
 {
     int file = config_file_of(entry.line);
     if (file < 0)
-        return true;
+        return;
     auto& stored = lists.config_changes[static_cast<std::size_t>(file)].stored_lines;
-    for (auto const& line : entry.block) {
-        if (!append_limited(stored, line))
-            return false;
-    }
-    return true;
+    stored.insert(stored.end(), entry.block.begin(), entry.block.end());
+}
+
+} // namespace
+
+ListSizes sizes_of(ChangeLists const& lists)
+{
+    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
+                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < 4; ++i)
+        sizes.config[i] = lists.config_changes[i].stored_lines.size();
+    return sizes;
 }
 
 void cut_to(ChangeLists& lists, ListSizes const& sizes)
@@ -118,25 +117,12 @@ void cut_to(ChangeLists& lists, ListSizes const& sizes)
         lists.config_changes[i].stored_lines.resize(sizes.config[i]);
 }
 
-} // namespace
-
-ListSizes sizes_of(ChangeLists const& lists)
-{
-    ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
-                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
-    for (std::size_t i = 0; i < 4; ++i)
-        sizes.config[i] = lists.config_changes[i].stored_lines.size();
-    return sizes;
-}
-
 RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
 {
     RunsAndDefaultSpan result;
     ChangeLists lists;
     // Every header after the first, with the sizes of the lists when it was met.
     std::vector<ListSizes> later_headers;
-    // The run whose records filled a limited list; nothing more is sorted then.
-    std::optional<std::size_t> full_in_run;
     ReportEntry entry;
     while (reader.next(entry)) {
         switch (entry.kind) {
@@ -148,12 +134,12 @@ RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
         case ReportEntryKind::TurnOff:
             break;
         case ReportEntryKind::ConfigBlock:
-            if (!result.runs.empty() && !full_in_run && !store_block(entry, lists))
-                full_in_run = result.runs.size() - 1;
+            if (!result.runs.empty())
+                store_block(entry, lists);
             break;
         case ReportEntryKind::Record:
-            if (!result.runs.empty() && !full_in_run && !sort_record(entry, lists))
-                full_in_run = result.runs.size() - 1;
+            if (!result.runs.empty())
+                sort_record(entry, lists);
             break;
         }
     }
@@ -169,10 +155,6 @@ RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
             break;
         }
     }
-    // A list filled inside the span: the span's own reading reports it. One
-    // filled by a later run leaves the span whole.
-    if (full_in_run && *full_in_run <= last_run)
-        return result;
     if (last_run < later_headers.size())
         cut_to(lists, later_headers[last_run]);
     result.default_span = std::move(lists);
@@ -199,7 +181,6 @@ korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::
     }
     bool stop_passed = false;
     while (reader.next(entry)) {
-        bool room = true;
         switch (entry.kind) {
         case ReportEntryKind::RunHeader:
             if (stop_passed)
@@ -214,14 +195,12 @@ korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::
         case ReportEntryKind::TurnOff:
             break;
         case ReportEntryKind::ConfigBlock:
-            room = store_block(entry, lists);
+            store_block(entry, lists);
             break;
         case ReportEntryKind::Record:
-            room = sort_record(entry, lists);
+            sort_record(entry, lists);
             break;
         }
-        if (!room)
-            return overflow();
     }
     return lists;
 }

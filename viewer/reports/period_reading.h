@@ -22,6 +22,8 @@ struct ListSizes {
     std::array<std::size_t, 4> config {};
 };
 ListSizes sizes_of(ChangeLists const&);
+// Cuts every list back to the sizes given (taken earlier from the same lists).
+void cut_to(ChangeLists&, ListSizes const&);
 
 // Where each run of a span begins in the lists read for it: the header texts
 // of the span's runs in file order, and the sizes of the lists when each of
@@ -35,9 +37,9 @@ struct SpanRuns {
 // Reads from the first run header whose text equals `start_text` through the
 // run opened by the first later header equal to `stop_text` (to the end of the
 // file when none follows), both ignoring case. Fails with "Input past end of
-// file" when no header equals the start text, and with "Overflow" when a list
-// with a 16-bit count would pass 32,767 entries. With `runs`, also notes
-// where each run of the span begins in the lists.
+// file" when no header equals the start text. Every list holds as many
+// entries as the records give. With `runs`, also notes where each run of the
+// span begins in the lists.
 [[nodiscard]] korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
                                                        std::string_view stop_text, SpanRuns* runs = nullptr);
 
@@ -46,9 +48,7 @@ struct SpanRuns {
 // last, so that the usual choice needs no second reading of the file.
 struct RunsAndDefaultSpan {
     std::vector<std::string> runs;
-    // Equal to read_period(first run, last run); nothing without runs, or when
-    // a list ran past its limit inside that span (the span is then read again
-    // when chosen, and that reading reports the Overflow).
+    // Equal to read_period(first run, last run); nothing without runs.
     std::optional<ChangeLists> default_span;
 };
 RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader&);

@@ -11,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
@@ -155,10 +154,10 @@ TEST_F(QtBackendTest, ALongListEntryShowsWholeAsItsTooltip)
     list.add_item(long_path);
     form.show();
     ui::do_events();
-    auto* shown = widget<QListWidget>(form, list);
-    ASSERT_EQ(shown->count(), 2);
-    EXPECT_TRUE(shown->item(0)->toolTip().isEmpty());
-    EXPECT_EQ(shown->item(1)->toolTip().toStdString(), long_path);
+    auto* shown = list_view(form, list);
+    ASSERT_EQ(shown->model()->rowCount(), 2);
+    EXPECT_TRUE(tooltip(*shown, 0).isEmpty());
+    EXPECT_EQ(tooltip(*shown, 1).toStdString(), long_path);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/list_controls.h"
 #include "ui/qt/form_font.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -80,10 +80,10 @@ TEST_F(QtBackendTest, WidgetsMirrorTheirControls)
     EXPECT_EQ(notes->toPlainText(), "line one\nline two");
     EXPECT_EQ(notes->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    auto* list = widget<QListWidget>(form, form.list);
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->item(0)->text(), "Apple");
-    EXPECT_EQ(list->item(2)->text(), "pear");
+    auto* list = list_view(form, form.list);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(row_text(*list, 0), "Apple");
+    EXPECT_EQ(row_text(*list, 2), "pear");
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::MultiSelection);
     auto* combo = widget<QComboBox>(form, form.combo);
     EXPECT_EQ(combo->count(), 2);
@@ -120,14 +120,14 @@ TEST_F(QtBackendTest, ModelChangesReachTheWidgetsAtThePump)
     EXPECT_EQ(widget<QLineEdit>(form, form.password)->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(widget<QPushButton>(form, form.hidden)->isVisibleTo(&window));
     EXPECT_FALSE(widget<QPushButton>(form, form.ok)->isEnabled());
-    auto* list = widget<QListWidget>(form, form.list);
-    ASSERT_EQ(list->count(), 3);
+    auto* list = list_view(form, form.list);
+    ASSERT_EQ(list->model()->rowCount(), 3);
     QStringList shown;
-    for (int i = 0; i < list->count(); ++i)
-        shown << list->item(i)->text();
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        shown << row_text(*list, i);
     EXPECT_EQ(shown, QStringList({ "Apple", "banana", "fig" }));
-    EXPECT_TRUE(list->item(0)->isSelected());
-    EXPECT_FALSE(list->item(1)->isSelected());
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(0));
+    EXPECT_FALSE(list->selectionModel()->isRowSelected(1));
     EXPECT_EQ(widget<QComboBox>(form, form.combo)->count(), 0);
     EXPECT_FALSE(widget<QAction>(form, form.help)->isEnabled());
 }
@@ -150,8 +150,8 @@ TEST_F(QtBackendTest, UserActionsReachTheModelThroughItsRules)
     QApplication::sendEvent(password, &key);
     EXPECT_EQ(form.password.text(), "x");
 
-    auto* list = widget<QListWidget>(form, form.list);
-    list->item(2)->setSelected(true);
+    auto* list = list_view(form, form.list);
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
     EXPECT_TRUE(form.list.marked(2));
     EXPECT_EQ(form.list_clicks, 1);
     emit widget<QComboBox>(form, form.combo)->activated(0);

@@ -5,6 +5,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/list_controls.h"
 #include "ui/qt/form_window.h"
+#include "ui/qt/list_model.h"
 #include "ui/qt/qt_backend.h"
 #include "ui/text_controls.h"
 
@@ -125,6 +126,19 @@ protected:
         auto* found = qobject_cast<Widget*>(window_of(form).widget_of(control));
         EXPECT_NE(found, nullptr) << control.name();
         return found;
+    }
+
+    // The view of a list control (a ListView is no Q_OBJECT of its own).
+    ui::ListView* list_view(ui::Form const& form, ui::Control const& control)
+    {
+        auto* found = dynamic_cast<ui::ListView*>(window_of(form).widget_of(control));
+        EXPECT_NE(found, nullptr) << control.name();
+        return found;
+    }
+    static QString row_text(QListView const& view, int row) { return view.model()->index(row, 0).data().toString(); }
+    static QString tooltip(QListView const& view, int row)
+    {
+        return view.model()->index(row, 0).data(Qt::ToolTipRole).toString();
     }
 
     // A click near the left edge: on a check box's indicator, inside a button.
