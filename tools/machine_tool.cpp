@@ -3,12 +3,15 @@
 #include "tools/machine_watch.h"
 #include "tools/startup_programs.h"
 
+#include "platform/errors.h"
 #include "platform/host_processes.h"
 #include "platform/machine.h"
 #include "platform/windows_path.h"
 
 #include <optional>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 namespace tools {
 
@@ -52,8 +55,28 @@ bool still_runs(platform::RunningProgram const& program)
     return false;
 }
 
+// A log-on during a watch would record a run in the middle of the watched
+// command: it waits until the watch has ended, and holds the machine while it
+// starts the programs, so that no watch begins meanwhile.
+platform::FolderLock wait_for_watch_to_end(std::ostream& err)
+{
+    bool told = false;
+    for (;;) {
+        auto lock = platform::lock_machine_for_watch();
+        if (lock)
+            return std::move(lock.value());
+        if (lock.error().number != platform::kFileAlreadyOpen)
+            return {};
+        if (!told)
+            err << "korvane-machine: waiting for the watch on this machine to end\n";
+        told = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 int logon(std::ostream& out, std::ostream& err)
 {
+    auto no_watch = wait_for_watch_to_end(err);
     int status = 0;
     std::vector<platform::RunningProgram> started;
     // Started while one of the same name runs: such a program (a second
@@ -85,6 +108,7 @@ int logon(std::ostream& out, std::ostream& err)
         // The session may end while the programs settle.
         platform::forward_close_requests_to(started);
     }
+    no_watch = {};
     for (auto const& program : started)
         if (!platform::wait_until_idle(program, kSettleMilliseconds))
             err << "korvane-machine: " << program.name << " is still busy\n";

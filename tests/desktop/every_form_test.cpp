@@ -76,7 +76,8 @@ std::vector<Shot> dumped_forms(std::string const& log)
 }
 
 // The frame the forms' layout allows for around the client area: borders
-// and caption, in pixels. The picture is of the client area (and menu bar).
+// and caption, in pixels. The picture is of the whole window: the frame and
+// title bar it draws, the menu bar and the client area.
 struct Chrome {
     int sides;
     int top_and_bottom;
@@ -86,9 +87,9 @@ Chrome const kSizable { 8, 8 + 19 };
 constexpr int kMenuBar = 19;
 constexpr int kGrowthMargin = 8;
 
-// The picture of each dump: as wide and high as the form's twips / 15 less
-// its frame (grown where a control reaches beyond, so that none is cut off),
-// with the menu bar's own height, and not blank.
+// The picture of each dump: as wide and high as the form's twips / 15 (its
+// client area grown where a control reaches beyond, so that none is cut
+// off), with the menu bar's own height, and not blank.
 void expect_pictures(std::filesystem::path const& folder, std::string const& log, std::map<std::string, Chrome> const& chrome)
 {
     std::map<std::string, int> taken;
@@ -111,8 +112,9 @@ void expect_pictures(std::filesystem::path const& folder, std::string const& log
             if (bottom > height)
                 grown_height = std::max(grown_height, bottom + kGrowthMargin);
         }
-        width = grown_width;
-        height = grown_height;
+        // The window draws its frame and title bar around the client area.
+        width = grown_width + found->second.sides;
+        height = grown_height + found->second.top_and_bottom;
         EXPECT_EQ(picture.width(), width);
         if (shot.menu) {
             EXPECT_GE(picture.height(), height + 16);
@@ -155,8 +157,11 @@ TEST(EveryForm, TheViewersWindows)
     QImage about(QString::fromStdString((shots / "AboutBox-1.png").string()));
     QImage main(QString::fromStdString((shots / "MainForm-1.png").string()));
     ASSERT_FALSE(about.isNull() || main.isNull());
-    EXPECT_NE(about.pixelColor(2, about.height() - 2), main.pixelColor(2, main.height() - 2));
-    EXPECT_GT(about.pixelColor(2, about.height() - 2).lightness(), main.pixelColor(2, main.height() - 2).lightness());
+    // A point of the client area just inside the frame.
+    int const inside = kFixed.sides / 2 + 2;
+    auto client_point = [inside](QImage const& picture) { return picture.pixelColor(inside, picture.height() - inside); };
+    EXPECT_NE(client_point(about), client_point(main));
+    EXPECT_GT(client_point(about).lightness(), client_point(main).lightness());
     expect_pictures(shots, runs.windows.log,
         { { "MainForm", kFixed }, { "AboutBox", kFixed }, { "HelpForm", kFixed }, { "PasswordForm", kFixed },
           { "ConfigureSearchForm", kFixed }, { "AutoPurgeForm", kFixed }, { "PurgeForm", kFixed },

@@ -14,6 +14,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
+
+#if KORVANE_HAS_XCB
+#include <cstdint>
+#include <cstring>
+#include <xcb/xcb.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -234,5 +240,155 @@ TEST(RealWindows, TheResidentRecorderTakesTheDisplaysLossForTheSessionsEnd)
     EXPECT_EQ(snapshot.back().find("Closed illegally"), std::string::npos);
     EXPECT_TRUE(run_records(machine).empty()) << "no record outlives the recorder";
 }
+
+#if KORVANE_HAS_XCB
+
+// A window manager on the test's X server.
+class WindowManager {
+public:
+    WindowManager(std::string const& display, char const* program)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            execlp(program, program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    WindowManager(WindowManager const&) = delete;
+    WindowManager& operator=(WindowManager const&) = delete;
+    // False when the program could not be started.
+    bool running() { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// What the window manager says of the managed windows, over X.
+class WindowManagerView {
+public:
+    explicit WindowManagerView(std::string const& display) : m_connection(xcb_connect(display.c_str(), nullptr)) { }
+    ~WindowManagerView() { xcb_disconnect(m_connection); }
+    WindowManagerView(WindowManagerView const&) = delete;
+    WindowManagerView& operator=(WindowManagerView const&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(m_connection); }
+    bool has_property(char const* atom_name) const
+    {
+        return !property(root(), atom(atom_name), XCB_ATOM_ANY).empty();
+    }
+    // The managed window with that title, or 0.
+    xcb_window_t window_titled(std::string const& title) const
+    {
+        auto clients = property(root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        for (std::size_t at = 0; at + 4 <= clients.size(); at += 4) {
+            xcb_window_t window = 0;
+            std::memcpy(&window, clients.data() + at, 4);
+            if (property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")) == title)
+                return window;
+        }
+        return 0;
+    }
+    // The frame the window manager draws around the window: left, right, top, bottom.
+    std::vector<std::uint32_t> frame_extents(xcb_window_t window) const
+    {
+        auto bytes = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        std::vector<std::uint32_t> extents(bytes.size() / 4);
+        std::memcpy(extents.data(), bytes.data(), extents.size() * 4);
+        return extents;
+    }
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+    xcb_atom_t atom(char const* name) const
+    {
+        auto* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        auto* reply = xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 4096), nullptr);
+        std::string value;
+        if (reply)
+            value.assign(static_cast<char const*>(xcb_get_property_value(reply)),
+                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t* m_connection;
+};
+
+// Under a window manager that draws every button it likes whatever a
+// window's hints say (openbox), the windows take no frame from it: each
+// draws its own title bar with the buttons its form has.
+TEST(RealWindows, AWindowManagerAddsNoFrameOrButtonsOfItsOwn)
+{
+    Xvfb server;
+    if (server.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    WindowManager openbox(server.display(), "openbox");
+    WindowManagerView view(server.display());
+    ASSERT_TRUE(view.connected());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!view.has_property("_NET_SUPPORTING_WM_CHECK") && openbox.running()
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!view.has_property("_NET_SUPPORTING_WM_CHECK"))
+        GTEST_SKIP() << "openbox is not installed";
+
+    MachineFixture machine;
+    machine.write_default_settings();
+    machine.write("ORNEX/Report.dat", testing_support::crlf({ "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt" }));
+    auto script = machine.prefix() / "script.txt";
+    std::ofstream(script) << "click MainForm.Command2\non C:\\ORNEX\\go.txt click DateRangeForm.Command2\n"
+                          << "on C:\\ORNEX\\go2.txt click MainForm.Command3\n";
+    auto log = machine.prefix() / "log.txt";
+    auto env = desktop_testing::windows_env();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    env["DISPLAY"] = server.display();
+    env["KORVANE_PREFIX"] = machine.prefix().string();
+    env["KORVANE_UI_SCRIPT"] = script.string();
+    env["KORVANE_UI_LOG"] = log.string();
+    pid_t viewer = start(testing_support::program_path("ORNEX"), env, machine.prefix() / "out.txt");
+
+    struct Shown {
+        char const* title;
+        char const* go; // what ends its showing
+    };
+    for (auto [title, go] : { Shown { "Select start and stop times for change report", "ORNEX/go.txt" },
+                              Shown { "Korvane", "ORNEX/go2.txt" } }) {
+        SCOPED_TRACE(title);
+        xcb_window_t window = 0;
+        std::vector<std::uint32_t> extents;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            window = view.window_titled(title);
+            extents = window ? view.frame_extents(window) : std::vector<std::uint32_t> {};
+            if (extents.size() == 4)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(window, 0u) << read_text(log);
+        EXPECT_EQ(extents, (std::vector<std::uint32_t> { 0, 0, 0, 0 })) << "the window manager drew a frame";
+        machine.write(go, "go");
+    }
+    EXPECT_EQ(wait_for_end(viewer, 30), 0) << read_text(log) << read_text(machine.prefix() / "out.txt");
+}
+
+#endif
 
 } // namespace

@@ -250,6 +250,26 @@ TEST(Watch, OneWatchAtATimeAndNoneWhileAnotherProgramHoldsTheMachine)
     EXPECT_EQ(machine.run_headers().size(), 3u);
 }
 
+// A log-on while a watch runs waits for it, so that the command's changes
+// are not split between two runs.
+TEST(Watch, ALogOnWaitsForTheWatch)
+{
+    InstalledMachine machine;
+    ASSERT_EQ(machine.watch({ "--", "true" }).status, 0);
+    auto const notes_before = machine.report_lines("Notes.dat").size();
+    ToolRun watching;
+    std::thread watch([&] { watching = machine.watch_shell("echo a > A.txt && sleep 2 && echo b > B.txt"); });
+    ASSERT_TRUE(testing_support::eventually([&] { return machine.report_lines("Notes.dat").size() > notes_before; }));
+    auto logon = run_tool(machine, "korvane-machine", { "logon" });
+    watch.join();
+    EXPECT_EQ(logon.status, 0);
+    EXPECT_EQ(logon.err, "korvane-machine: waiting for the watch on this machine to end\n");
+    ASSERT_EQ(watching.status, 1) << watching.out << watching.err;
+    EXPECT_EQ(shown(watching.out).lists["New files (asterisk at left of file name indicates file is in new directory)"],
+              (Lines { "c:\\A.txt", "c:\\B.txt" }));
+    EXPECT_EQ(machine.running_recorders(), 1);
+}
+
 TEST(Watch, NotesTheRunAndGivesTheReportAsJson)
 {
     InstalledMachine machine;

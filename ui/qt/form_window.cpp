@@ -3,6 +3,7 @@
 #include "ui/qt/control_widget.h"
 #include "ui/qt/form_font.h"
 #include "ui/qt/list_model.h"
+#include "ui/qt/title_bar.h"
 #include "ui/qt/window_metrics.h"
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -102,22 +105,13 @@ void leave_stack(FormWindow* window)
 }
 
 // A window the task bar does not list is a utility window, which task bars
-// leave out.
+// leave out. The window draws its own frame and title bar with the buttons
+// its form has (title_bar.h): the desktop is asked for no frame, since a
+// desktop's frame shows the buttons of its own choosing.
 Qt::WindowFlags window_flags(Form const& form)
 {
     Qt::WindowFlags kind = form.show_in_taskbar() ? Qt::Window : Qt::Tool;
-    if (form.border_style() == BorderStyle::None)
-        return kind | Qt::FramelessWindowHint;
-    Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    // Without a control box a window has no close, minimise or maximise button.
-    if (form.control_box()) {
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (form.min_button())
-            flags |= Qt::WindowMinimizeButtonHint;
-        if (form.max_button())
-            flags |= Qt::WindowMaximizeButtonHint;
-    }
-    return flags;
+    return kind | Qt::FramelessWindowHint;
 }
 
 } // namespace
@@ -128,6 +122,7 @@ FormWindow::FormWindow(Form& form)
 {
     DisabledFormGate::install();
     setFont(form_font());
+    m_title = new TitleBar(*this);
     m_client = new QWidget(this);
     form.self().on_changed = [this](Control&) { m_self_changed = true; };
     bind_new_controls();
@@ -343,6 +338,7 @@ void FormWindow::sync_self()
     QString title = self.caption().empty() ? QStringLiteral(" ") : qtext(self.caption());
     if (windowTitle() != title)
         setWindowTitle(title);
+    m_title->set_caption(qtext(self.caption()));
     m_client->setEnabled(m_form->enabled());
     if (m_menu_bar)
         m_menu_bar->setEnabled(m_form->enabled());
@@ -368,7 +364,12 @@ void FormWindow::sync_self()
     int menu_height = menu ? m_menu_bar->sizeHint().height() : 0;
     QRect geometry(self.left(), self.top(), self.width(), self.height());
     ClientSize client = window_client_size(*m_form, menu);
-    QSize outer(client.width, client.height + menu_height);
+    FrameSize frame = frame_size(m_form->border_style());
+    TitleButtons buttons = title_buttons(*m_form);
+    if (m_title->buttons().close != buttons.close || m_title->buttons().minimise != buttons.minimise
+        || m_title->buttons().maximise != buttons.maximise)
+        m_title->set_buttons(buttons);
+    QSize outer(client.width + 2 * frame.side, client.height + menu_height + frame.caption + 2 * frame.side);
     if (geometry == m_applied_geometry && outer == m_applied_size)
         return;
     bool moved = m_applied_size.isEmpty() || geometry.topLeft() != m_applied_geometry.topLeft();
@@ -384,9 +385,66 @@ void FormWindow::sync_self()
     }
     if (moved)
         move(pixels(self.left()), pixels(self.top()));
+    m_title->setVisible(frame.caption > 0);
+    m_title->setGeometry(frame.side, frame.side, client.width, frame.caption);
+    int below_title = frame.side + frame.caption;
     if (m_menu_bar)
-        m_menu_bar->setGeometry(0, 0, client.width, menu_height);
-    m_client->setGeometry(0, menu_height, client.width, client.height);
+        m_menu_bar->setGeometry(frame.side, below_title, client.width, menu_height);
+    m_client->setGeometry(frame.side, below_title + menu_height, client.width, client.height);
+}
+
+TitleBar& FormWindow::title_bar() const { return *m_title; }
+
+void FormWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_form)
+        return;
+    int side = frame_size(m_form->border_style()).side;
+    if (side == 0)
+        return;
+    // A raised frame: light outside edges at the top and left, dark at the
+    // bottom and right, the face colour between.
+    QPainter painter(this);
+    QRect outer = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(outer.topLeft(), outer.topRight());
+    painter.drawLine(outer.topLeft(), outer.bottomLeft());
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+    painter.drawLine(outer.topRight(), outer.bottomRight());
+    painter.setPen(palette().color(QPalette::Dark));
+    QRect inner = outer.adjusted(side - 1, side - 1, -(side - 1), -(side - 1));
+    painter.drawRect(inner);
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Only the frame itself lies outside the title bar, the menu bar and the
+    // client area: a sizable window is resized from it, as from a desktop's frame.
+    if (m_form && m_form->border_style() == BorderStyle::Sizable && m_form->enabled() && event->button() == Qt::LeftButton) {
+        int side = frame_size(BorderStyle::Sizable).side;
+        QPoint at = event->position().toPoint();
+        Qt::Edges edges;
+        if (at.x() < side)
+            edges |= Qt::LeftEdge;
+        if (at.x() >= width() - side)
+            edges |= Qt::RightEdge;
+        if (at.y() < side)
+            edges |= Qt::TopEdge;
+        if (at.y() >= height() - side)
+            edges |= Qt::BottomEdge;
+        if (edges && windowHandle() && windowHandle()->startSystemResize(edges))
+            return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        m_title->update();
+    QWidget::changeEvent(event);
 }
 
 void FormWindow::sync_changed()
@@ -461,7 +519,13 @@ void FormWindow::closeEvent(QCloseEvent* event)
     if (m_form && (!user || (m_form->control_box() && m_form->enabled() && m_form->visible()))) {
         ActionScope running;
         m_form->request_close(reason);
+        return;
     }
+    // A window without a close box offers none, but a desktop may still ask
+    // (a key, a task bar's menu): it is left as its Esc leaves it, through
+    // its cancel button, or not at all.
+    if (m_form && user && m_form->enabled() && m_form->visible())
+        press_escape();
 }
 
 } // namespace ui

@@ -18,6 +18,8 @@ class QMenuBar;
 
 namespace ui {
 
+class TitleBar;
+
 class FormWindow final : public QWidget {
 public:
     explicit FormWindow(Form& form);
@@ -44,6 +46,8 @@ public:
 
     // The widget (QWidget, QMenu or QAction) bound to a control; tests.
     QObject* widget_of(Control const&) const;
+    // The title bar the window draws (hidden for a form without a border).
+    TitleBar& title_bar() const;
 
     // How many user actions (and close requests) of any window are running:
     // while one is, a window may be deep in one of its own events and must
@@ -66,6 +70,10 @@ protected:
     // Enter and Esc that no widget took (an open drop-down list keeps its
     // own) press the default and the cancel button.
     void keyPressEvent(QKeyEvent*) override;
+    // The frame around the title bar, menu bar and client area.
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     void make_menu(Control&);
@@ -77,6 +85,7 @@ private:
 
     Form* m_form;
     QMenuBar* m_menu_bar = nullptr;
+    TitleBar* m_title = nullptr;
     QWidget* m_client = nullptr;
     std::map<Control const*, QObject*> m_widgets; // a QWidget, or a QAction/QMenu for a menu
     std::set<Control*> m_changed;

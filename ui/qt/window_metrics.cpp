@@ -16,22 +16,20 @@ constexpr int kGrowthMarginPixels = 8;
 
 } // namespace
 
+FrameSize frame_size(BorderStyle border)
+{
+    switch (border) {
+    case BorderStyle::None: return {};
+    case BorderStyle::Sizable: return { kSizableBorderPixels, kCaptionPixels };
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog: return { kFixedBorderPixels, kCaptionPixels };
+    }
+    return {};
+}
+
 ClientSize client_size(BorderStyle border, bool has_menu_bar, int width_twips, int height_twips)
 {
-    int side = 0;
-    int caption = 0;
-    switch (border) {
-    case BorderStyle::None: break;
-    case BorderStyle::Sizable:
-        side = kSizableBorderPixels;
-        caption = kCaptionPixels;
-        break;
-    case BorderStyle::FixedSingle:
-    case BorderStyle::FixedDialog:
-        side = kFixedBorderPixels;
-        caption = kCaptionPixels;
-        break;
-    }
+    auto [side, caption] = frame_size(border);
     ClientSize size;
     size.width = std::max(1, pixels(width_twips) - 2 * side);
     size.height = std::max(1, pixels(height_twips) - 2 * side - caption - (has_menu_bar ? kMenuBarPixels : 0));

@@ -3,9 +3,11 @@
 // height are its OUTER size, border and caption included, as the programs lay
 // their forms out on a classic desktop: a fixed border of 3 pixels, a
 // sizable one of 4, a caption of 19 and a menu bar of 19 pixels. The client
-// area the controls are placed in is what remains, and the host's window
-// manager draws its own frame around that area. Positions are the outer
-// top-left corner. Twips / 15 = pixels.
+// area the controls are placed in is what remains. The window draws that
+// frame and caption itself (title_bar.h), with the buttons its form has, and
+// asks the desktop for no frame of its own: a desktop's frame offers the
+// buttons of its own choosing. Positions are the outer top-left corner.
+// Twips / 15 = pixels.
 
 #include "ui/form.h"
 
@@ -14,6 +16,13 @@ namespace ui {
 inline constexpr int kTwipsPerPixel = 15;
 
 inline int pixels(int twips) { return twips / kTwipsPerPixel; }
+
+// The frame a window of that border style draws around its client area.
+struct FrameSize {
+    int side = 0;    // each border
+    int caption = 0; // the title bar below the top border
+};
+FrameSize frame_size(BorderStyle);
 
 struct ClientSize {
     int width = 0;

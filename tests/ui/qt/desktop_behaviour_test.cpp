@@ -5,6 +5,8 @@
 
 #include "tests/ui/qt/qt_fixture.h"
 #include "ui/qt/form_font.h"
+#include "ui/qt/title_bar.h"
+#include "ui/qt/window_metrics.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -132,10 +135,13 @@ TEST_F(QtBackendTest, BackgroundsAndTitlesAreTheFormsOwn)
     ui::do_events();
 
     auto& about_window = window_of(about);
+    // A point of the client area, inside the frame and below the title bar.
+    auto frame = ui::frame_size(ui::BorderStyle::FixedSingle);
+    int const x = frame.side + 2, y = frame.side + frame.caption + 2;
     QImage picture = about_window.grab().toImage();
-    EXPECT_EQ(picture.pixelColor(2, 2), about_window.palette().color(QPalette::Base)) << "the window colour";
+    EXPECT_EQ(picture.pixelColor(x, y), about_window.palette().color(QPalette::Base)) << "the window colour";
     QImage plain = window_of(waiting).grab().toImage();
-    EXPECT_EQ(plain.pixelColor(2, 2), window_of(waiting).palette().color(QPalette::Window)) << "the dialog face";
+    EXPECT_EQ(plain.pixelColor(x, y), window_of(waiting).palette().color(QPalette::Window)) << "the dialog face";
 
     // No caption: a blank title, never the program's name in its place.
     EXPECT_FALSE(window_of(waiting).windowTitle().isEmpty());
@@ -280,6 +286,95 @@ TEST_F(QtBackendTest, KeysThatReachABlockedOwnerGoToTheWindowThatMayTakeThem)
     EXPECT_EQ(days.text(), "7");
     EXPECT_EQ(closes, 1) << "Esc pressed the help window's Ok";
     EXPECT_EQ(owner.cancel_clicks, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The title bar a window draws shows the buttons its form has, no more.
+TEST_F(QtBackendTest, ATitleBarShowsTheButtonsItsFormHas)
+{
+    struct Case {
+        char const* name;
+        ui::BorderStyle border;
+        bool control_box, min, max;
+        bool close_shown, min_shown, max_shown;
+    };
+    Case const cases[] = {
+        { "no control box", ui::BorderStyle::FixedSingle, false, true, true, false, false, false },
+        { "the main window: fixed, minimise only", ui::BorderStyle::FixedSingle, true, true, false, true, true, false },
+        { "a fixed window asking to be maximised", ui::BorderStyle::FixedDialog, true, false, true, true, false, false },
+        { "a plain dialog", ui::BorderStyle::FixedSingle, true, false, false, true, false, false },
+        { "a sizable window", ui::BorderStyle::Sizable, true, true, true, true, true, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Form form("Titled");
+        form.set_caption("Select start and stop times for change report");
+        form.set_border_style(c.border);
+        form.set_control_box(c.control_box);
+        form.set_min_button(c.min);
+        form.set_max_button(c.max);
+        form.move(0, 0, 6015, 4065);
+        form.show();
+        ui::do_events();
+        auto& window = window_of(form);
+        EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint) << "the desktop adds no buttons of its own";
+        auto& bar = window.title_bar();
+        EXPECT_TRUE(bar.isVisible());
+        EXPECT_EQ(bar.close_button() != nullptr && bar.close_button()->isVisible(), c.close_shown);
+        EXPECT_EQ(bar.minimise_button() != nullptr && bar.minimise_button()->isVisible(), c.min_shown);
+        EXPECT_EQ(bar.maximise_button() != nullptr && bar.maximise_button()->isVisible(), c.max_shown);
+        EXPECT_EQ(window.size(), QSize(6015 / 15, 4065 / 15)) << "frame and title bar inside the form's size";
+        // The caption fits the bar whole, beside the buttons it shows.
+        int room = bar.width() - 8;
+        for (QToolButton* button : { bar.close_button(), bar.minimise_button(), bar.maximise_button() })
+            if (button)
+                room = std::min(room, button->x() - 8);
+        EXPECT_LE(bar.fontMetrics().horizontalAdvance(QString::fromStdString(form.caption())), room);
+    }
+}
+
+// Each button does what it shows; a desktop's own close of a window without
+// a close box leaves it as Esc does.
+TEST_F(QtBackendTest, EachTitleBarButtonDoesWhatItShows)
+{
+    ui::Form main("MainForm");
+    main.set_min_button(true);
+    main.move(0, 0, 3600, 3000);
+    int close_requests = 0;
+    main.on_close_request = [&](ui::CloseReason reason) {
+        EXPECT_EQ(reason, ui::CloseReason::User);
+        ++close_requests;
+        return true; // refused: the window stays for the next button
+    };
+    main.show();
+    ui::do_events();
+    auto& window = window_of(main);
+    window.title_bar().close_button()->click();
+    EXPECT_EQ(close_requests, 1);
+    window.title_bar().minimise_button()->click();
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+
+    ui::Form sizable("WaitWithCancel");
+    sizable.set_border_style(ui::BorderStyle::Sizable);
+    sizable.set_max_button(true);
+    sizable.move(0, 0, 3600, 3000);
+    sizable.show();
+    ui::do_events();
+    window_of(sizable).title_bar().maximise_button()->click();
+    EXPECT_TRUE(window_of(sizable).isMaximized());
+    window_of(sizable).title_bar().maximise_button()->click();
+    EXPECT_FALSE(window_of(sizable).isMaximized());
+
+    SampleForm range; // no control box; Cancel is its cancel button
+    range.show();
+    ui::do_events();
+    window_of(range).close();
+    EXPECT_EQ(range.cancel_clicks, 1);
+    EXPECT_EQ(range.ok_clicks, 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/qt/form_window.h"
 #include "ui/qt/list_model.h"
 #include "ui/qt/qt_backend.h"
+#include "ui/qt/title_bar.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
 
@@ -49,11 +50,12 @@ TEST_F(QtBackendTest, WidgetsMirrorTheirControls)
     auto& window = window_of(form);
 
     EXPECT_EQ(window.windowTitle(), "Sample");
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint) << "a form without a control box has no close button";
+    EXPECT_EQ(window.title_bar().close_button(), nullptr) << "a form without a control box has no close button";
     // The outer 6000 x 4500 twips less a fixed border, the caption and the menu bar.
     auto client = ui::client_size(ui::BorderStyle::FixedSingle, true, 6000, 4500);
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a fixed border is not resizable";
-    EXPECT_EQ(window.width(), client.width);
+    EXPECT_EQ(window.width(), client.width + 2 * ui::frame_size(ui::BorderStyle::FixedSingle).side)
+        << "the form's outer width, its frame drawn inside";
     EXPECT_EQ(window.pos(), QPoint(100, 50));
 
     auto* label = widget<QLabel>(form, form.label);
@@ -197,7 +199,7 @@ TEST_F(QtBackendTest, ClosingTheWindowAsksTheForm)
     form.show();
     ui::do_events();
     auto& window = window_of(form);
-    EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_NE(window.title_bar().close_button(), nullptr);
 
     window.close();
     EXPECT_EQ(asked, ui::CloseReason::User);
