@@ -54,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto const& printer = machine.printer();
     check(printer == "default" || printer == "none" || printer.rfind("file:", 0) == 0);
 
+    check(!machine.name().empty() && machine.name().size() <= 255);
+    for (char c : machine.name())
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+
     check(machine.drives().size() == 3);
     char previous = 0;
     for (auto const& drive : machine.drives()) {

@@ -89,6 +89,9 @@ std::optional<std::string> parse_windows_directory(std::string_view value)
     return out;
 }
 
+// A machine's name is a word or a few, not a text.
+constexpr std::size_t kNameLimit = 255;
+
 // The section that names nothing, for the lines outside every known section.
 constexpr std::string_view kNoSection = "[ none ]";
 
@@ -101,6 +104,8 @@ struct DriveSettings {
 struct IniSettings {
     std::optional<std::string> windows;
     std::optional<std::string> printer;
+    std::optional<std::string> name;
+    std::optional<JournalRecords> journal_records;
     DriveSettings drives[26];
 };
 
@@ -175,7 +180,24 @@ void read_machine_key(IniSettings& settings, std::string_view key, std::string_v
             settings.printer = lower;
         else if (lower.rfind("file:", 0) == 0 && value.size() > 5 && !has_control_character(value))
             settings.printer = "file:" + std::string(value.substr(5));
+    } else if (key == "name") {
+        // The name stands in every journal entry and fleet report line.
+        if (!value.empty() && value.size() <= kNameLimit && !has_control_character(value))
+            settings.name = std::string(value);
     }
+}
+
+void read_journal_key(IniSettings& settings, std::string_view key, std::string_view value)
+{
+    if (key != "records")
+        return;
+    auto v = to_lower_ascii(value);
+    if (v == "all")
+        settings.journal_records = JournalRecords::All;
+    else if (v == "runs")
+        settings.journal_records = JournalRecords::Runs;
+    else if (v == "none")
+        settings.journal_records = JournalRecords::None;
 }
 
 void read_drive_key(DriveSettings& drive, std::string_view key, std::string_view value)
@@ -211,9 +233,11 @@ IniSettings parse_ini(std::string_view text)
     }
     gchar** groups = g_key_file_get_groups(file, nullptr);
     for (gchar** group = groups; group && *group; ++group) {
-        bool is_machine = to_lower_ascii(trim(*group)) == "machine";
+        auto section = to_lower_ascii(trim(*group));
+        bool is_machine = section == "machine";
+        bool is_journal = section == "journal";
         auto drive = drive_section_index(*group);
-        if (!is_machine && !drive)
+        if (!is_machine && !is_journal && !drive)
             continue;
         gchar** keys = g_key_file_get_keys(file, *group, nullptr, nullptr);
         for (gchar** key = keys; key && *key; ++key) {
@@ -224,6 +248,8 @@ IniSettings parse_ini(std::string_view text)
             auto value = trim(strip_comment(raw));
             if (is_machine)
                 read_machine_key(settings, name, value);
+            else if (is_journal)
+                read_journal_key(settings, name, value);
             else
                 read_drive_key(settings.drives[*drive], name, value);
             g_free(raw);
@@ -305,6 +331,14 @@ std::string read_text_file(fs::path const& path)
     return text;
 }
 
+std::string host_name()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return name;
+}
+
 std::optional<Machine>& process_machine()
 {
     static std::optional<Machine> machine;
@@ -348,6 +382,9 @@ Machine Machine::from_ini_text(fs::path prefix, std::string_view ini_text)
         machine.m_windows_directory = *settings.windows;
     if (settings.printer)
         machine.m_printer = *settings.printer;
+    machine.m_name = settings.name ? *settings.name : host_name();
+    if (settings.journal_records)
+        machine.m_journal_records = *settings.journal_records;
     for (auto& drive : machine.m_drives) {
         auto const& configured = settings.drives[drive.letter - 'a'];
         if (configured.type) {

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// Which entries a recorder run sends to the host's journal: the run's entry
+// and one per record, the run's entry alone, or nothing.
+enum class JournalRecords { All, Runs, None };
+
 // The codes GetDriveTypeA answers with.
 enum class DriveType : int { Unknown = 0, NoRoot = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
 
@@ -42,12 +46,17 @@ public:
     std::vector<Drive> const& drives() const { return m_drives; }
     std::string const& windows_directory() const { return m_windows_directory; } // "C:\WINDOWS"
     std::string const& printer() const { return m_printer; }                     // default | none | file:HOSTPATH
+    // The machine's name in a fleet: `name =` of [machine], else the host's name.
+    std::string const& name() const { return m_name; }
+    JournalRecords journal_records() const { return m_journal_records; }         // [journal] records =
 
 private:
     std::filesystem::path m_prefix;
     std::vector<Drive> m_drives;
     std::string m_windows_directory = "C:\\WINDOWS";
     std::string m_printer = "default";
+    std::string m_name;
+    JournalRecords m_journal_records = JournalRecords::All;
 };
 
 // Whether the machine has been made: its prefix is a folder and drive C has

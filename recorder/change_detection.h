@@ -139,6 +139,7 @@ private:
     bool m_new_files_step = false;
     bool m_changes_step = false;
     bool m_had_report = false;
+    std::uint64_t m_block_start = 0; // where the block begins in the report
     bool m_report_failed = false;
 
     std::string m_records_path;

@@ -182,6 +182,13 @@ void ChangeDetection::open_report()
         }
         if (!drop_block_of_same_run(report))
             return;
+        auto size = platform::file_size(report);
+        if (!size) {
+            log(size.error());
+            m_report_failed = true;
+            return;
+        }
+        m_block_start = static_cast<std::uint64_t>(*size);
     } else {
         report = m_state.path_of(kFirstBlockWorkFile);
     }
@@ -264,6 +271,7 @@ void ChangeDetection::finish()
         log_if_failed(platform::delete_file(marker));
     if (common::file_exists(backup))
         log_if_failed(platform::delete_file(backup));
+    m_state.block_written_at = m_block_start;
     take_snapshot(m_state, m_listings);
 }
 

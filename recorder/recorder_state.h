@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "survey/folder_walker.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,10 @@ struct RecorderState {
     std::optional<platform::TextReader> snapshot_in;
     std::optional<platform::TextWriter> report_out;
     std::optional<platform::TextWriter> snapshot_out;
+
+    // Where this run's block begins in "Report.dat", once the block is
+    // whole there (closed and on the disk); nothing while it is not.
+    std::optional<std::uint64_t> block_written_at;
 
     // Set when the guard closed the files because Windows may end now: the
     // interrupted work must not go on.

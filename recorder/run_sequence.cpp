@@ -9,8 +9,10 @@
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/folder_lock.h"
+#include "platform/machine.h"
 #include "recorder/detect_changes.h"
 #include "recorder/error_log.h"
+#include "recorder/journal_run.h"
 #include "recorder/purge_old_runs.h"
 #include "recorder/recorder_state.h"
 #include "recorder/shutdown_guard.h"
@@ -137,6 +139,10 @@ int run_recorder(platform::Clock const& clock)
         start = seconds_since_midnight_now(clock);
 
     detect_changes(state);
+    // The block is whole in "Report.dat" and the new snapshot is written:
+    // the run is final, and now it may leave the machine.
+    if (state.block_written_at && !state.abandoned)
+        send_block_to_journal(state, *state.block_written_at, platform::machine(), host_journal());
 
     if (state.settings.auto_purge_days != 0 && common::file_exists(state.path_of(common::kReportFileName)))
         purge_old_runs(state, clock);

@@ -68,4 +68,21 @@ DetailsSizes sizes_of_details(std::string_view details)
     return sizes;
 }
 
+DetailsDates dates_of_details(std::string_view details)
+{
+    DetailsDates dates;
+    auto label = details.find("Date: ");
+    if (label == std::string_view::npos)
+        return dates;
+    auto both = details.substr(label + 6);
+    auto arrow = both.find(" => ");
+    if (arrow == std::string_view::npos) {
+        dates.old_date = both;
+        return dates;
+    }
+    dates.old_date = both.substr(0, arrow);
+    dates.new_date = both.substr(arrow + 4);
+    return dates;
+}
+
 } // namespace survey

@@ -22,4 +22,12 @@ struct DetailsSizes {
 };
 DetailsSizes sizes_of_details(std::string_view details);
 
+// The old and the new date a details line shows, as written; "" where the
+// line does not hold one.
+struct DetailsDates {
+    std::string old_date;
+    std::string new_date;
+};
+DetailsDates dates_of_details(std::string_view details);
+
 } // namespace survey

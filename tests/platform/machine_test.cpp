@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::MachineFixture;
@@ -108,6 +109,31 @@ TEST(MachineIni, LinesThatCannotBeReadAreLeftOutAndTheRestIsRead)
     EXPECT_EQ(d->type, platform::DriveType::Remote);
     EXPECT_EQ(d->label, "Pay Day");
     EXPECT_FALSE(d->read_only);
+}
+
+TEST(MachineIni, NameAndJournalRecords)
+{
+    MachineFixture fixture;
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    using platform::JournalRecords;
+    struct Case {
+        std::string_view text;
+        std::string name;
+        JournalRecords records;
+    };
+    for (auto const& [text, name, records] : {
+             Case { "", host, JournalRecords::All },
+             Case { "[machine]\nname = desk-12   ; by the window\n[journal]\nrecords = Runs\n", "desk-12", JournalRecords::Runs },
+             Case { "[Journal]\nRecords = none\n", host, JournalRecords::None },
+             Case { "[journal]\nrecords = some\n[machine]\nname = a\x01b\n", host, JournalRecords::All },
+             Case { "[machine]\nname =\n[journal]\nname = x\nrecords = all\n", host, JournalRecords::All },
+         }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        auto machine = platform::Machine::from_ini_text(fixture.prefix(), text);
+        EXPECT_EQ(machine.name(), name);
+        EXPECT_EQ(machine.journal_records(), records);
+    }
 }
 
 TEST(MachineIni, DefaultPrefix)

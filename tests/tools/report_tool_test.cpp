@@ -219,6 +219,38 @@ TEST(ReportTool, GivesTheSameReportAsJson)
     EXPECT_EQ(runs["current"]["started"], "12-05-2026 @ 08:00:00");
 }
 
+// JSON lines: a record each, with the journal's fields, for the span show reads.
+TEST(ReportTool, GivesTheRecordsOfTheSpanAsJsonLines)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    machine.set_machine_lines({ "name = desk-9" });
+    auto run = run_report(machine, { "show", "--from", "12-02", "--to", "12-03", "--format", "jsonl" });
+    ASSERT_EQ(run.status, 1) << run.err;
+    Lines records;
+    for (auto const& line : testing_support::lines_of(run.out)) {
+        auto object = nlohmann::json::parse(line);
+        EXPECT_EQ(object["KORVANE_MACHINE"], "desk-9");
+        EXPECT_EQ(object["SYSLOG_IDENTIFIER"], "ORNREC");
+        std::string kind = object["KORVANE_RECORD"];
+        records.push_back(object["KORVANE_RUN"].get<std::string>() + " " + kind + " "
+                          + object.value("KORVANE_PATH", object.value("KORVANE_TURN_OFF", std::string())) + " "
+                          + object.value("KORVANE_CONFIG_LINE", object.value("KORVANE_NEW_SIZE", std::string())));
+        if (kind == "file-changed") {
+            EXPECT_EQ(object["KORVANE_OLD_DATE"], "12/01/2026 09:00:00 UTC");
+            EXPECT_EQ(object["KORVANE_NEW_DATE"], "12/02/2026 09:00:00 UTC");
+            EXPECT_EQ(object["KORVANE_HOST_PATH"], machine.drive_root('c').string() + "/DATA/log.txt");
+        }
+    }
+    EXPECT_EQ(records, (Lines { "12-02-2026 @ 08:00:00 file-removed c:\\DATA\\new.txt ",
+                                "12-02-2026 @ 08:00:00 file-changed c:\\DATA\\log.txt 640",
+                                "12-02-2026 @ 08:00:00 closed-illegally 12-02-2026 @ 12:00:00 ",
+                                "12-02-2026 @ 08:00:00 turn-off 12-02-2026 @ 17:00:00 ",
+                                "12-03-2026 @ 08:00:00 file-added c:\\DATA\\more.txt ",
+                                "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat ----Following line was added----",
+                                "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat SET PATH=C:\\APP" }));
+}
+
 TEST(ReportTool, ShowsListsPastSixteenBitsWhole)
 {
     // More entries than a 16-bit count holds in each list that once had one,
@@ -368,6 +400,17 @@ TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
         { "a prefix of several runs", { "show", "--to", "12-0" }, 2, "korvane-report: cannot choose run \"12-0\"" },
         { "an unknown option", { "show", "--colour" }, 2, "korvane-report: cannot understand the command line" },
         { "no command", {}, 2, "korvane-report: cannot understand the command line" },
+        { "jsonl of a quiet run", { "show", "--from", "last", "--format", "jsonl" }, 0, "" },
+        { "jsonl of the live report", { "show", "--live", "--format", "jsonl" }, 2,
+          "korvane-report: cannot understand the command line" },
+        { "jsonl of the run list", { "runs", "--format", "jsonl" }, 2, "korvane-report: cannot understand the command line" },
+        { "fleet without its folder", { "fleet" }, 2, "korvane-report: cannot understand the command line" },
+        { "a fleet option for show", { "show", "--path", "D:\\bin\\*" }, 2,
+          "korvane-report: cannot understand the command line" },
+        { "a fleet folder that is none", { "fleet", "--journal-directory", "/nonexistent/journal" }, 2,
+          "korvane-report: cannot open the journal folder" },
+        { "a time that is none", { "fleet", "--journal-directory", "/tmp", "--since", "12/01/2026" }, 2,
+          "korvane-report: cannot read the time \"12/01/2026\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,8 +16,10 @@ korvane::Error bad(std::string what)
 std::string report_usage()
 {
     return "usage: korvane-report [--format text|json] [--password-stdin] runs\n"
-           "       korvane-report [--format text|json] [--password-stdin] show [--from RUN] [--to RUN] [--live]\n"
+           "       korvane-report [--format text|json|jsonl] [--password-stdin] show [--from RUN] [--to RUN] [--live]\n"
            "                      [--run NOTE-OR-RUN] [--net] [--size-only] [--wait SECONDS]\n"
+           "       korvane-report [--format text|json] fleet --journal-directory DIR [--since TIME] [--until TIME]\n"
+           "                      [--path PATTERN]\n"
            "       korvane-report --help | --version\n";
 }
 
@@ -42,7 +44,8 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
             return std::nullopt;
         };
         bool const takes_value = name == "--format" || name == "--from" || name == "--to" || name == "--wait"
-            || name == "--run";
+            || name == "--run" || name == "--journal-directory" || name == "--since" || name == "--until"
+            || name == "--path";
         if (!takes_value && value)
             return bad(name + " takes no value");
 
@@ -63,14 +66,24 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
                     options.format = OutputFormat::Text;
                 else if (*given == "json")
                     options.format = OutputFormat::Json;
+                else if (*given == "jsonl")
+                    options.format = OutputFormat::Jsonl;
                 else
-                    return bad("--format is text or json, not \"" + *given + "\"");
+                    return bad("--format is text, json or jsonl, not \"" + *given + "\"");
             } else if (name == "--from") {
                 options.from = *given;
             } else if (name == "--to") {
                 options.to = *given;
             } else if (name == "--run") {
                 options.run = *given;
+            } else if (name == "--journal-directory") {
+                options.journal_directory = *given;
+            } else if (name == "--since") {
+                options.since = *given;
+            } else if (name == "--until") {
+                options.until = *given;
+            } else if (name == "--path") {
+                options.path = *given;
             } else {
                 int seconds = -1;
                 auto [end, failure] = std::from_chars(given->data(), given->data() + given->size(), seconds);
@@ -95,18 +108,35 @@ korvane::Result<ReportOptions> parse_report_options(std::vector<std::string> con
         }
     }
     if (!command)
-        return bad("no command (runs or show)");
+        return bad("no command (runs, show or fleet)");
     if (*command == "runs")
         options.command = ReportCommand::Runs;
     else if (*command == "show")
         options.command = ReportCommand::Show;
+    else if (*command == "fleet")
+        options.command = ReportCommand::Fleet;
     else
         return bad("unknown command \"" + *command + "\"");
 
     bool const span_options
         = options.from || options.to || options.run || options.live || options.net || options.size_only;
+    bool const fleet_options = !options.journal_directory.empty() || options.since || options.until || options.path;
     if (options.command == ReportCommand::Runs && span_options)
         return bad("runs takes no span options");
+    if (options.command != ReportCommand::Fleet && fleet_options)
+        return bad("--journal-directory, --since, --until and --path are fleet's options");
+    if (options.command == ReportCommand::Fleet) {
+        if (span_options || options.password_stdin)
+            return bad("fleet reads a collector's journal: it takes no span or password options");
+        if (options.journal_directory.empty())
+            return bad("fleet needs --journal-directory DIR");
+    }
+    if (options.format == OutputFormat::Jsonl) {
+        if (options.command != ReportCommand::Show)
+            return bad("--format jsonl is for show");
+        if (options.live || options.net || options.size_only)
+            return bad("--format jsonl gives the records of recorded runs: it takes no --live, --net or --size-only");
+    }
     if (options.live && (options.from || options.to))
         return bad("--live is the span since the current start: it takes no --from or --to");
     if (options.run && (options.from || options.to || options.live))

@@ -9,8 +9,9 @@
 
 namespace tools {
 
-enum class ReportCommand { Runs, Show, Help, Version };
-enum class OutputFormat { Text, Json };
+enum class ReportCommand { Runs, Show, Fleet, Help, Version };
+// Jsonl: one JSON object a line, for `show` only: a record each, with the journal's field names.
+enum class OutputFormat { Text, Json, Jsonl };
 
 struct ReportOptions {
     ReportCommand command = ReportCommand::Show;
@@ -23,6 +24,10 @@ struct ReportOptions {
     bool net = false;                // the net effect of the span
     bool size_only = false;          // changed files only when their size changed
     int wait_seconds = 30;           // how long to wait while the recorder writes the report
+    // fleet: the collector's journal folder, the span of time, the records' path pattern.
+    std::string journal_directory;
+    std::optional<std::string> since, until;
+    std::optional<std::string> path;
 };
 
 // Options may stand before or after the command; "--name=value" and

@@ -172,44 +172,20 @@ korvane::Result<std::vector<std::string>> run_headers(std::string const& report_
 
 korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, SpanChoice const& choice)
 {
-    std::string const report_path = sources.install_folder + common::kReportFileName;
-    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
-        return waited.error();
-    auto headers = run_headers(report_path);
-    if (!headers)
-        return headers.error();
-    if (headers->empty())
-        return cannot("report previous runs: the report holds no runs");
     SpanReport report;
-    auto run_notes = read_run_notes(sources, report.notes);
-    std::optional<std::string> chosen_run;
-    if (choice.run) {
-        auto chosen = choose_noted_run(*headers, current_start(sources), run_notes, *choice.run);
-        if (!chosen)
-            return chosen.error();
-        chosen_run = std::move(*chosen);
-    }
-    auto from = chosen_run ? korvane::Result<std::string>(*chosen_run)
-        : choice.from      ? choose_run(*headers, *choice.from)
-                           : korvane::Result<std::string>(headers->front());
-    if (!from)
-        return from.error();
-    auto to = chosen_run ? korvane::Result<std::string>(*chosen_run)
-        : choice.to      ? choose_run(*headers, *choice.to)
-                         : korvane::Result<std::string>(headers->back());
-    if (!to)
-        return to.error();
-
-    auto reader = survey::ReportFileReader::open(report_path);
+    auto span = choose_previous_runs(sources, choice, report.notes);
+    if (!span)
+        return span.error();
+    auto reader = survey::ReportFileReader::open(span->report_path);
     if (!reader)
         return cannot("read the report", reader.error());
-    auto lists = viewer::read_period(*reader, *from, *to, &report.runs);
+    auto lists = viewer::read_period(*reader, span->from, span->to, &report.runs);
     if (!lists)
-        return cannot("read the runs from " + *from + " to " + *to, lists.error());
+        return cannot("read the runs from " + span->from + " to " + span->to, lists.error());
     report.lists = std::move(*lists);
-    if (chosen_run)
+    if (span->one_run)
         keep_first_run(report);
-    report.run_notes = notes_of(report.runs.headers, run_notes);
+    report.run_notes = notes_of(report.runs.headers, span->run_notes);
     return report;
 }
 
@@ -284,6 +260,51 @@ korvane::Result<bool> names_current_run(ReportSources const& sources, std::strin
 }
 
 } // namespace
+
+korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, SpanChoice const& choice,
+                                                 std::vector<std::string>& notes)
+{
+    ChosenSpan span;
+    span.report_path = sources.install_folder + common::kReportFileName;
+    auto present = report_file_present(span.report_path);
+    if (!present)
+        return present.error();
+    if (!*present) {
+        if (choice.from || choice.to || choice.run)
+            return cannot("find run \"" + *(choice.run ? choice.run : choice.from ? choice.from : choice.to)
+                          + "\": no runs are recorded yet");
+        return cannot("report previous runs: no runs are recorded yet");
+    }
+    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
+        return waited.error();
+    auto headers = run_headers(span.report_path);
+    if (!headers)
+        return headers.error();
+    if (headers->empty())
+        return cannot("report previous runs: the report holds no runs");
+    span.run_notes = read_run_notes(sources, notes);
+    std::optional<std::string> chosen_run;
+    if (choice.run) {
+        auto chosen = choose_noted_run(*headers, current_start(sources), span.run_notes, *choice.run);
+        if (!chosen)
+            return chosen.error();
+        chosen_run = std::move(*chosen);
+    }
+    auto from = chosen_run ? korvane::Result<std::string>(*chosen_run)
+        : choice.from      ? choose_run(*headers, *choice.from)
+                           : korvane::Result<std::string>(headers->front());
+    if (!from)
+        return from.error();
+    auto to = chosen_run ? korvane::Result<std::string>(*chosen_run)
+        : choice.to      ? choose_run(*headers, *choice.to)
+                         : korvane::Result<std::string>(headers->back());
+    if (!to)
+        return to.error();
+    span.from = std::move(*from);
+    span.to = std::move(*to);
+    span.one_run = chosen_run.has_value();
+    return span;
+}
 
 korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanChoice const& choice)
 {

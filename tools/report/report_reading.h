@@ -47,6 +47,19 @@ struct SpanChoice {
 // --to the span is the live one, as the viewer's window then offers only it.
 [[nodiscard]] korvane::Result<SpanReport> read_span_report(ReportSources const&, SpanChoice const&);
 
+// The first and the last run of a span of previous runs, as `show` reads it
+// (the header texts), once the recorder is not writing the report. With
+// --run the span is that run alone (`one_run`: its first run). Words about
+// the reading (notes that cannot be read) go to `notes`.
+struct ChosenSpan {
+    std::string report_path;
+    std::string from, to;
+    bool one_run = false;
+    survey::RunNotes run_notes;
+};
+[[nodiscard]] korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const&, SpanChoice const&,
+                                                             std::vector<std::string>& notes);
+
 // The runs of the ReportFile with their turn-off times (none without one),
 // the current run's start (nothing without a SnapshotFile), and the runs' notes.
 struct RunListing {

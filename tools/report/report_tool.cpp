@@ -7,6 +7,8 @@
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
+#include "tools/report/fleet_report.h"
+#include "tools/report/journal_lines.h"
 #include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
@@ -14,6 +16,7 @@
 #include "viewer/password_gate.h"
 #include "viewer/reports/report_content.h"
 
+#include <chrono>
 #include <istream>
 #include <ostream>
 
@@ -57,9 +60,15 @@ std::string help_text()
           "  --size-only        changed files only when their size changed\n"
           "  --wait SECONDS     how long to wait while the recorder writes the report (30)\n"
           "  --format json      one JSON document instead of text\n"
+          "  --format jsonl     show: one JSON object a line per record, with the journal's field names\n"
+          "  fleet              a collector's journal: each machine's runs with their counts\n"
+          "  --journal-directory DIR  the collector's journal files\n"
+          "  --since TIME       runs logged from TIME (YYYY-MM-DD [HH:MM[:SS]], today, yesterday, now,\n"
+          "  --until TIME       @SECONDS) up to TIME\n"
+          "  --path PATTERN     also the records whose path matches PATTERN (D:\\bin\\*); status 1 when any\n"
           "  --password-stdin   the viewer's password is the first line of standard input\n\n"
           "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane. Exit status: 0 nothing\n"
-          "changed in the span, 1 changes, 2 an error.\n";
+          "changed in the span (fleet: no record matched), 1 changes (records matched), 2 an error.\n";
 }
 
 // The viewer's lock: the password, when one is set, from the terminal
@@ -146,8 +155,22 @@ korvane::Result<ReportSources> open_record(ReportOptions const& options, ReportT
     return sources;
 }
 
+namespace {
+
+int show_jsonl(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
+{
+    auto changed = write_span_jsonl(sources, { options.from, options.to, options.run, false, options.wait_seconds }, io.out);
+    if (!changed)
+        return fail(io, changed.error());
+    return *changed ? kChanges : kNothingChanged;
+}
+
+} // namespace
+
 int show_report(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
+    if (options.format == OutputFormat::Jsonl)
+        return show_jsonl(sources, options, io);
     auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
         return fail(io, report.error());
@@ -191,6 +214,40 @@ int runs(ReportSources const& sources, ReportOptions const& options, ReportToolI
     return kNothingChanged;
 }
 
+// The collector's journal: no machine is read, so no machine's password holds.
+int fleet(ReportOptions const& options, ReportToolIo const& io)
+{
+    auto const now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count());
+    FleetQuery query;
+    query.directory = options.journal_directory;
+    query.path = options.path;
+    if (options.since) {
+        auto since = parse_fleet_time(*options.since, false, now);
+        if (!since)
+            return fail(io, since.error());
+        query.since_usec = *since;
+        query.since_text = options.since;
+    }
+    if (options.until) {
+        auto until = parse_fleet_time(*options.until, true, now);
+        if (!until)
+            return fail(io, until.error());
+        query.until_usec = *until;
+        query.until_text = options.until;
+    }
+    auto read = read_fleet(query);
+    if (!read)
+        return fail(io, read.error());
+    if (options.format == OutputFormat::Json)
+        write_fleet_json(*read, query, io.out);
+    else
+        write_fleet_text(*read, query, io.out);
+    io.out.flush();
+    return read->matching.empty() ? kNothingChanged : kChanges;
+}
+
 } // namespace
 
 int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo const& io)
@@ -205,6 +262,8 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
     case ReportCommand::Version:
         io.out << kToolName << " (Korvane) " << KORVANE_VERSION << "\n";
         return kNothingChanged;
+    case ReportCommand::Fleet:
+        return fleet(*options, io);
     case ReportCommand::Runs:
     case ReportCommand::Show:
         break;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <optional>
@@ -286,12 +287,16 @@ void QtBackend::idle(int milliseconds)
         if (m_script->idle_step(*m_performer))
             return;
     }
-    if (display_descriptor() < 0) {
+    // A program idling with no window on show (the resident recorder, for
+    // hours) waits outside Qt's loop, so that the display's going away is
+    // noticed here first; with a window on show, Qt's own wait serves its
+    // input and painting at once.
+    bool window_shown = std::any_of(m_windows.begin(), m_windows.end(),
+        [](auto const& entry) { return entry.second->isVisible(); });
+    if (display_descriptor() < 0 || window_shown) {
         process_events(milliseconds);
         return;
     }
-    // A program idling for a long time (the resident recorder) waits outside
-    // Qt's loop, so that the display's going away is noticed here first.
     process_events(0);
     if (!m_display_lost)
         wait_outside_qt(milliseconds);
