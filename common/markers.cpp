@@ -1,20 +1,15 @@
 #include "common/markers.h"
 
 #include "platform/clock.h"
+#include "platform/file_operations.h"
 #include "platform/text_file.h"
 
 namespace common {
 
+// The marker appears whole, in one step: a reader that finds it finds its date.
 korvane::Result<void> write_marker(std::string_view marker_path, platform::Clock const& clock)
 {
-    auto writer = platform::TextWriter::open(marker_path, platform::TextWriter::Mode::Create);
-    if (!writer.ok())
-        return writer.error();
-    auto written = writer->write_line(todays_marker_date(clock));
-    auto closed = writer->close();
-    if (!written.ok())
-        return written;
-    return closed;
+    return platform::replace_file_with(marker_path, todays_marker_date(clock) + "\r\n");
 }
 
 std::optional<std::string> read_marker(std::string_view marker_path)

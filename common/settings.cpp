@@ -142,6 +142,12 @@ bool read_settings_or_explain(std::string const& install_folder, SettingsReader 
     return true;
 }
 
+// The order of a save: a work file "ORNEX.tmp" left by an interrupted save is
+// removed; the lines go to a new "ORNEX.tmp", flushed to disk when closed;
+// it is renamed over "ORNEX.ini" in one step, the folder flushed. A power cut
+// before the rename leaves the old settings whole (and "ORNEX.tmp", which
+// the viewer's next start removes); after it, the new settings are whole.
+// The viewer holds the machine's lock for the whole save.
 korvane::Result<void> write_settings(std::string const& install_folder, Settings const& settings)
 {
     std::vector<std::string> lines;

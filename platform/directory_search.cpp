@@ -1,6 +1,7 @@
 #include "platform/directory_search.h"
 
 #include "platform/errors.h"
+#include "platform/file_operations.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
@@ -140,6 +141,9 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
                 left_out->emplace_back(name);
             continue;
         }
+        // A copy's work file is the platform's, not an entry of the folder.
+        if (type != DT_DIR && is_copy_work_name(name))
+            continue;
         if (want == Want::FoldersOnly && (type == DT_REG || type == DT_LNK))
             continue;
         if (!folders_wanted && type == DT_DIR)

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -55,15 +57,48 @@ void sync_folder(fs::path const& folder)
     }
 }
 
-// A name beside `target` that no other copy uses; it begins with a dot so that
-// a copy cut short by a power loss stays out of the way.
-fs::path temporary_beside(fs::path const& target)
+// The work file of a copy to `target`: a known name beside it, hidden, that
+// no listing shows. The copy holds a lock on it while it writes, so a work
+// file that nobody holds was left by a copy that never ended.
+fs::path work_file_beside(fs::path const& target)
 {
-    static std::atomic<unsigned> counter { 0 };
-    auto name = "." + target.filename().string() + ".korvane-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    if (name.size() > 240)
-        name = ".korvane-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    auto name = "." + target.filename().string() + kCopyWorkSuffix;
     return target.parent_path() / name;
+}
+
+// Removes the work file at `path` when no copy holds it; true when it is gone.
+bool remove_if_abandoned(fs::path const& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    bool abandoned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    bool gone = abandoned && unlink(path.c_str()) == 0;
+    close(fd);
+    return gone;
+}
+
+// Creates the work file of a copy and takes its lock. A work file that a
+// killed copy left is removed first; one that a running copy holds makes
+// this copy fail with 55 (file already open).
+korvane::Result<HostFile> create_work_file(fs::path const& work, std::string_view to)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        HostFile out(open(work.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.fd() < 0) {
+            if (errno != EEXIST)
+                return error_from_errno(errno, std::string(to));
+            if (!remove_if_abandoned(work))
+                return make_error(kFileAlreadyOpen, std::string(to));
+            continue;
+        }
+        struct stat st {};
+        // A sweep may have taken the name away between the creation and the lock.
+        if (flock(out.fd(), LOCK_EX | LOCK_NB) == 0 && fstat(out.fd(), &st) == 0 && st.st_nlink > 0)
+            return out;
+    }
+    return make_error(kFileAlreadyOpen, std::string(to));
 }
 
 // The process's file-creation mask, read afresh (it is the user's setting
@@ -100,10 +135,11 @@ int copy_bytes(int from, int to)
 korvane::Result<void> copy_into_place(HostFile& source, struct stat const& source_status, fs::path const& target,
                                       std::string_view to)
 {
-    auto temporary = temporary_beside(target);
-    HostFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd() < 0)
-        return error_from_errno(errno, std::string(to));
+    auto temporary = work_file_beside(target);
+    auto created = create_work_file(temporary, to);
+    if (!created)
+        return created.error();
+    HostFile out = std::move(created.value());
     auto fail = [&](int error) -> korvane::Result<void> {
         out.close();
         unlink(temporary.c_str());
@@ -119,13 +155,11 @@ korvane::Result<void> copy_into_place(HostFile& source, struct stat const& sourc
     futimens(out.fd(), times);
     if (fsync(out.fd()) != 0 && errno != EINVAL)
         return fail(errno);
+    // Renamed while its lock is held, so no sweep takes it for a leftover.
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail(errno);
     if (int result = out.close(); result != 0)
-        return fail(result);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        unlink(temporary.c_str());
-        return error_from_errno(error, std::string(to));
-    }
+        return error_from_errno(result, std::string(to));
     sync_folder(target.parent_path());
     return {};
 }
@@ -207,6 +241,33 @@ korvane::Result<void> copy_file(std::string_view from, std::string_view to)
     return copy_into_place(*source, source_status, target->path, to);
 }
 
+korvane::Result<void> replace_file_with(std::string_view path, std::string_view bytes)
+{
+    auto target = writable_target(path);
+    if (!target)
+        return target.error();
+    auto work = work_file_beside(target->path);
+    auto created = create_work_file(work, path);
+    if (!created)
+        return created.error();
+    HostFile out = std::move(created.value());
+    auto fail = [&](int error) -> korvane::Result<void> {
+        out.close();
+        unlink(work.c_str());
+        return error_from_errno(error, std::string(path));
+    };
+    if (int result = write_all(out.fd(), bytes.data(), bytes.size()); result != 0)
+        return fail(result);
+    if (fsync(out.fd()) != 0 && errno != EINVAL)
+        return fail(errno);
+    if (::rename(work.c_str(), target->path.c_str()) != 0)
+        return fail(errno);
+    if (int result = out.close(); result != 0)
+        return error_from_errno(result, std::string(path));
+    sync_folder(target->path.parent_path());
+    return {};
+}
+
 void read_ahead(std::string_view path)
 {
     auto file = open_existing_for_reading(path);
@@ -276,15 +337,57 @@ korvane::Result<void> truncate_file(std::string_view path, std::int64_t size)
     auto host = existing_writable_file(path);
     if (!host)
         return host.error();
-    int fd = open(host->path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (auto own = make_file_our_own(host->path, true, path); !own)
+        return own;
+    int fd = open(host->path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return error_from_errno(errno, std::string(path));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        close(fd);
+        return make_error(kPathFileAccessError, std::string(path));
+    }
     bool cut = ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
     int saved = errno;
     close(fd);
     if (!cut)
         return error_from_errno(saved, std::string(path));
     return {};
+}
+
+bool is_copy_work_name(std::string_view name)
+{
+    std::string_view const suffix = kCopyWorkSuffix;
+    return name.size() > suffix.size() + 1 && name.front() == '.' && name.substr(name.size() - suffix.size()) == suffix;
+}
+
+int remove_abandoned_copies(std::string_view folder)
+{
+    auto host = resolve(folder);
+    if (!host || !host->is_folder)
+        return 0;
+    if (!check_writable_drive(*host, folder))
+        return 0;
+    int fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return 0;
+    }
+    std::vector<std::string> found;
+    while (dirent* entry = readdir(dir)) {
+        if (is_copy_work_name(entry->d_name))
+            found.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (auto const& name : found) {
+        if (remove_if_abandoned(host->path / name))
+            ++removed;
+    }
+    return removed;
 }
 
 korvane::Result<void> make_folder(std::string_view path, FolderAccess access)

@@ -37,6 +37,12 @@ enum class WriteMode { Create, Append };
 // special file of that name 75.
 [[nodiscard]] korvane::Result<HostFile> open_for_writing(std::string_view windows_path, WriteMode, unsigned mode);
 
+// A regular file at `path` that has other names too (a hard link) is replaced
+// by a file of its own, written beside it and renamed over it (with its bytes
+// when `keep_content`): writing it then never reaches the other names.
+[[nodiscard]] korvane::Result<void> make_file_our_own(std::filesystem::path const& path, bool keep_content,
+                                                      std::string_view windows_path);
+
 // Fails with 70 when the path's drive is read-only.
 [[nodiscard]] korvane::Result<void> check_writable_drive(HostPath const&, std::string_view windows_path);
 

@@ -95,6 +95,26 @@ void leave_the_tools_group()
     ::setpgid(0, 0);
 }
 
+// Forks with the close signals blocked in the child from its first
+// instruction: the mask passes through exec, so a request that comes while
+// the program loads stays pending until the program's handler stands and it
+// unblocks them (watch_host_close_requests), and none ends it by the default
+// action. The parent's own mask is as it was once the fork is done.
+pid_t fork_with_close_signals_blocked()
+{
+    sigset_t close_signals;
+    sigemptyset(&close_signals);
+    sigaddset(&close_signals, SIGTERM);
+    sigaddset(&close_signals, SIGHUP);
+    sigaddset(&close_signals, SIGINT);
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &close_signals, &before);
+    pid_t pid = ::fork();
+    if (pid != 0)
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return pid;
+}
+
 bool is_alive(int pid)
 {
     if (pid <= 0)
@@ -121,7 +141,7 @@ korvane::Result<RunningProgram> start_program(fs::path const& host_program, std:
     fs::create_directories(run_folder(), error);
     fs::create_directories(log_folder(), error);
     auto log_path = log_folder() / (name + ".log");
-    pid_t pid = ::fork();
+    pid_t pid = fork_with_close_signals_blocked();
     if (pid < 0)
         return error_from_errno(errno, host_program.string());
     if (pid == 0) {
@@ -147,7 +167,7 @@ korvane::Result<int> run_program(fs::path const& host_program, std::string const
                                  std::vector<std::string> const& arguments)
 {
     pid_t parent = ::getpid();
-    pid_t pid = ::fork();
+    pid_t pid = fork_with_close_signals_blocked();
     if (pid < 0)
         return error_from_errno(errno, host_program.string());
     if (pid == 0) {

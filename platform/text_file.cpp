@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/host_file.h"
+#include "platform/windows_path.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -58,6 +59,7 @@ struct TextReader::State {
     bool end_of_file = false;
     std::size_t lines_read = 0;
     std::optional<korvane::Error> error;
+    struct stat opened_status {};
     // Line numbers of the latest positions handed out, so seek() restores
     // line_number(): a ring, so handing out a place costs two stores and a
     // reader asked for a place at every line keeps its memory bounded.
@@ -113,6 +115,8 @@ korvane::Result<TextReader> TextReader::open(std::string_view windows_path)
     posix_fadvise(file->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     auto state = std::make_unique<State>();
     state->file = std::move(file.value());
+    if (fstat(state->file.fd(), &state->opened_status) != 0)
+        return error_from_errno(errno, std::string(windows_path));
     return TextReader(std::move(state));
 }
 
@@ -235,6 +239,22 @@ korvane::Result<void> TextReader::seek(std::uint64_t position)
         }
     }
     return {};
+}
+
+bool TextReader::still_as_opened(std::string_view windows_path) const
+{
+    if (!m_state || m_state->file.fd() < 0)
+        return false;
+    auto const& then = m_state->opened_status;
+    struct stat now {};
+    if (fstat(m_state->file.fd(), &now) != 0 || now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec
+        || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec)
+        return false;
+    auto host = resolve(windows_path);
+    struct stat named {};
+    if (!host || lstat(host->path.c_str(), &named) != 0)
+        return false;
+    return named.st_dev == then.st_dev && named.st_ino == then.st_ino;
 }
 
 std::optional<korvane::Error> TextReader::read_error() const

@@ -39,6 +39,10 @@ public:
     // A place in the file to come back to (the line after the one just read).
     std::uint64_t position() const;
     [[nodiscard]] korvane::Result<void> seek(std::uint64_t position);
+    // Whether `windows_path` is still the file this reader opened, with the
+    // size and date it had then: false once it was replaced, appended to or
+    // cut. A copy made from the reader replaces the file only while this holds.
+    bool still_as_opened(std::string_view windows_path) const;
     // The read failure that ended the file early (57 for a device error), if any.
     std::optional<korvane::Error> read_error() const;
     void close();

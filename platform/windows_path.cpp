@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <mutex>
+#include <shared_mutex>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,7 +183,93 @@ std::optional<Kind> exact_kind_below(int root_fd, std::vector<std::string> const
 #endif
 }
 
+// Folders held open by the program: a path inside one is resolved below the
+// held folder itself, through its descriptor, so whatever happens to the
+// folder's name meanwhile (renamed, replaced by a link) changes nothing of
+// where the program reads and writes.
+struct Anchor {
+    char drive;
+    std::vector<std::string> components; // as written when the folder was anchored
+    int fd;
+};
+
+// Never destroyed: a folder held by a program-wide object lets go of its
+// anchor while the program ends, after the other statics are gone.
+std::shared_mutex& anchors_mutex()
+{
+    static auto* mutex = new std::shared_mutex;
+    return *mutex;
+}
+
+std::vector<Anchor>& anchors()
+{
+    static auto* held = new std::vector<Anchor>;
+    return *held;
+}
+
+// The held folder a path lies in, as the descriptor's host path and the
+// components below it; nothing when the path lies in no held folder.
+struct AnchoredStart {
+    fs::path base;
+    int fd = -1;
+    std::vector<std::string> rest;
+};
+
+std::optional<AnchoredStart> anchored_start(ParsedPath const& parsed)
+{
+    std::shared_lock lock(anchors_mutex());
+    Anchor const* best = nullptr;
+    for (auto const& anchor : anchors()) {
+        if (anchor.drive != parsed.drive || anchor.components.size() > parsed.components.size())
+            continue;
+        if (!std::equal(anchor.components.begin(), anchor.components.end(), parsed.components.begin()))
+            continue;
+        // The folder itself is taken by its name (it is removed or renamed
+        // there); what lies inside goes through the descriptor.
+        if (anchor.components.size() == parsed.components.size())
+            continue;
+        if (!best || anchor.components.size() > best->components.size())
+            best = &anchor;
+    }
+    if (!best)
+        return std::nullopt;
+    AnchoredStart start;
+    // "/." after the descriptor's entry: the entry is followed to the folder
+    // it stands for, while every open of the path itself may refuse links.
+    start.base = fs::path("/proc/self/fd") / std::to_string(best->fd) / ".";
+    start.fd = best->fd;
+    start.rest.assign(parsed.components.begin() + static_cast<std::ptrdiff_t>(best->components.size()),
+                      parsed.components.end());
+    return start;
+}
+
 } // namespace
+
+korvane::Result<void> anchor_folder(std::string_view windows_folder, int folder_fd)
+{
+    auto parsed = parse(windows_folder);
+    if (!parsed)
+        return parsed.error();
+    // The descriptor's entry in /proc is what every path inside is opened
+    // through; without /proc the folder is taken by its name as before.
+    struct stat through_proc {};
+    struct stat held {};
+    auto entry = fs::path("/proc/self/fd") / std::to_string(folder_fd) / ".";
+    if (stat(entry.c_str(), &through_proc) != 0 || fstat(folder_fd, &held) != 0
+        || through_proc.st_ino != held.st_ino || through_proc.st_dev != held.st_dev)
+        return make_error(kPathNotFound, std::string(windows_folder));
+    std::unique_lock lock(anchors_mutex());
+    anchors().push_back(Anchor { parsed->drive, std::move(parsed->components), folder_fd });
+    return {};
+}
+
+void drop_anchor(int folder_fd)
+{
+    std::unique_lock lock(anchors_mutex());
+    auto& held = anchors();
+    held.erase(std::remove_if(held.begin(), held.end(), [folder_fd](Anchor const& a) { return a.fd == folder_fd; }),
+               held.end());
+}
 
 bool is_windows_visible_name(std::string_view name)
 {
@@ -205,16 +293,22 @@ korvane::Result<HostPath> resolve(std::string_view windows_path)
     auto drive = machine().drive(parsed->drive);
     if (!drive)
         return make_error(kPathNotFound, std::string(windows_path));
-    int root_fd = open_ready_root(drive->root);
-    if (root_fd < 0)
-        return make_error(kDiskNotReady, std::string(windows_path));
-    auto exact = exact_kind_below(root_fd, parsed->components);
-    close(root_fd);
-
     HostPath result;
     result.drive = drive->letter;
-    result.path = drive->root;
-    auto const& components = parsed->components;
+    auto anchored = anchored_start(*parsed);
+    std::optional<Kind> exact;
+    if (anchored) {
+        result.path = anchored->base;
+        exact = exact_kind_below(anchored->fd, anchored->rest);
+    } else {
+        int root_fd = open_ready_root(drive->root);
+        if (root_fd < 0)
+            return make_error(kDiskNotReady, std::string(windows_path));
+        exact = exact_kind_below(root_fd, parsed->components);
+        close(root_fd);
+        result.path = drive->root;
+    }
+    auto const& components = anchored ? anchored->rest : parsed->components;
     if (exact) {
         for (auto const& component : components)
             result.path /= component;

@@ -30,6 +30,13 @@ struct HostPath {
 // no entry.
 [[nodiscard]] korvane::Result<HostPath> resolve(std::string_view windows_path);
 
+// From now on, paths that begin with `windows_folder` as written are resolved
+// below the open folder `folder_fd` (until drop_anchor), not by its name: the
+// folder a program holds stays the one it reads and writes, whatever its name
+// comes to mean. Fails when the descriptor cannot be reached through /proc.
+[[nodiscard]] korvane::Result<void> anchor_folder(std::string_view windows_folder, int folder_fd);
+void drop_anchor(int folder_fd);
+
 // The Windows path of a host path inside a drive ("C:\ORNEX\ORNEX.exe"), or
 // nothing when it lies in no drive.
 std::optional<std::string> to_windows_path(std::filesystem::path const& host);

@@ -11,6 +11,7 @@
 #include "recorder/error_log.h"
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
+#include "recorder/records_spool.h"
 #include "survey/classification.h"
 #include "survey/folder_pairing.h"
 #include "survey/name_pairing.h"
@@ -26,8 +27,7 @@
 
 namespace recorder::detection {
 
-// The removed and changed file records of a run wait here while the new file
-// records, which come before them in the block, are still being found.
+// The work file of the records that wait (RecordsSpool).
 inline constexpr std::string_view kRecordsWorkFile = "Records.tmp";
 // The first block of all is written here and becomes "Report.dat" only when it
 // is whole: with no earlier report there is no backup copy to put back.
@@ -39,14 +39,6 @@ enum class PassEnd {
     SnapshotEnded, // reading went past the end of the snapshot: the block ends as it stands
     Abandoned,     // the guard closed the files and put the backups back: stop at once
 };
-
-// Goes on to the next statement only when `pass` is Done; otherwise the
-// enclosing function returns its PassEnd.
-#define KORVANE_PASS(pass)                                                                                              \
-    do {                                                                                                                \
-        if (auto const end_ = (pass); end_ != ::recorder::detection::PassEnd::Done)                                     \
-            return end_;                                                                                                \
-    } while (false)
 
 using FoldedSet = std::unordered_set<std::string>;
 
@@ -91,6 +83,9 @@ private:
     PassEnd pair_and_compare_folders(bool folder_step);
     PassEnd compare_folders(survey::FolderPairing const& pairing);
     bool folder_is_gone(std::string const& folder);
+    // Whether a folder path (as spelt now) is an unreadable folder or lies below one.
+    bool carried(std::string_view folder) const;
+    void carry_old_folders_below_unreadable(survey::FolderPairing const& pairing);
 
     // The file pass.
     struct FolderFiles {
@@ -100,6 +95,7 @@ private:
     PassEnd new_files_in_new_folders();
     PassEnd compare_files();
     PassEnd old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files);
+    void carry_files(std::string const& folder_now, std::vector<OldFile> const& files);
     korvane::Result<FileListing> files_of_old_folder(std::string const& folder);
     FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files);
     PassEnd new_files_in_old_folder(std::string const& folder, FolderFiles const& current);
@@ -110,10 +106,8 @@ private:
     void compare_file(OldFile const& old, CurrentFile const& current);
     void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
                        std::string const& date);
-    void open_records_work_file();
     void write_record(std::string const& line);
     void append_waiting_records();
-    void drop_records_work_file();
 
     // The configuration pass.
     PassEnd compare_config_files();
@@ -136,17 +130,16 @@ private:
     survey::StoredFolderPlaces m_old_folder_places;
     survey::FolderList m_new_folders;
     FoldedSet m_drives_not_ready;
+    // Folders of this walk that could not be listed: passed over, their
+    // stored entries carried into the new snapshot unchanged.
+    std::unordered_set<std::string> m_unreadable_folders;
     bool m_new_files_step = false;
     bool m_changes_step = false;
     bool m_had_report = false;
     std::uint64_t m_block_start = 0; // where the block begins in the report
     bool m_report_failed = false;
 
-    std::string m_records_path;
-    std::optional<platform::TextWriter> m_records_out;
-    std::vector<std::string> m_records;
-    bool m_records_waiting = false;
-    bool m_records_work_file_opened = false;
+    std::optional<RecordsSpool> m_spool; // while the removed and changed file records wait
 };
 
 } // namespace recorder::detection

@@ -26,8 +26,10 @@ PassEnd ChangeDetection::compare_config_files()
         auto diff = survey::compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
         if (m_state.abandoned)
             return PassEnd::Abandoned;
-        if (!diff)
-            KORVANE_PASS(expect(diff.error()));
+        if (!diff) {
+            if (auto end = expect(diff.error()); end != PassEnd::Done)
+                return end;
+        }
     }
     return PassEnd::Done;
 }

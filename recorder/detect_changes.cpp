@@ -3,12 +3,15 @@
 #include "common/file_tests.h"
 #include "common/markers.h"
 #include "common/program_files.h"
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "recorder/change_detection.h"
 #include "recorder/take_snapshot.h"
 #include "survey/report_file.h"
 #include "ui/application.h"
+
+#include <functional>
 
 namespace recorder {
 
@@ -54,8 +57,7 @@ void ChangeDetection::run()
         return abandon();
     case PassEnd::SnapshotEnded:
         // The records found so far stay; the files are closed below.
-        m_records.clear();
-        drop_records_work_file();
+        m_spool.reset();
         break;
     case PassEnd::Done:
         break;
@@ -65,7 +67,7 @@ void ChangeDetection::run()
 
 void ChangeDetection::abandon()
 {
-    drop_records_work_file();
+    m_spool.reset();
     if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
         (void)platform::delete_file(first_block);
 }
@@ -80,6 +82,13 @@ PassEnd ChangeDetection::walk()
     observers.stop = [this] { return m_state.abandoned; };
     observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
         m_listings.keep(folder, files);
+    };
+    observers.not_listed = [this](std::string const& folder, korvane::Error const& error) {
+        // A folder gone since its parent was listed is simply gone.
+        if (error.number == platform::kPathNotFound || error.number == platform::kFileNotFound)
+            return;
+        if (m_unreadable_folders.insert(folder).second)
+            log(korvane::Error { error.number, "Folder passed over: " + error.description, folder, error.source });
     };
     observers.names_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
         for (auto const& name : names)
@@ -119,15 +128,13 @@ bool ChangeDetection::open_previous_snapshot()
     return true;
 }
 
-// A valid snapshot never lists more folders than a walk can find; lines
-// beyond that are read past, not kept.
+// The folder list up to "***", however long.
 bool ChangeDetection::read_old_folders()
 {
     while (auto line = m_state.snapshot_in->read_line()) {
         if (platform::equals_ignoring_case(*line, survey::kFolderListEnd))
             return true;
-        if (m_old_folders.size() < survey::kFolderLimit)
-            m_old_folders.push_back(std::move(*line));
+        m_old_folders.push_back(std::move(*line));
     }
     return false;
 }
@@ -146,18 +153,28 @@ PassEnd ChangeDetection::compare()
     m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
         || m_settings.report_date_changes || m_settings.report_internet_activity;
 
-    KORVANE_PASS(pair_and_compare_folders(folder_step));
-    KORVANE_PASS(pump());
-    if (m_new_files_step)
-        KORVANE_PASS(new_files_in_new_folders());
-    KORVANE_PASS(pump());
-    if (m_new_files_step || m_changes_step)
-        KORVANE_PASS(compare_files());
-    else
-        KORVANE_PASS(expect(snapshot().skip_to_files_end()));
-    KORVANE_PASS(pump());
-    KORVANE_PASS(compare_config_files());
-    KORVANE_PASS(pump());
+    // The passes in the order of the block; the first that does not end Done
+    // ends the comparison with its end.
+    std::function<PassEnd()> const passes[] = {
+        [&] { return pair_and_compare_folders(folder_step); },
+        [&] { return pump(); },
+        [&] { return m_new_files_step ? new_files_in_new_folders() : PassEnd::Done; },
+        [&] { return pump(); },
+        [&] {
+            // The folder sections are read for the records, or only to carry
+            // the entries of the folders passed over.
+            if (m_new_files_step || m_changes_step || !m_unreadable_folders.empty())
+                return compare_files();
+            return expect(snapshot().skip_to_files_end());
+        },
+        [&] { return pump(); },
+        [&] { return compare_config_files(); },
+        [&] { return pump(); },
+    };
+    for (auto const& pass : passes) {
+        if (auto end = pass(); end != PassEnd::Done)
+            return end;
+    }
     while (auto line = snapshot().next_turn_off_line())
         write_report(*line);
     return PassEnd::Done;
@@ -319,7 +336,7 @@ void detect_changes(RecorderState& state)
 
 void delete_work_files(RecorderState const& state)
 {
-    for (auto name : { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile }) {
+    for (auto name : { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile, kSnapshotWorkFile }) {
         if (auto path = state.path_of(name); common::file_exists(path))
             (void)platform::delete_file(path);
     }

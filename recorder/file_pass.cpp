@@ -37,7 +37,8 @@ PassEnd ChangeDetection::new_files_in_new_folders()
             auto path = folder + file.name;
             if (!all_files && !survey::is_internet_file(path))
                 continue;
-            KORVANE_PASS(pump());
+            if (auto end = pump(); end != PassEnd::Done)
+                return end;
             write_report(survey::record_line(survey::RecordCode::FileInNewFolder, path));
         }
     }
@@ -48,19 +49,22 @@ PassEnd ChangeDetection::new_files_in_new_folders()
 PassEnd ChangeDetection::compare_files()
 {
     if (m_new_files_step && m_changes_step)
-        open_records_work_file();
+        m_spool.emplace(m_state.path_of(kRecordsWorkFile));
     survey::SnapshotItem item;
     std::string folder;
     bool has_header = false;
     std::vector<OldFile> files;
     while (true) {
-        KORVANE_PASS(expect(snapshot().next_item(item)));
-        KORVANE_PASS(pump());
+        if (auto end = expect(snapshot().next_item(item)); end != PassEnd::Done)
+            return end;
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         if (item.kind == survey::SnapshotItem::Kind::File) {
             files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
             continue;
         }
-        KORVANE_PASS(old_folder_done(folder, has_header, files));
+        if (auto end = old_folder_done(folder, has_header, files); end != PassEnd::Done)
+            return end;
         if (item.kind == survey::SnapshotItem::Kind::End)
             break;
         folder = std::move(item.path);
@@ -73,6 +77,12 @@ PassEnd ChangeDetection::compare_files()
 
 PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
 {
+    if (has_header && !m_unreadable_folders.empty()) {
+        if (auto now = m_old_folder_places.now(folder); now && carried(*now)) {
+            carry_files(*now, files);
+            return PassEnd::Done;
+        }
+    }
     bool wants_new = m_new_files_step && has_header;
     bool wants_changes = m_changes_step && !files.empty();
     if (!wants_new && !wants_changes)
@@ -80,11 +90,27 @@ PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_hea
     FolderFiles current;
     if (has_header)
         current = folder_files(folder, files);
-    if (wants_new)
-        KORVANE_PASS(new_files_in_old_folder(folder, current));
+    if (wants_new) {
+        if (auto end = new_files_in_old_folder(folder, current); end != PassEnd::Done)
+            return end;
+    }
     if (wants_changes)
         removed_and_changed_files(files, current);
     return PassEnd::Done;
+}
+
+// The stored entries of a folder passed over go into the new snapshot as
+// they were, with no record.
+void ChangeDetection::carry_files(std::string const& folder_now, std::vector<OldFile> const& files)
+{
+    FileListing kept;
+    for (auto const& old : files) {
+        auto slash = old.path.find_last_of('\\');
+        if (slash == std::string::npos)
+            continue;
+        kept.push_back({ old.path.substr(slash + 1), survey::parse_snapshot_size(old.size), old.date });
+    }
+    m_listings.carry(folder_now, std::move(kept));
 }
 
 ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
@@ -128,7 +154,8 @@ PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, Fold
         } else if (!survey::is_internet_file(path)) {
             continue;
         }
-        KORVANE_PASS(pump());
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         write_report(survey::record_line(survey::RecordCode::NewFile, path));
     }
     return PassEnd::Done;
@@ -241,71 +268,29 @@ void ChangeDetection::write_changed(std::string const& path, std::int64_t old_si
     write_record(survey::record_line(survey::RecordCode::ChangeDetails, survey::change_details(old_size, size, old_date, date)));
 }
 
-void ChangeDetection::open_records_work_file()
-{
-    m_records_path = m_state.path_of(kRecordsWorkFile);
-    auto out = platform::TextWriter::open(m_records_path, platform::TextWriter::Mode::CreateWorkFile);
-    if (out) {
-        m_records_out = std::move(out.value());
-        m_records_work_file_opened = true;
-    }
-    // Without the work file the records wait in memory.
-    m_records_waiting = true;
-}
-
 void ChangeDetection::write_record(std::string const& line)
 {
-    if (!m_records_waiting) {
+    if (!m_spool) {
         write_report(line);
         return;
     }
-    if (m_records_work_file_opened) {
-        if (!m_records_out || m_report_failed)
-            return;
-        if (auto written = m_records_out->write_line(line); !written) {
-            // What the work file holds is lost with it: the block cannot be whole.
-            log(written.error());
-            m_report_failed = true;
-        }
-        return;
+    if (auto kept = m_spool->keep(line); !kept) {
+        // What the work file holds is lost with it: the block cannot be whole.
+        log(kept.error());
+        m_report_failed = true;
     }
-    m_records.push_back(line);
 }
 
 void ChangeDetection::append_waiting_records()
 {
-    if (!m_records_waiting)
+    if (!m_spool)
         return;
-    m_records_waiting = false;
-    if (m_records_out && !m_report_failed) {
-        auto closed = m_records_out->close();
-        m_records_out.reset();
-        auto in = closed ? platform::TextReader::open(m_records_path) : korvane::Result<platform::TextReader>(closed.error());
-        if (!in) {
-            log(in.error());
-            m_report_failed = true;
-        } else {
-            while (auto line = in->read_line())
-                write_report(*line);
-        }
+    auto handed = m_spool->hand_over([this](std::string const& line) { write_report(line); });
+    if (!handed) {
+        log(handed.error());
+        m_report_failed = true;
     }
-    for (auto const& line : m_records)
-        write_report(line);
-    m_records.clear();
-    drop_records_work_file();
-}
-
-void ChangeDetection::drop_records_work_file()
-{
-    if (m_records_out) {
-        (void)m_records_out->close();
-        m_records_out.reset();
-    }
-    if (!m_records_path.empty()) {
-        (void)platform::delete_file(m_records_path);
-        m_records_path.clear();
-    }
-    m_records_waiting = false;
+    m_spool.reset();
 }
 
 } // namespace recorder::detection

@@ -162,6 +162,8 @@ korvane::Result<FileListing> FolderListings::files_of(std::string const& folder)
 {
     if (m_keeping)
         finish_keeping();
+    if (auto it = m_carried.find(folder); it != m_carried.end())
+        return it->second;
     // The walk's own paths find their listing exactly; a path from outside
     // (a folder of the stored snapshot spelt in another letter case) is
     // listed now, found as any Windows path is found.

@@ -46,7 +46,12 @@ public:
     void finish_keeping();
     bool kept(std::string const& folder) const;
 
-    // The files of `folder`: as kept for exactly that path, else listed now.
+    // Files of `folder` known without a listing (a folder that could not be
+    // listed keeps those the previous snapshot held); they take the place of
+    // any listing of it.
+    void carry(std::string const& folder, FileListing files) { m_carried[folder] = std::move(files); }
+
+    // The files of `folder`: as carried or kept for exactly that path, else listed now.
     [[nodiscard]] korvane::Result<FileListing> files_of(std::string const& folder);
 
 private:
@@ -61,6 +66,7 @@ private:
     std::optional<platform::TextWriter> m_out;
     std::optional<platform::TextReader> m_in;
     std::unordered_map<std::string, Place> m_index; // by the folder exactly as the walk spelt it
+    std::unordered_map<std::string, FileListing> m_carried;
     std::uint64_t m_written = 0;
     bool m_keeping = false;
 };

@@ -6,7 +6,6 @@
 
 #include "recorder/change_detection.h"
 
-#include "common/file_tests.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
@@ -26,6 +25,8 @@ PassEnd ChangeDetection::pair_and_compare_folders(bool folder_step)
         m_old_folder_places = survey::StoredFolderPlaces(m_old_folders, pairing);
         if (folder_step)
             end = compare_folders(pairing);
+        if (end == PassEnd::Done)
+            carry_old_folders_below_unreadable(pairing);
     }
     m_old_folders = survey::FolderList();
     return end;
@@ -42,7 +43,8 @@ PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
         return PassEnd::Done;
 
     for (std::size_t x = *from; x < current.size(); ++x) {
-        KORVANE_PASS(pump());
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         if (pairing.taken(x))
             continue;
         auto const& folder = current[x];
@@ -55,16 +57,52 @@ PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
     // A folder that this walk found exists; only the others are tested on
     // disk, where the walk's own spelling of their paired ancestor leads.
     for (std::size_t x = *from; x < old.size(); ++x) {
-        KORVANE_PASS(pump());
+        if (auto end = pump(); end != PassEnd::Done)
+            return end;
         if (pairing.current_of(x))
             continue;
         auto const& folder = old[x];
-        bool gone = pairing.certainly_gone(x) || folder_is_gone(pairing.spelt_now(x));
+        auto now = pairing.spelt_now(x);
+        if (carried(now))
+            continue;
+        bool gone = pairing.certainly_gone(x) || folder_is_gone(now);
         if (!gone || ignored_temp(folder))
             continue;
         write_report(survey::record_line(survey::RecordCode::RemovedFolder, folder));
     }
     return PassEnd::Done;
+}
+
+bool ChangeDetection::carried(std::string_view folder) const
+{
+    if (m_unreadable_folders.empty())
+        return false;
+    for (auto slash = folder.find('\\'); slash != std::string_view::npos; slash = folder.find('\\', slash + 1)) {
+        if (m_unreadable_folders.count(std::string(folder.substr(0, slash + 1))))
+            return true;
+    }
+    return false;
+}
+
+// The old folders below a folder that could not be listed stay in the new
+// snapshot's list as they were, after the walk's own folders (the same
+// place at every run while the folder stays unreadable, so an unchanged
+// tree stays one pass). Once it can be read again they pair with what the
+// walk finds there.
+void ChangeDetection::carry_old_folders_below_unreadable(survey::FolderPairing const& pairing)
+{
+    if (m_unreadable_folders.empty())
+        return;
+    survey::FolderList kept;
+    for (std::size_t x = 0; x < m_old_folders.size(); ++x) {
+        if (pairing.current_of(x))
+            continue;
+        auto now = pairing.spelt_now(x);
+        if (carried(now))
+            kept.push_back(std::move(now));
+    }
+    for (auto& folder : kept)
+        m_state.current_folders.push_back(std::move(folder));
 }
 
 // A folder whose existence cannot be tested (a name that no folder can
@@ -75,11 +113,10 @@ PassEnd ChangeDetection::compare_folders(survey::FolderPairing const& pairing)
 // drive is logged once.
 bool ChangeDetection::folder_is_gone(std::string const& folder)
 {
-    if (common::folder_exists(folder))
-        return false;
+    // A file of the folder's name is not the folder: the folder is gone.
     auto host = platform::resolve(folder);
     if (host)
-        return !host->exists;
+        return !host->is_folder;
     auto number = host.error().number;
     if (number == platform::kPathNotFound)
         return true;

@@ -4,6 +4,7 @@
 
 #include "common/settings.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/text_file.h"
 #include "survey/folder_walker.h"
 
@@ -23,6 +24,12 @@ struct RecorderState {
     // The time the run's stamps, markers and purge read: the clock the
     // program's entry passed to run_recorder, or a test's own.
     platform::Clock const* clock = &platform::system_clock();
+
+    // The install folder, open for the life of the program: every path in it
+    // goes through this descriptor, and its lock is held while the run
+    // writes the data files (the machine's lock, shared with the viewer and
+    // the uninstaller).
+    platform::FolderLock install_lock;
 
     // The files the run has open.
     std::optional<platform::TextReader> snapshot_in;

@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "recorder/detect_changes.h"
 #include "recorder/safe_now_form.h"
+#include "recorder/take_snapshot.h"
 #include "survey/report_file.h"
 #include "ui/application.h"
 
@@ -16,6 +17,8 @@
 namespace recorder {
 
 namespace {
+
+constexpr int kTurnOffLockWaitMilliseconds = 5000;
 
 std::unique_ptr<SafeNowForm>& safe_now_window()
 {
@@ -88,8 +91,14 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
     auto backup = state.path_of(busy.backup);
     auto file = state.path_of(busy.file);
     bool restored = true;
+    auto snapshot_work = state.path_of(kSnapshotWorkFile);
     if (common::file_exists(backup))
         restored = platform::rename_file(backup, file).ok();
+    else if (!busy.report && common::file_exists(snapshot_work))
+        // The first snapshot of all has nothing to go back to: what was
+        // written of it stays as the SnapshotFile, for the next run to meet
+        // its end while it compares.
+        restored = platform::rename_file(snapshot_work, file).ok();
     else if (busy.report && !report_file_before_work() && common::file_exists(file))
         // No report before this run: its unfinished block is all the file
         // holds. Left in place, a block cut inside a configuration block
@@ -103,14 +112,23 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
 
 // Appends a turn-off line to the SnapshotFile. File names match without
 // regard to case; a file made here (no snapshot yet) gets the usual name.
-void note_turn_off(RecorderState const& state, std::string_view suffix)
+// The resident recorder takes the machine's lock again for the line: a
+// purge or a save of the viewer that holds it ends within moments. The
+// SnapshotFile is written by the recorder alone, so when the lock does not
+// come within the window, the line is written all the same rather than lost.
+void note_turn_off(RecorderState& state, std::string_view suffix)
 {
+    bool const held_before = state.install_lock.held();
+    if (!held_before && state.install_lock.is_open())
+        (void)state.install_lock.take_waiting(kTurnOffLockWaitMilliseconds, nullptr);
     auto line = survey::record_line(survey::RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
     auto snapshot = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
-    if (!snapshot)
-        return;
-    (void)snapshot->write_line(line);
-    (void)snapshot->close();
+    if (snapshot) {
+        (void)snapshot->write_line(line);
+        (void)snapshot->close();
+    }
+    if (!held_before)
+        state.install_lock.release();
 }
 
 } // namespace

@@ -19,9 +19,6 @@ namespace recorder {
 
 namespace {
 
-// The guard closed the files and put the backup back: nothing more is done.
-struct Abandoned { };
-
 class SnapshotWriter {
 public:
     SnapshotWriter(RecorderState& state, FolderListings& listings)
@@ -30,12 +27,16 @@ public:
         , m_snapshot(state.path_of(common::kSnapshotFileName))
         , m_backup(state.path_of(common::kSnapshotBackupName))
         , m_marker(state.path_of(common::kSnapshotBusyMarker))
+        , m_work(state.path_of(kSnapshotWorkFile))
     {
     }
 
+    // Every step below ends the writing at once when the guard abandoned the
+    // run (it closed the files and put the backup back): nothing more is done.
     void run()
     {
-        pump();
+        if (!pump())
+            return;
         log_if_failed(common::write_marker(m_marker, *m_state.clock));
         if (!make_backup()) {
             // Without a backup the old snapshot is kept as it is: writing over
@@ -43,33 +44,44 @@ public:
             delete_if_exists(m_marker);
             return;
         }
-        auto out = platform::TextWriter::open(m_snapshot, platform::TextWriter::Mode::Create);
+        delete_if_exists(m_work);
+        auto out = platform::TextWriter::open(m_work, platform::TextWriter::Mode::Create);
         if (!out) {
-            append_error_log(m_state, out.error());
+            auto failure = out.error();
+            failure.path = m_snapshot;
+            append_error_log(m_state, failure);
             put_backup_back();
             return;
         }
         m_state.snapshot_out = std::move(out.value());
-        write(new_stamp());
+        auto stamp = new_stamp();
+        if (!stamp)
+            return;
+        write(*stamp);
         for (auto const& folder : m_state.current_folders) {
             write(folder);
-            pump();
+            if (!pump())
+                return;
         }
         write(survey::kFolderListEnd);
-        for (auto const& folder : m_state.current_folders)
-            write_folder_section(folder);
+        for (auto const& folder : m_state.current_folders) {
+            if (!write_folder_section(folder))
+                return;
+        }
         write(survey::kFilesEnd);
-        for (auto const& file : survey::config_files(m_state.windows_folder))
-            write_config_copy(file);
+        for (auto const& file : survey::config_files(m_state.windows_folder)) {
+            if (!write_config_copy(file))
+                return;
+        }
         finish();
     }
 
 private:
-    void pump()
+    // Lets window events run; false once the guard abandoned the run.
+    [[nodiscard]] bool pump()
     {
         ui::do_events();
-        if (m_state.abandoned)
-            throw Abandoned {};
+        return !m_state.abandoned;
     }
 
     void log_if_failed(korvane::Result<void> const& result)
@@ -90,14 +102,15 @@ private:
     // stamp of the one it replaces: a run within the same second as the
     // previous one (never at a log-on, but in quick succession) waits for the
     // next second. A clock that does not move is not waited for beyond that.
-    std::string new_stamp()
+    std::optional<std::string> new_stamp()
     {
         auto stamp = platform::run_stamp(m_state.clock->now());
         auto previous = previous_stamp();
         auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
         while (previous && stamp == *previous && std::chrono::steady_clock::now() < give_up) {
             platform::wait_for_host_signal(20);
-            pump();
+            if (!pump())
+                return std::nullopt;
             stamp = platform::run_stamp(m_state.clock->now());
         }
         return stamp;
@@ -128,6 +141,7 @@ private:
     // then compares with a complete snapshot.
     void put_backup_back()
     {
+        delete_if_exists(m_work);
         if (common::file_exists(m_backup))
             log_if_failed(platform::rename_file(m_backup, m_snapshot));
         else
@@ -144,69 +158,78 @@ private:
             (void)m_state.snapshot_out->write_line(line);
     }
 
-    void write_folder_section(std::string const& folder)
+    [[nodiscard]] bool write_folder_section(std::string const& folder)
     {
         write(folder + "*");
         auto files = m_listings.files_of(folder);
         if (!files)
-            return; // a folder that cannot be listed has no files
+            return true; // a folder that cannot be listed has no files
         std::string path;
         for (auto const& file : *files) {
             path.assign(folder).append(file.name);
             if (survey::is_swap_or_registry_file(path, m_state.windows_folder))
                 continue;
-            pump();
+            if (!pump())
+                return false;
             write(path);
             write(file.size < 0 ? std::string("-1") : std::to_string(file.size));
             write(file.date.empty() ? std::string_view("-1") : std::string_view(file.date));
         }
+        return true;
     }
 
-    void write_config_copy(survey::ConfigFile const& file)
+    [[nodiscard]] bool write_config_copy(survey::ConfigFile const& file)
     {
         if (common::file_exists(file.path)) {
-            pump();
+            if (!pump())
+                return false;
             auto in = platform::TextReader::open(file.path);
             if (!in) {
                 append_error_log(m_state, in.error());
-                keep_previous_copy(file);
+                if (!keep_previous_copy(file))
+                    return false;
             } else {
                 while (auto line = in->read_line()) {
                     write(*line);
-                    pump();
+                    if (!pump())
+                        return false;
                 }
             }
         }
         write(file.end_line);
+        return true;
     }
 
     // A configuration file that exists but cannot be read now keeps the copy
     // the previous snapshot (now its backup) holds, so that it is compared
     // with what it was, not reported as wholly new, once it can be read again.
-    void keep_previous_copy(survey::ConfigFile const& wanted)
+    // False only when the run was abandoned meanwhile.
+    [[nodiscard]] bool keep_previous_copy(survey::ConfigFile const& wanted)
     {
         if (!common::file_exists(m_backup))
-            return;
+            return true;
         auto opened = platform::TextReader::open(m_backup);
         if (!opened)
-            return;
+            return true;
         survey::SnapshotReader previous(*opened, common::kSnapshotBackupName);
         if (!previous.read_stamp() || !previous.skip_folder_list() || !previous.skip_to_files_end())
-            return;
+            return true;
         for (auto const& file : survey::config_files(m_state.windows_folder)) {
             if (file.end_line != wanted.end_line) {
                 if (!previous.skip_config_copy(file.end_line))
-                    return;
+                    return true;
                 continue;
             }
             while (auto line = opened->read_line()) {
                 if (platform::equals_ignoring_case(*line, file.end_line))
-                    return;
+                    return true;
                 write(*line);
-                pump();
+                if (!pump())
+                    return false;
             }
-            return;
+            return true;
         }
+        return true;
     }
 
     void finish()
@@ -218,7 +241,15 @@ private:
             // Logged once the backup is back: on a full disk the room the cut
             // snapshot took is then free for the entry.
             put_backup_back();
-            append_error_log(m_state, closed.error());
+            // Named as the file it was to become: the work file is gone.
+            auto failure = closed.error();
+            failure.path = m_snapshot;
+            append_error_log(m_state, failure);
+            return;
+        }
+        if (auto placed = platform::rename_file(m_work, m_snapshot); !placed) {
+            put_backup_back();
+            append_error_log(m_state, placed.error());
             return;
         }
         delete_if_exists(m_marker);
@@ -230,16 +261,14 @@ private:
     std::string m_snapshot;
     std::string m_backup;
     std::string m_marker;
+    std::string m_work;
 };
 
 } // namespace
 
 void take_snapshot(RecorderState& state, FolderListings& listings)
 {
-    try {
-        SnapshotWriter(state, listings).run();
-    } catch (Abandoned const&) {
-    }
+    SnapshotWriter(state, listings).run();
 }
 
 void take_snapshot(RecorderState& state)

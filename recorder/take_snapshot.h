@@ -6,7 +6,13 @@
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
 
+#include <string_view>
+
 namespace recorder {
+
+// The new snapshot is written here and replaces "Snapshot.dat" in one step
+// when it is whole: a reader (the live report) never finds it half written.
+inline constexpr std::string_view kSnapshotWorkFile = "Snapshot.wrk";
 
 // Lists the files of every folder itself.
 void take_snapshot(RecorderState&);

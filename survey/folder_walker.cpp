@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 #include "platform/text.h"
 #include "survey/listing_prefetcher.h"
+#include "survey/own_folders.h"
 
 namespace survey {
 
@@ -23,14 +24,22 @@ std::string as_folder_entry(std::string path)
 // backslash and, when the caller wants them, its files and the names left
 // out, so that one listing serves both the walk and the caller. Runs on the
 // prefetcher's workers.
-FolderListing read_folder(std::string const& folder, bool files_wanted, bool left_out_wanted)
+FolderListing read_folder(std::string const& folder, bool files_wanted, bool left_out_wanted, OwnFolders const& own)
 {
     FolderContents contents;
+    auto own_one = [&own](std::string const& subfolder) {
+        auto slash = subfolder.find_last_of('\\');
+        return own.holds(subfolder, slash == std::string::npos ? std::string_view(subfolder)
+                                                                : std::string_view(subfolder).substr(slash + 1));
+    };
     if (!files_wanted && !left_out_wanted) {
         auto subfolders = platform::list_subfolders(folder);
         if (!subfolders)
             return subfolders.error();
-        contents.subfolders = std::move(subfolders.value());
+        for (auto& subfolder : *subfolders) {
+            if (!own_one(subfolder))
+                contents.subfolders.push_back(std::move(subfolder));
+        }
         return contents;
     }
     auto entries = platform::list_entries(folder, "*.*", platform::kDirectory | platform::kAllFiles,
@@ -45,7 +54,7 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
     for (auto& entry : *entries) {
         if (!entry.is_folder)
             contents.files.push_back(std::move(entry));
-        else if (!entry.on_other_volume)
+        else if (!entry.on_other_volume && !own_one(base + entry.name))
             contents.subfolders.push_back(base + entry.name);
     }
     return contents;
@@ -58,8 +67,9 @@ public:
         : m_list(list)
         , m_install_folder(install_folder)
         , m_observers(observers)
+        , m_own(OwnFolders::of_machine(install_folder))
         , m_prefetcher(make_prefetcher(static_cast<bool>(observers.files_seen),
-                                       static_cast<bool>(observers.names_left_out)))
+                                       static_cast<bool>(observers.names_left_out), m_own))
     {
     }
 
@@ -85,13 +95,13 @@ public:
     }
 
 private:
-    static ListingPrefetcher make_prefetcher(bool files_wanted, bool left_out_wanted)
+    static ListingPrefetcher make_prefetcher(bool files_wanted, bool left_out_wanted, OwnFolders const& own)
     {
-        // The machine is loaded here, before any worker looks a path up.
-        (void)platform::machine();
+        // The machine is loaded before any worker looks a path up (OwnFolders
+        // loaded it).
         return ListingPrefetcher(
-            [files_wanted, left_out_wanted](std::string const& folder) {
-                return read_folder(folder, files_wanted, left_out_wanted);
+            [files_wanted, left_out_wanted, &own](std::string const& folder) {
+                return read_folder(folder, files_wanted, left_out_wanted, own);
             },
             current_listing_ahead());
     }
@@ -110,18 +120,10 @@ private:
         return std::move(listing->subfolders);
     }
 
-    bool append(std::string path)
-    {
-        if (m_list.size() >= kFolderLimit)
-            return false;
-        m_list.push_back(std::move(path));
-        return true;
-    }
 
     WalkEnd expand(std::string const& root, std::vector<std::string> subfolders)
     {
-        if (!append(root))
-            return WalkEnd::LimitReached;
+        m_list.push_back(root);
         std::size_t next = m_list.size() - 1;
         while (true) {
             for (auto& subfolder : subfolders) {
@@ -129,8 +131,7 @@ private:
                 // The install folder is never appended, so nothing below it is listed either.
                 if (platform::equals_ignoring_case(entry, m_install_folder))
                     continue;
-                if (!append(std::move(entry)))
-                    return WalkEnd::LimitReached;
+                m_list.push_back(std::move(entry));
                 m_prefetcher.want(m_list.back());
             }
             ++next;
@@ -141,8 +142,12 @@ private:
             if (m_observers.stop && m_observers.stop())
                 return WalkEnd::Stopped;
             auto listing = list_next(m_list[next]);
-            if (!listing)
-                return WalkEnd::FolderUnreadable;
+            if (!listing) {
+                if (m_observers.not_listed)
+                    m_observers.not_listed(m_list[next], listing.error());
+                subfolders.clear();
+                continue;
+            }
             subfolders = std::move(listing.value());
         }
     }
@@ -150,6 +155,7 @@ private:
     FolderList& m_list;
     std::string_view m_install_folder;
     WalkObservers const& m_observers;
+    OwnFolders m_own; // before the prefetcher, whose workers read it
     ListingPrefetcher m_prefetcher;
 };
 
@@ -176,10 +182,6 @@ FolderList list_monitored_folders(std::string_view monitored_drives, std::string
     list.reserve(100);
     Walk walk(list, install_folder, observers);
     for (char letter : monitored_drives) {
-        // Once the list is full, the walk of every remaining drive would end at
-        // its first append: nothing more can be added.
-        if (list.size() >= kFolderLimit)
-            break;
         std::string root { letter, ':', '\\' };
         auto listing = walk.list_root(root);
         if (!listing)

@@ -6,6 +6,7 @@
 // an entry like a file. Every path is as the host spells it, so folders whose
 // names differ only in letter case are two entries.
 
+#include "base/result.h"
 #include "platform/directory_search.h"
 
 #include <functional>
@@ -17,9 +18,7 @@ namespace survey {
 
 using FolderList = std::vector<std::string>;
 
-inline constexpr std::size_t kFolderLimit = 32767;
-
-enum class WalkEnd { Done, FolderUnreadable, LimitReached, Stopped };
+enum class WalkEnd { Done, FolderUnreadable, Stopped };
 
 // Lets window events run (the caller's event pump). The walk calls it once
 // before the first drive and once before each folder after a root.
@@ -39,17 +38,26 @@ using FilesSeen = std::function<void(std::string const& folder, std::vector<plat
 // Asked only for folders that hold such names.
 using NamesLeftOut = std::function<void(std::string const& folder, std::vector<std::string> const& names)>;
 
+// Given every folder after a root that cannot be listed now, with why: the
+// walk passes over it (its subfolders are not walked this time) and goes on.
+using FolderNotListed = std::function<void(std::string const& folder, korvane::Error const& error)>;
+
 // What the caller of a walk takes part in; every member may be empty.
 struct WalkObservers {
     EventPump pump {};
     StopRequest stop {};
     FilesSeen files_seen {};
     NamesLeftOut names_left_out {};
+    FolderNotListed not_listed {};
 };
 
 // Appends root (ending in a backslash) and every folder below it to `list`.
-// A folder that cannot be opened ends the walk of this root, keeping what was
-// appended; at kFolderLimit entries the next append fails and ends the walk.
+// A root that cannot be opened adds nothing (WalkEnd::FolderUnreadable); a
+// folder below it that cannot be listed is passed over (`not_listed`). The
+// machine's own folders (its prefix, the host folders of its drives, the
+// install folder), met below a root, are left out with all below them, so
+// that a drive mapped to a folder that holds them never walks them. The list
+// takes any number of folders.
 // Pumps events before each folder after the root.
 WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
                       WalkObservers const& observers = {});

@@ -67,9 +67,14 @@ ListingPrefetcher::ListingPrefetcher(ListFolder list, ListingAhead ahead)
 {
     if (m_ahead.workers < 2)
         return;
-    m_workers.reserve(m_ahead.workers);
-    for (unsigned i = 0; i < m_ahead.workers; ++i)
-        m_workers.emplace_back([this] { work(); });
+    // A thread that the system cannot start (a process limit, too little
+    // memory) means fewer workers; with none the walk lists every folder itself.
+    try {
+        m_workers.reserve(m_ahead.workers);
+        for (unsigned i = 0; i < m_ahead.workers; ++i)
+            m_workers.emplace_back([this] { work(); });
+    } catch (std::exception const&) {
+    }
 }
 
 ListingPrefetcher::~ListingPrefetcher()

@@ -1,5 +1,6 @@
 #include "survey/report_file.h"
 
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 
@@ -144,6 +145,13 @@ korvane::Result<void> keep_lines_from(ReportFileReader& reader, std::uint64_t po
     return {};
 }
 
+// The order of a purge (manual or automatic), with the machine's lock held:
+// the kept lines go to `new_path` ("Report.new"), which is flushed to disk
+// when closed; if the report is still the file that was read, as it was,
+// `new_path` is renamed over it in one step and the folder flushed. A power
+// cut before the rename leaves the old report whole and "Report.new" beside
+// it, which the next start of the program removes; after it, the purged
+// report is whole. The report is never missing and never half written.
 korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t position, std::string_view report_path,
                                        std::string_view new_path)
 {
@@ -156,6 +164,11 @@ korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t p
             return kept;
         return writer->close();
     }();
+    // Another writer may have added to the file since it was read (the lock
+    // keeps the programs of the machine apart; this holds whatever did it):
+    // the copy would lose that, so it is dropped and the file kept.
+    if (copied && !reader.text().still_as_opened(report_path))
+        copied = korvane::Error { platform::kFileAlreadyOpen, "The report changed while it was purged", std::string(report_path), "Korvane" };
     reader.text().close();
     if (copied)
         copied = platform::rename_file(new_path, report_path);

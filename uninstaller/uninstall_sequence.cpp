@@ -1,5 +1,9 @@
 #include "uninstaller/uninstall_sequence.h"
 
+#include "common/data_files_lock.h"
+#include "platform/file_operations.h"
+#include "platform/folder_lock.h"
+
 #include "common/dialog_wait.h"
 #include "common/direct_search_form.h"
 #include "common/file_tests.h"
@@ -10,6 +14,7 @@
 #include "common/wait_form.h"
 #include "platform/directory_search.h"
 #include "platform/file_operations.h"
+#include "platform/folder_lock.h"
 #include "platform/host_setup.h"
 #include "platform/machine.h"
 #include "ui/application.h"
@@ -134,6 +139,8 @@ void remove_shortcut(std::string const& programs_folder)
 
 void remove_install_folder(std::string const& install_folder)
 {
+    // Work files of copies are no entries of a listing: they go first.
+    platform::remove_abandoned_copies(install_folder);
     auto files = platform::list_entries(install_folder, "*.*", platform::kReadOnly | platform::kArchive);
     if (files) {
         for (auto const& file : *files) {
@@ -186,6 +193,8 @@ StartMenuFolders find_start_menu_folders(std::string const& windows_folder, std:
     return found;
 }
 
+constexpr int kRecorderRunWaitMilliseconds = 10 * 60 * 1000;
+
 int run_uninstaller(platform::Clock const& clock)
 {
     if (!confirmed())
@@ -215,7 +224,16 @@ int run_uninstaller(platform::Clock const& clock)
     if (!remove_recorder(folders.startup))
         return 0;
     remove_shortcut(folders.programs);
-    remove_install_folder(install_folder);
+    // The data files go with the machine's lock held: a recorder still at
+    // work (started before its StartUp entry went) ends its run first.
+    if (auto lock = platform::open_folder_lock(install_folder); lock) {
+        if (auto taken = common::DataFilesLock::take(*lock, kRecorderRunWaitMilliseconds); taken)
+            remove_install_folder(install_folder);
+        else
+            ui::message_box("Trouble deleting " + install_folder);
+    } else {
+        remove_install_folder(install_folder);
+    }
 
     ui::set_host_close_target(nullptr);
     wait_form.reset();

@@ -5,11 +5,13 @@
 #include "common/program_files.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
+#include "platform/text.h"
 #include "ui/application.h"
 #include "viewer/forms/backup_form.h"
 #include "viewer/reports/listed_file.h"
 
 #include <algorithm>
+#include <set>
 
 namespace viewer {
 
@@ -68,6 +70,19 @@ std::optional<std::string> make_destination_folders(std::string destination, Fol
         destination.replace(0, replaced.size(), replaced);
     }
     return destination;
+}
+
+void remove_abandoned_backup_copies(BackupForm& form, char destination)
+{
+    std::set<std::string> folders;
+    for (auto const& entry : form.candidates().items()) {
+        auto on_drive = backup_destination_path(destination, listed_file_path(entry));
+        if (!on_drive)
+            continue;
+        auto cut = on_drive->find_last_of('\\');
+        if (cut != std::string::npos && folders.insert(platform::to_lower_ascii(on_drive->substr(0, cut + 1))).second)
+            platform::remove_abandoned_copies(on_drive->substr(0, cut + 1));
+    }
 }
 
 BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)

@@ -24,6 +24,10 @@ struct BackupPassOptions {
 
 BackupPassResult backup_pass(BackupForm&, BackupPassOptions const&);
 
+// Removes, in the destination folders of the list's entries on drive
+// `destination`, the work files that a killed backup's copies left there.
+void remove_abandoned_backup_copies(BackupForm&, char destination);
+
 // The folder tests the destination folders are made with (the platform's, or a test's).
 struct FolderMaker {
     std::function<bool(std::string const&)> exists;

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "ui/application.h"
 #include "viewer/operation_trap.h"
+#include "viewer/save_settings.h"
 #include "viewer/forms/password_form.h"
 #include "viewer/viewer_state.h"
 
@@ -106,7 +107,7 @@ void set_new_password()
     auto const& typed = form.password_box().text();
     auto previous = state.settings.password;
     state.settings.password = typed.empty() ? common::PasswordRecord() : common::PasswordRecord::from_password(typed);
-    auto saved = common::write_settings(state.install_folder, state.settings);
+    auto saved = write_settings_file();
     if (!saved.ok()) {
         // The old password stays, in memory as in the file, so that the
         // viewer never asks for one that was not stored.

@@ -1,6 +1,7 @@
 // Files > Purge Old Change Records: removes every run before the one the
 // user picks.
 
+#include "common/data_files_lock.h"
 #include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/markers.h"
@@ -82,8 +83,11 @@ void run_manual_purge()
     }
     if (!chosen_any)
         return;
-    // The recorder may have started while the dialog was open.
-    if (recorder_is_writing()) {
+    // The recorder may have started while the dialog was open. Its lock is
+    // held for the whole of its work, so while it holds it the purge waits a
+    // moment and then says so; with the lock the purge is the one writer.
+    auto lock = common::DataFilesLock::take(state.install_lock);
+    if (!lock || recorder_is_writing()) {
         say_recorder_is_writing();
         return;
     }

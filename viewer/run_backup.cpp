@@ -93,6 +93,8 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
         }
         keep_marked_entries(form->candidates());
         char const letter = form->destination_letter();
+        // What a killed backup left on this disk goes before the copies begin.
+        remove_abandoned_backup_copies(*form, letter);
 
         // Passes follow one another on the same letter while a disk was full
         // and the user wants another; the user changes the medium, not the drive.

@@ -1,15 +1,24 @@
 #include "viewer/save_settings.h"
 
+#include "common/data_files_lock.h"
 #include "common/settings.h"
 #include "ui/application.h"
 #include "viewer/viewer_state.h"
 
 namespace viewer {
 
-bool save_settings()
+korvane::Result<void> write_settings_file()
 {
     auto& state = viewer_state();
-    auto written = common::write_settings(state.install_folder, state.settings);
+    auto lock = common::DataFilesLock::take(state.install_lock);
+    if (!lock)
+        return lock.error();
+    return common::write_settings(state.install_folder, state.settings);
+}
+
+bool save_settings()
+{
+    auto written = write_settings_file();
     if (written)
         return true;
     ui::message_box("Unable to save settings. " + written.error().description + ".", ui::Buttons::Ok,

@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/wait_form.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "ui/form.h"
 
 #include <stdexcept>
@@ -25,6 +26,10 @@ struct ViewerState {
     common::DirectSearchForm* direct_search_form = nullptr;
     // Today's date for the busy markers: the clock the program's entry passed, or a test's own.
     platform::Clock const* clock = &platform::system_clock();
+
+    // The install folder, open for the whole run (every path in it goes
+    // through it); its lock is held while the viewer writes a data file.
+    platform::FolderLock install_lock;
 
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
 };

@@ -194,9 +194,14 @@ int violations(MachineFixture const& machine, Template const& t)
     auto snapshot = lines_of(machine.read("ORNEX/Snapshot.dat"));
     if (snapshot.empty() || Lines(snapshot.begin() + 1, snapshot.end()) != t.snapshot)
         fail("the snapshot is not whole");
-    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Report.new", "Report.wrk", "Records.tmp", "Listing.tmp" })
+    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Report.new", "Report.wrk", "Records.tmp", "Listing.tmp",
+                       "Snapshot.wrk" })
         if (machine.exists(std::string("ORNEX/") + name))
             fail(std::string("left behind: ") + name);
+    // The hidden work files of copies a kill cut short go at the next start.
+    for (auto const& entry : fs::directory_iterator(machine.host("ORNEX")))
+        if (entry.path().filename().string()[0] == '.')
+            fail("left behind: " + entry.path().filename().string());
     return found;
 }
 

@@ -197,7 +197,7 @@ std::vector<Row> const& rows()
               fs::permissions(f.machine.host("H/LOCKED"), fs::perms::none);
               return "";
           },
-          { "C:\\H\\LOCKED\\" }, { "in.txt", "file.txt" }, "", true },
+          { "C:\\H\\LOCKED\\" }, { "in.txt", "file.txt" }, "Folder passed over", true },
         { "a folder that becomes unreadable, as an ordinary user",
           [](RecorderFixture& f) {
               touch(f.machine.host("H/LOCKED/SUB") / "in.txt");
@@ -205,11 +205,9 @@ std::vector<Row> const& rows()
               return "";
           },
           { "C:\\H\\LOCKED\\file.txt", "C:\\H\\LOCKED\\SUB\\in.txt" }, {}, "", true, {},
-          [](RecorderFixture& f) { fs::permissions(f.machine.host("H/LOCKED"), fs::perms::none); },
-          // What the walk cannot see is gone for it, as a drive that is gone:
-          // its files and folders below are reported removed, and come back
-          // as added once they can be read again.
-          { "BC:\\H\\LOCKED\\SUB\\", "EC:\\H\\LOCKED\\file.txt", "EC:\\H\\LOCKED\\SUB\\in.txt" } },
+          // What the walk cannot read is passed over: nothing of it is
+          // reported (unreadable_folder_test.cpp follows it further).
+          [](RecorderFixture& f) { fs::permissions(f.machine.host("H/LOCKED"), fs::perms::none); } },
         { "a file that vanishes during the walk",
           [](RecorderFixture& f) {
               for (int i = 0; i < 50; ++i)

@@ -215,8 +215,8 @@ void deep_chains(RecorderFixture& f)
 
 void many_folders_on_d(RecorderFixture& f)
 {
-    // 1 + 190 + 190 * 173 = 33,061 folders, more than the list holds: the limit
-    // is reached in the middle of the last level, and drive C adds nothing.
+    // 1 + 190 + 190 * 173 = 33,061 folders, more than a 16-bit count holds:
+    // every one is listed, and drive C after them.
     auto d = f.machine.drive_root('d');
     for (int i = 0; i < 190; ++i) {
         auto top = d / ("T" + std::to_string(1000 + i));
@@ -268,22 +268,23 @@ void unreadable_folders(RecorderFixture& f)
     lock(on_c(f, "DATA/T15"), fs::perms::owner_read | fs::perms::group_read);
     // A file nobody may read is still listed with its size and date.
     lock(on_c(f, "DATA/T16/top.txt"), fs::perms::none);
-    // Neither: the walk of the drive ends when its turn comes, in the middle of
-    // the last level but one. Deep below T10\S0 is listed before; below T50\S1, never.
+    // Neither: it is passed over when its turn comes, in the middle of the
+    // last level but one, and the walk goes on: Deep below T10\S0 and below
+    // T50\S1 are both listed.
     fs::create_directories(on_c(f, "DATA/T10/S0/Deep"));
     fs::create_directories(on_c(f, "DATA/T50/S1/Deep"));
     lock(on_c(f, "DATA/T40/S3"), fs::perms::none);
 }
 
-void a_drive_that_ends_early(RecorderFixture& f)
+void a_folder_of_a_drive_passed_over(RecorderFixture& f)
 {
     auto d = f.machine.drive_root('d');
     for (char top : std::string("ABCDEF")) {
         for (int j = 0; j < 30; ++j)
             put(d / std::string(1, top) / ("S" + std::to_string(j)) / "x.txt", "x");
     }
-    // D:\B\ cannot be opened: the walk of D ends there, with everything queued
-    // and listed ahead of it forgotten; Q is no drive; C is walked whole.
+    // D:\B\ cannot be opened: it is passed over and the walk of D goes on;
+    // Q is no drive; C is walked whole.
     lock(d / "B", fs::perms::none);
     sixty_by_five(f);
 }
@@ -294,15 +295,16 @@ std::vector<Case> const& cases()
         { "ManySmallFolders", many_small_folders, "C", {}, Case::TightAndWide, false, 1500, true },
         { "OneFolderWithManyFiles", one_folder_with_many_files, "C", {}, Case::TightAndWide, false, 5 },
         { "DeepChains", deep_chains, "C", {}, Case::TightAndWide, false, 400 },
-        // The largest tree: compared once, with the widest look-ahead past the limit.
-        { "LimitReachedMidLevel", many_folders_on_d, "DC", {}, Case::WideOnly, false, survey::kFolderLimit },
+        // The largest tree: compared once, with the widest look-ahead.
+        { "MoreFoldersThanASixteenBitCount", many_folders_on_d, "DC", {}, Case::WideOnly, false, 33061 + 1,
+          false, { "D:\\T1189\\S1172\\", "C:\\" } },
         { "FoldersRemovedAndAddedWhileTheWalkRuns", sixty_by_five, "C", change_behind_and_ahead, Case::TightOnly, false, 300 },
-        { "AFolderRemovedBehindTheWalkEndsItLater", sixty_by_five, "C", remove_a_folder_behind, Case::TightOnly, false, 100 },
+        { "AFolderRemovedBehindTheWalk", sixty_by_five, "C", remove_a_folder_behind, Case::TightOnly, false, 100 },
         { "UnreadableFolders", unreadable_folders, "C", {}, Case::TightAndWide, true, 200,
-          false, { "C:\\DATA\\T15\\", "C:\\DATA\\T14\\S0\\", "C:\\DATA\\T10\\S0\\Deep\\" },
-          { "C:\\DATA\\T15\\S0\\", "C:\\DATA\\T50\\S1\\Deep\\" } },
-        { "ADriveThatEndsEarly", a_drive_that_ends_early, "DQC", {}, Case::TightAndWide, true, 300, false,
-          { "D:\\F\\", "D:\\A\\S29\\", "C:\\DATA\\T69\\S4\\" }, { "D:\\B\\S0\\" } },
+          false, { "C:\\DATA\\T15\\", "C:\\DATA\\T14\\S0\\", "C:\\DATA\\T10\\S0\\Deep\\", "C:\\DATA\\T50\\S1\\Deep\\" },
+          { "C:\\DATA\\T15\\S0\\" } },
+        { "AFolderOfADrivePassedOver", a_folder_of_a_drive_passed_over, "DQC", {}, Case::TightAndWide, true, 300, false,
+          { "D:\\F\\", "D:\\A\\S29\\", "D:\\C\\S0\\", "C:\\DATA\\T69\\S4\\" }, { "D:\\B\\S0\\" } },
     };
     return all;
 }

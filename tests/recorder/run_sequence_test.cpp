@@ -136,9 +136,9 @@ Lines install_files(MachineFixture const& machine)
 
 } // namespace
 
-// One recorder per machine: while another holds the install folder, a
-// recorder ends at once, and of the files there it only adds to "Error.log",
-// saying why. The lock leaves no file behind.
+// One recorder per machine: while another recorder holds its claim on the
+// install folder, a recorder ends at once, and of the files there it only adds
+// to "Error.log", saying why. The claim leaves no file behind.
 TEST(RunSequence, ASecondRecorderEndsAtOnceAndTouchesNoDataFile)
 {
     MachineFixture machine;
@@ -146,7 +146,7 @@ TEST(RunSequence, ASecondRecorderEndsAtOnceAndTouchesNoDataFile)
     std::string const snapshot = machine.read("ORNEX/Snapshot.dat");
     machine.write("NEW/a.txt", "a");
     {
-        auto held = platform::lock_folder("C:\\ORNEX\\");
+        auto held = platform::claim_program("C:\\ORNEX\\", "ORNREC");
         ASSERT_TRUE(held.ok()) << held.error().description;
         auto second = machine.run("ORNREC");
         EXPECT_EQ(second.status, 0) << second.log << second.output;

@@ -95,6 +95,18 @@ std::vector<SecondRunCase> const& second_run_cases()
               fs::rename(m.host("OLD"), m.host("NEU"));
               return Lines { "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" };
           } },
+        { "a folder replaced by a file of its name", "abcesdyi", [](Machine m) { m.write("X/a.txt", "a"); },
+          [](Machine m) {
+              m.remove("X");
+              m.write("X", "now a file");
+              return Lines { "BC:\\X\\", "DC:\\X", "EC:\\X\\a.txt" };
+          } },
+        { "a file replaced by a folder of its name", "abcesdyi", [](Machine m) { m.write("X", "a file"); },
+          [](Machine m) {
+              m.remove("X");
+              m.write("X/a.txt", "a");
+              return Lines { "AC:\\X\\", "CC:\\X\\a.txt", "EC:\\X" };
+          } },
         { "temporary files ignored", "abcesdyit", [](Machine m) { m.write("DATA/a.txt", "1"); },
           [](Machine m) {
               m.write("WINDOWS/TEMP/t.txt", "t");

@@ -1,10 +1,14 @@
 #include "survey/folder_walker.h"
 
+#include "platform/machine.h"
+
 #include "tests/platform/scratch_mount.h"
 #include "tests/survey/listing_ahead.h"
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using survey::FolderList;
 using survey::list_monitored_folders;
@@ -41,7 +45,7 @@ TEST(FolderWalker, WalksTheMonitoredDrivesInTheirOrder)
     }
 }
 
-TEST(FolderWalker, AFolderThatCannotBeOpenedEndsTheWalkOfItsDrive)
+TEST(FolderWalker, AFolderGoneBeforeItsTurnIsPassedOver)
 {
     testing_support::MachineFixture machine;
     machine.add_drive('d');
@@ -49,7 +53,8 @@ TEST(FolderWalker, AFolderThatCannotBeOpenedEndsTheWalkOfItsDrive)
         machine.make_folder(folder);
     std::filesystem::create_directories(machine.drive_root('d') / "Data");
     // Before C:\A\ is expanded (the second pump), C:\B\ vanishes: its listing
-    // fails when its turn comes. No folder is listed ahead of its turn here.
+    // fails when its turn comes, and the walk goes on. No folder is listed
+    // ahead of its turn here.
     survey_tests::ScopedListingAhead none_ahead({ 4, 0, 0 });
     int pumps = 0;
     survey::WalkObservers observers;
@@ -97,13 +102,13 @@ TEST(FolderWalker, OneListingServesTheFilesToo)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(FolderWalker, TheListEndsAtItsLimitAndLaterDrivesAddNothing)
+TEST(FolderWalker, ListsEveryFolderHoweverMany)
 {
     testing_support::MachineFixture machine;
     auto d = machine.add_drive('d');
     // A memory file system where one may be mounted, for speed; the disk otherwise.
     platform_tests::ScratchMount fast(d, "64m");
-    // 1 + 190 + 190 * 173 = 33,061 folders on D, more than the list can hold.
+    // 1 + 190 + 190 * 173 = 33,061 folders on D, more than a 16-bit count holds.
     for (int i = 0; i < 190; ++i) {
         auto top = d / ("T" + std::to_string(1000 + i));
         std::filesystem::create_directory(top);
@@ -111,8 +116,53 @@ TEST(FolderWalker, TheListEndsAtItsLimitAndLaterDrivesAddNothing)
             std::filesystem::create_directory(top / ("S" + std::to_string(1000 + j)));
     }
     auto list = survey::list_monitored_folders("DC", "C:\\ORNEX\\");
-    ASSERT_EQ(list.size(), survey::kFolderLimit);
+    ASSERT_EQ(list.size(), 33061u + 2u); // and C:\ with C:\WINDOWS\ after them
     EXPECT_EQ(list.front(), "D:\\");
-    EXPECT_EQ(list.back(), "D:\\T1188\\S1051\\");
-    EXPECT_EQ(std::count(list.begin(), list.end(), "C:\\"), 0);
+    EXPECT_EQ(list[33060], "D:\\T1189\\S1172\\");
+    EXPECT_EQ(list[33061], "C:\\");
+    EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
+}
+
+TEST(FolderWalker, AFolderThatCannotBeReadIsPassedOverAndTheDriveWalkedOn)
+{
+    testing_support::MachineFixture machine;
+    for (auto folder : { "A/A1", "B/B1", "C/C1" })
+        machine.make_folder(folder);
+    survey_tests::WithoutPermissionOverride no_override;
+    std::filesystem::permissions(machine.host("B"), std::filesystem::perms::none);
+    std::vector<std::string> not_listed;
+    survey::WalkObservers observers;
+    observers.not_listed = [&](std::string const& folder, korvane::Error const& error) {
+        not_listed.push_back(folder + " " + std::to_string(error.number));
+    };
+    auto list = survey::list_monitored_folders("C", "C:\\ORNEX\\", observers);
+    std::filesystem::permissions(machine.host("B"), std::filesystem::perms::owner_all);
+    if (not_listed.empty())
+        GTEST_SKIP() << "file permissions are not obeyed here";
+    EXPECT_EQ(list, (survey::FolderList { "C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\WINDOWS\\", "C:\\A\\A1\\",
+                                         "C:\\C\\C1\\" }));
+    EXPECT_EQ(not_listed, (std::vector<std::string> { "C:\\B\\ 70" }));
+}
+
+// A drive mapped to a host folder that holds the machine's prefix (a home
+// folder), with drive C's host folder beside the prefix: the walk of D
+// enters neither, nor the install folder seen through them.
+TEST(FolderWalker, LeavesOutTheMachinesOwnFolders)
+{
+    testing_support::MachineFixture fixture;
+    namespace fs = std::filesystem;
+    auto home = fixture.prefix() / "home";
+    auto prefix = home / ".local" / "share" / "korvane";
+    auto c_root = home / "c-drive";
+    fs::create_directories(prefix / "dosdevices");
+    fs::create_directories(c_root / "ORNEX");
+    fs::create_directories(c_root / "WINDOWS");
+    fs::create_directories(home / "Documents" / "Letters");
+    fs::create_directory_symlink(c_root, prefix / "dosdevices" / "c:");
+    fs::create_directory_symlink(home, prefix / "dosdevices" / "d:");
+    platform::set_machine(platform::Machine::load(prefix));
+    auto list = survey::list_monitored_folders("DC", "C:\\ORNEX\\");
+    platform::set_machine(platform::Machine::load(fixture.prefix()));
+    EXPECT_EQ(list, (survey::FolderList { "D:\\", "D:\\.local\\", "D:\\Documents\\", "D:\\.local\\share\\",
+                                         "D:\\Documents\\Letters\\", "C:\\", "C:\\WINDOWS\\" }));
 }

@@ -567,7 +567,7 @@ TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
     Case const cases[] = {
         { "the recorder writes the report", "ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()), { "show", "--wait", "0" }, 2,
           "korvane-report: cannot read the report: the recorder is still writing it (c:\\ORNEX\\cr.txt)" },
-        { "the recorder writes the snapshot", "ORNEX/cs.txt", common::todays_marker_date(platform::system_clock()), { "show", "--live" }, 2,
+        { "the recorder writes the snapshot", "ORNEX/cs.txt", common::todays_marker_date(platform::system_clock()), { "show", "--live", "--wait", "0" }, 2,
           "korvane-report: cannot compare since the current start: Korvane is currently creating the snapshot file. "
           "Cannot show information yet" },
         { "a marker of an earlier day", "ORNEX/cr.txt", "01-01-2001", { "show" }, 1, "" },

@@ -179,7 +179,13 @@ TEST_P(BackupCrashInjection, EveryCopyAtItsNameIsWhole)
             for (auto const& entry : fs::directory_iterator(f_root / "WORK")) {
                 auto name = entry.path().filename().string();
                 if (name[0] == '.') {
-                    ++leftovers; // the hidden work file of a copy the kill cut short
+                    // The hidden work file of a copy the kill cut short: the
+                    // next backup removes it before it copies.
+                    ++leftovers;
+                    if (all_there) {
+                        ++violated;
+                        ADD_FAILURE() << name << " was left by the killed backup and is still there after the next";
+                    }
                     continue;
                 }
                 int i = std::stoi(name.substr(1, 2));
@@ -208,7 +214,7 @@ TEST_P(BackupCrashInjection, EveryCopyAtItsNameIsWhole)
         check_copies(true);
         ++run;
     }
-    outcomes["hidden work files left"] = leftovers;
+    outcomes["hidden work files left by kills"] = leftovers;
     std::cout << summary("backup copy", run, violated, length, outcomes) << std::endl;
 }
 

@@ -189,7 +189,29 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
     return report;
 }
 
-korvane::Result<SpanReport> read_live(ReportSources const& sources)
+// Waits while the recorder writes the report or the snapshot, within the
+// wait window; still busy then, says so as the viewer does.
+korvane::Result<void> wait_for_recorder_before_live(ReportSources const& sources, int wait_seconds)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
+    for (;;) {
+        bool busy = false;
+        for (auto const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker }) {
+            auto state = viewer::busy_marker_state(sources.install_folder + marker, *sources.clock);
+            if (!state)
+                return cannot("read the busy marker", state.error());
+            busy = busy || *state == viewer::MarkerState::Today;
+        }
+        if (!busy)
+            return {};
+        if (std::chrono::steady_clock::now() >= until)
+            return cannot("compare since the current start: " + std::string(common::kProductName)
+                          + viewer::kSnapshotBeingWrittenText);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_seconds)
 {
     std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
     auto started = snapshot_start(snapshot_path);
@@ -197,14 +219,8 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources)
         return started.error();
     if (!*started)
         return cannot(std::string("compare since the current start: ") + viewer::kNoSnapshotYetText);
-    for (auto const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker }) {
-        auto state = viewer::busy_marker_state(sources.install_folder + marker, *sources.clock);
-        if (!state)
-            return cannot("read the busy marker", state.error());
-        if (*state == viewer::MarkerState::Today)
-            return cannot("compare since the current start: " + std::string(common::kProductName)
-                          + viewer::kSnapshotBeingWrittenText);
-    }
+    if (auto waited = wait_for_recorder_before_live(sources, wait_seconds); !waited)
+        return waited.error();
 
     SpanReport report;
     report.live = true;
@@ -320,10 +336,10 @@ korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanC
         if (!current)
             return current.error();
         if (*current)
-            return read_live(sources);
+            return read_live(sources, choice.wait_seconds);
     }
     if (choice.live || (no_report && !choice.from && !choice.to))
-        return read_live(sources);
+        return read_live(sources, choice.wait_seconds);
     if (no_report)
         return cannot("find run \"" + *(choice.from ? choice.from : choice.to) + "\": no runs are recorded yet");
     return read_previous_runs(sources, choice);

@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <unordered_set>
+
 namespace tools {
 
 namespace {
@@ -48,14 +50,14 @@ korvane::Result<std::string> choose_run(std::vector<std::string> const& runs, st
         if (platform::equals_ignoring_case(run, asked))
             return run;
 
+    // Entries equal but for letter case count once; a hashed set of their
+    // folded forms keeps the choice linear in the number of runs.
     std::vector<std::string const*> matching;
+    std::unordered_set<std::string> seen;
     for (auto const& run : runs) {
         if (!platform::starts_with_ignoring_case(run, asked))
             continue;
-        bool seen = false;
-        for (auto const* other : matching)
-            seen = seen || platform::equals_ignoring_case(*other, run);
-        if (!seen)
+        if (seen.insert(platform::to_lower_ascii(run)).second)
             matching.push_back(&run);
     }
     if (matching.empty())

@@ -28,11 +28,6 @@ namespace {
 
 using survey::SnapshotItem;
 
-korvane::Error overflow()
-{
-    return korvane::Error { 6, "Overflow", "", common::kProductName };
-}
-
 using FolderFiles = std::vector<platform::DirectoryEntry>;
 
 // The names of a listing, for the pairing.
@@ -123,7 +118,23 @@ private:
     survey::FolderList m_old;
     survey::StoredFolderPlaces m_old_places; // where the old folders are found now
     bool m_keep_listings = false;
-    bool m_deleted_files_full = false;
+    // Folders the walk could not list: what the snapshot holds below them is
+    // not compared, as the recorder carries it unchanged.
+    std::unordered_set<std::string> m_unreadable;
+    bool passed_over(std::string_view folder) const
+    {
+        for (auto slash = folder.find('\\'); !m_unreadable.empty() && slash != std::string_view::npos;
+             slash = folder.find('\\', slash + 1)) {
+            if (m_unreadable.count(std::string(folder.substr(0, slash + 1))))
+                return true;
+        }
+        return false;
+    }
+    bool old_folder_passed_over(std::string const& folder) const
+    {
+        auto now = m_old_places.now(folder);
+        return now && passed_over(*now);
+    }
     std::unordered_map<std::string, std::optional<FolderFiles>> m_listings;
 };
 
@@ -219,6 +230,10 @@ void LiveComparison::walk_drives()
     // instead of listing the folder again.
     survey::WalkObservers observers;
     observers.pump = [this] { pump(); };
+    observers.not_listed = [this](std::string const& folder, korvane::Error const& error) {
+        if (error.number != platform::kPathNotFound && error.number != platform::kFileNotFound)
+            m_unreadable.insert(folder);
+    };
     if (m_keep_listings) {
         observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
             m_listings[folder].emplace(files);
@@ -242,12 +257,7 @@ bool LiveComparison::read_old_folders()
         if (auto read = read_folder_list(); !read)
             return failed(read.error());
     }
-    // The old list has a 16-bit count.
     m_old = std::move(m_snapshot_folders);
-    if (m_old.size() > static_cast<std::size_t>(common::kListLimit)) {
-        m_old.resize(static_cast<std::size_t>(common::kListLimit));
-        report(overflow());
-    }
     return true;
 }
 
@@ -262,21 +272,16 @@ void LiveComparison::compare_folders()
         return;
     std::size_t const from = *first;
 
-    auto const limit = static_cast<std::size_t>(common::kListLimit);
     for (std::size_t i = from; i < m_current.size(); ++i) {
         auto const& folder = m_current[i];
         if (is_temp(folder) || pairing.taken(i))
             continue;
-        if (m_lists.new_folders.size() >= limit)
-            return report(overflow());
         m_lists.new_folders.push_back(folder);
     }
     for (std::size_t i = from; i < m_old.size(); ++i) {
         auto const& folder = m_old[i];
-        if (is_temp(folder) || pairing.current_of(i) || survey::is_internet_file(folder))
+        if (is_temp(folder) || pairing.current_of(i) || survey::is_internet_file(folder) || passed_over(pairing.spelt_now(i)))
             continue;
-        if (m_lists.deleted_folders.size() >= limit)
-            return report(overflow());
         m_lists.deleted_folders.push_back(folder);
     }
 }
@@ -353,7 +358,7 @@ bool LiveComparison::find_new_files_in_old_folders()
     survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
 
     auto look_at_folder = [&](std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries) {
-        if (!folder || is_temp(*folder))
+        if (!folder || is_temp(*folder) || old_folder_passed_over(*folder))
             return;
         auto* files = files_of_old_folder(*folder); // a folder that cannot be listed has no files
         if (!files)
@@ -391,11 +396,11 @@ bool LiveComparison::find_missing_or_changed_files()
     survey::SnapshotReader snapshot(*reader, m_sources.snapshot_file_name);
 
     auto look_at_folder = [&](std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries) {
-        if (entries.empty() || m_deleted_files_full)
+        if (entries.empty() || (folder && old_folder_passed_over(*folder)))
             return;
         FolderFiles const* files = folder ? files_of_old_folder(*folder) : nullptr;
         auto pairs = pair_section(folder, entries, files);
-        for (std::size_t i = 0; i < entries.size() && !m_deleted_files_full; ++i) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
             activity("checking existance of " + entries[i].path);
             // The folder's listing answers for the files directly in it; an
             // entry outside it is tested on its own.
@@ -420,11 +425,6 @@ void LiveComparison::look_at_file(SnapshotItem const& item, std::optional<platfo
     std::string const& path = item.path;
     if (!found) {
         if (m_settings.report_files_removed && !survey::is_internet_file(path) && !is_temp(path)) {
-            if (m_lists.deleted_files.size() >= static_cast<std::size_t>(common::kListLimit)) {
-                report(overflow());
-                m_deleted_files_full = true;
-                return;
-            }
             m_lists.deleted_files.push_back(path);
         }
         return;
