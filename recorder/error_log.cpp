@@ -3,6 +3,7 @@
 #include "common/program_files.h"
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "platform/errors.h"
 
 namespace recorder {
 
@@ -26,8 +27,8 @@ std::string describe(korvane::Error const& error)
 
 korvane::Error name_left_out(std::string_view folder, std::string_view name)
 {
-    return korvane::Error { 52, "Name left out of the listing", std::string(folder) + platform::escape_control_bytes(name),
-                            "Korvane" };
+    return korvane::Error { platform::kBadFileNameOrNumber, "Name left out of the listing",
+                            std::string(folder) + platform::escape_control_bytes(name), "Korvane" };
 }
 
 void append_error_log(RecorderState const& state, korvane::Error const& error)
