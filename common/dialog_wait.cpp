@@ -4,49 +4,51 @@
 
 namespace common {
 
-DialogFlags& dialog_flags()
-{
-    static DialogFlags flags;
-    return flags;
-}
+namespace {
 
-DialogEnd wait_for_dialog()
+// Whether a dialog's wait is running: the depth of the event loop, not the
+// state of any one dialog.
+bool g_dialog_wait_running = false;
+
+} // namespace
+
+DialogEnd DialogWait::wait()
 {
-    auto& flags = dialog_flags();
-    flags.done = false;
-    flags.cancelled = false;
-    // A wait inside a wait (an event handler that opens a dialog while the
-    // caller is still waiting) must not stack up event loops: it returns at
-    // once and leaves the outer wait to see the button.
-    if (flags.waiting)
+    m_ended = false;
+    m_cancelled = false;
+    if (g_dialog_wait_running)
         return DialogEnd::Confirmed;
-    flags.waiting = true;
+    g_dialog_wait_running = true;
     struct Reset {
-        DialogFlags& flags;
-        ~Reset() { flags.waiting = false; }
-    } reset { flags };
-    ui::wait_until([&flags] { return flags.done; });
-    flags.done = false;
-    return flags.cancelled ? DialogEnd::Cancelled : DialogEnd::Confirmed;
+        ~Reset() { g_dialog_wait_running = false; }
+    } reset;
+    ui::wait_until([this] { return m_ended; });
+    m_ended = false;
+    return m_cancelled ? DialogEnd::Cancelled : DialogEnd::Confirmed;
 }
 
-void press_confirming()
+void DialogWait::confirm()
 {
-    auto& flags = dialog_flags();
-    flags.cancelled = false;
-    flags.done = true;
+    m_cancelled = false;
+    m_ended = true;
 }
 
-void press_cancelling()
+void DialogWait::cancel()
 {
-    auto& flags = dialog_flags();
-    flags.cancelled = true;
-    flags.done = true;
+    m_cancelled = true;
+    m_ended = true;
 }
 
-void press_done_only()
+void DialogWait::end_wait()
 {
-    dialog_flags().done = true;
+    m_ended = true;
+}
+
+bool DialogWait::take_cancel()
+{
+    bool const cancelled = m_cancelled;
+    m_cancelled = false;
+    return cancelled;
 }
 
 } // namespace common

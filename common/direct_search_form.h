@@ -13,15 +13,15 @@ class DirectSearchForm final : public ui::Form {
 public:
     DirectSearchForm();
 
-    ui::DirList& folders() { return m_dir1; }
-    ui::ListBox& sorted_list() { return m_list1; }
-    ui::DriveList& drives() { return m_drive1; }
+    ui::DirList& folders() { return m_folders; }
+    ui::ListBox& sorted_list() { return m_sorted_list; }
+    ui::DriveList& drives() { return m_drives; }
 
 private:
-    ui::DirList& m_dir1;
+    ui::DirList& m_folders;
     ui::FileList& m_file1;
-    ui::ListBox& m_list1;
-    ui::DriveList& m_drive1;
+    ui::ListBox& m_sorted_list;
+    ui::DriveList& m_drives;
 };
 
 } // namespace common

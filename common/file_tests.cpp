@@ -21,8 +21,9 @@ bool has_real_entry(std::vector<platform::DirectoryEntry> const& entries)
 
 } // namespace
 
-bool file_exists(std::string& path)
+bool file_exists(std::string_view asked)
 {
+    std::string path(asked);
     if (!path.empty() && path.back() == '\0')
         path.pop_back();
 
@@ -45,8 +46,9 @@ bool file_exists(std::string& path)
         && number != platform::kPathNotFound;
 }
 
-bool folder_exists(std::string& path)
+bool folder_exists(std::string_view asked)
 {
+    std::string path(asked);
     while (!path.empty() && (path.back() == '\0' || path.back() == '\\' || path.back() == ' '))
         path.pop_back();
 

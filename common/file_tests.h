@@ -7,15 +7,13 @@
 
 namespace common {
 
-// Drops one trailing NUL from `path` (the caller's text), then tests for a
-// file (hidden and system files included).
-bool file_exists(std::string& path);
-inline bool file_exists(std::string_view path) { std::string p(path); return file_exists(p); }
+// Tests for a file (hidden and system files included) named by `path`
+// without one trailing NUL.
+bool file_exists(std::string_view path);
 
-// Drops trailing NULs, backslashes and blanks from `path` (the caller's text),
-// then tests for a folder; a plain file of that name counts too.
-bool folder_exists(std::string& path);
-inline bool folder_exists(std::string_view path) { std::string p(path); return folder_exists(p); }
+// Tests for a folder named by `path` without its trailing NULs, backslashes
+// and blanks; a plain file of that name counts too.
+bool folder_exists(std::string_view path);
 
 // Writes and deletes "zxcvb.jnk" at the root of the drive named by the first
 // character.

@@ -15,9 +15,9 @@ constexpr int kLabelWidth = kFormWidth - 2 * kMargin;
 
 WaitForm::WaitForm(double working_points)
     : Form("WaitForm")
-    , m_working(add<ui::Label>("Label1"))
+    , m_working_label(add<ui::Label>("Label1"))
     , m_doing_what(add<ui::Label>("DoingWhat"))
-    , m_please_wait(add<ui::Label>("Label2"))
+    , m_please_wait_label(add<ui::Label>("Label2"))
 {
     set_caption("");
     set_control_box(false);
@@ -26,11 +26,11 @@ WaitForm::WaitForm(double working_points)
     set_border_style(ui::BorderStyle::FixedSingle);
     move(0, 0, kFormWidth, kFormHeight);
 
-    m_working.set_caption("Working");
-    m_working.set_color("#0000FF");
-    m_working.set_font(working_points, false);
-    m_working.set_centred(true);
-    m_working.move(kMargin, 180, kLabelWidth, 660);
+    m_working_label.set_caption("Working");
+    m_working_label.set_color("#0000FF");
+    m_working_label.set_font(working_points, false);
+    m_working_label.set_centred(true);
+    m_working_label.move(kMargin, 180, kLabelWidth, 660);
 
     // Room for two lines of a step's description at 13.5 points.
     m_doing_what.set_caption("-------------------");
@@ -39,10 +39,10 @@ WaitForm::WaitForm(double working_points)
     m_doing_what.set_word_wrap(true);
     m_doing_what.move(kMargin, 960, kLabelWidth, 840);
 
-    m_please_wait.set_caption("Please Wait");
-    m_please_wait.set_font(24, false);
-    m_please_wait.set_centred(true);
-    m_please_wait.move(kMargin, 1920, kLabelWidth, 660);
+    m_please_wait_label.set_caption("Please Wait");
+    m_please_wait_label.set_font(24, false);
+    m_please_wait_label.set_centred(true);
+    m_please_wait_label.move(kMargin, 1920, kLabelWidth, 660);
 
     centre_window(*this);
 }

@@ -7,10 +7,12 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -339,10 +341,21 @@ std::string host_name()
     return name;
 }
 
-std::optional<Machine>& process_machine()
+// The process's machine. Walk workers ask for it while the first use may
+// still be loading it: the load runs under the lock, and a loaded machine is
+// handed out through `ready` without one.
+struct ProcessMachine {
+    std::mutex loading;
+    std::optional<Machine> machine;
+    std::atomic<Machine const*> ready { nullptr };
+};
+
+// Never destroyed: a handler that runs while the program ends (a form that
+// unloads, a close request) may still ask for the machine.
+ProcessMachine& process_machine()
 {
-    static std::optional<Machine> machine;
-    return machine;
+    static auto* current = new ProcessMachine;
+    return *current;
 }
 
 } // namespace
@@ -416,15 +429,33 @@ std::optional<Drive> Machine::drive(char letter) const
 Machine const& machine()
 {
     auto& current = process_machine();
-    if (!current)
-        current = Machine::load(Machine::default_prefix());
-    return *current;
+    if (auto const* loaded = current.ready.load(std::memory_order_acquire))
+        return *loaded;
+    std::lock_guard guard(current.loading);
+    if (!current.machine)
+        current.machine = Machine::load(Machine::default_prefix());
+    current.ready.store(&*current.machine, std::memory_order_release);
+    return *current.machine;
 }
 
 void set_machine(Machine replacement)
 {
-    process_machine() = std::move(replacement);
+    auto& current = process_machine();
+    {
+        std::lock_guard guard(current.loading);
+        current.ready.store(nullptr, std::memory_order_release);
+        current.machine = std::move(replacement);
+        current.ready.store(&*current.machine, std::memory_order_release);
+    }
     reset_current_folder();
+}
+
+void unload_machine()
+{
+    auto& current = process_machine();
+    std::lock_guard guard(current.loading);
+    current.ready.store(nullptr, std::memory_order_release);
+    current.machine.reset();
 }
 
 } // namespace platform

@@ -59,9 +59,13 @@ private:
     JournalRecords m_journal_records = JournalRecords::All;
 };
 
-// The process's machine, loaded from the default prefix on first use.
+// The process's machine, loaded from the default prefix on first use. Safe
+// to call from any thread; the machine stays until set_machine or
+// unload_machine, which must not run while other threads use it.
 Machine const& machine();
 // Replaces the process's machine (tests, and programs that make a machine).
 void set_machine(Machine);
+// Forgets the process's machine: the next machine() loads it again (tests).
+void unload_machine();
 
 } // namespace platform

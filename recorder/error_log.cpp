@@ -2,6 +2,7 @@
 
 #include "common/program_files.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 
 namespace recorder {
 
@@ -38,7 +39,7 @@ korvane::Error name_left_out(std::string_view folder, std::string_view name)
             path += c;
         }
     }
-    return korvane::Error { 52, "Name left out of the listing", std::move(path), "Korvane" };
+    return korvane::Error { platform::kBadFileNameOrNumber, "Name left out of the listing", std::move(path), "Korvane" };
 }
 
 void append_error_log(RecorderState const& state, korvane::Error const& error)

@@ -3,6 +3,7 @@
 #include "platform/directory_search.h"
 #include "platform/machine.h"
 #include "platform/text.h"
+#include "platform/windows_api.h"
 
 namespace ui {
 
@@ -12,27 +13,40 @@ DriveList::DriveList(Form& form, std::string name)
     refresh();
 }
 
+std::string ListedDrive::entry() const
+{
+    std::string text { letter, ':' };
+    if (!label.empty())
+        text += " [" + label + "]";
+    return text;
+}
+
 void DriveList::refresh()
 {
     std::vector<std::string> entries;
     int current = -1;
+    m_drives.clear();
     for (auto const& drive : platform::machine().drives()) {
-        std::string entry { platform::fold_ascii(drive.letter), ':' };
-        if (!drive.label.empty())
-            entry += " [" + drive.label + "]";
+        char const letter = platform::fold_ascii(drive.letter);
+        std::string const root { letter, ':', '\\' };
+        ListedDrive listed { letter, static_cast<platform::DriveType>(platform::get_drive_type(root)), drive.label };
         // The current drive (C) is the chosen entry, as a drive list starts.
-        if (platform::fold_ascii(drive.letter) == 'c')
+        if (letter == 'c')
             current = static_cast<int>(entries.size());
-        entries.push_back(std::move(entry));
+        entries.push_back(listed.entry());
+        m_drives.push_back(std::move(listed));
     }
     replace_items(std::move(entries), current);
 }
 
-char DriveList::letter(int i) const
+ListedDrive const* DriveList::drive(int i) const
 {
-    if (i < 0 || i >= count() || item(i).empty())
-        return 0;
-    return platform::fold_ascii(item(i)[0]);
+    // The entries and the drives go together as long as the entries are the
+    // ones refresh() made.
+    if (i < 0 || i >= count() || static_cast<std::size_t>(i) >= m_drives.size()
+        || item(i) != m_drives[static_cast<std::size_t>(i)].entry())
+        return nullptr;
+    return &m_drives[static_cast<std::size_t>(i)];
 }
 
 korvane::Result<void> DirList::set_path(std::string folder)

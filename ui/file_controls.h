@@ -3,19 +3,38 @@
 // platform's drive map and directory search.
 
 #include "base/result.h"
+#include "platform/machine.h"
 #include "ui/list_controls.h"
 
 #include <string>
+#include <vector>
 
 namespace ui {
 
-// Entries are "c:", or "d: [LABEL]" for a drive with a label, in letter order.
+// A drive as a drive list holds it.
+struct ListedDrive {
+    char letter = 'c'; // lower case
+    platform::DriveType type = platform::DriveType::Fixed; // as detected when the list was filled
+    std::string label;
+
+    // The list's entry for it: "c:", or "d: [LABEL]" for a drive with a label.
+    std::string entry() const;
+};
+
+// One entry per drive of the machine, in letter order; drive(i) is the drive
+// of entry i, so nobody has to read a drive back out of an entry's text.
 class DriveList final : public ListBox {
 public:
     DriveList(Form& form, std::string name);
     void refresh();
-    // The drive letter (lower case) of entry i.
-    char letter(int i) const;
+    std::vector<ListedDrive> const& drives() const { return m_drives; }
+    // The drive of entry i; nothing when i is no entry.
+    ListedDrive const* drive(int i) const;
+    // The drive of the chosen entry; nothing when none is chosen.
+    ListedDrive const* current_drive() const { return drive(index()); }
+
+private:
+    std::vector<ListedDrive> m_drives;
 };
 
 // The immediate subfolders of its current folder, as full paths without a

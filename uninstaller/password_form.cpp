@@ -8,7 +8,7 @@ namespace uninstaller {
 PasswordForm::PasswordForm()
     : Form("PasswordForm")
     , m_instructions(add<ui::Label>("lblPasswordInstructions"))
-    , m_password(add<ui::TextBox>("txtPassword"))
+    , m_password_box(add<ui::TextBox>("txtPassword"))
     , m_password2(add<ui::TextBox>("txtPassword2"))
     , m_conceal(add<ui::CheckBox>("chkConcealPassword"))
     , m_ok(add<ui::Button>("Command1"))
@@ -23,7 +23,7 @@ PasswordForm::PasswordForm()
     m_instructions.set_color("#0000FF");
     m_instructions.set_centred(true);
     m_instructions.move(120, 120, 4455, 255);
-    m_password.move(1200, 480, 2415, 315);
+    m_password_box.move(1200, 480, 2415, 315);
     m_password2.move(1200, 900, 2415, 315);
     m_password2.set_password_char('*');
     m_password2.set_visible(false);
@@ -36,8 +36,8 @@ PasswordForm::PasswordForm()
 
     set_default_button(&m_ok);
     set_cancel_button(&m_cancel);
-    m_ok.on_click = [] { common::press_confirming(); };
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     common::centre_window(*this);
 }
 

@@ -60,7 +60,7 @@ bool password_accepted(common::PasswordRecord const& password)
     form->show();
     form->set_focus(&form->password_box());
     while (true) {
-        if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
+        if (form->wait_for_dialog() == common::DialogEnd::Cancelled)
             return false;
         if (password.matches_exactly(form->password_box().text()))
             return true;

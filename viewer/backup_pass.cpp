@@ -1,6 +1,5 @@
 #include "viewer/backup_pass.h"
 
-#include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "platform/errors.h"
@@ -17,16 +16,11 @@ namespace viewer {
 
 namespace {
 
-// Lets window events run; true when the user pressed Cancel meanwhile (the
-// flag is then cleared).
-bool events_ran_into_cancel()
+// Lets window events run; true when the user pressed Cancel meanwhile.
+bool events_ran_into_cancel(BackupForm& form)
 {
     ui::do_events();
-    auto& flags = common::dialog_flags();
-    if (!flags.cancelled)
-        return false;
-    flags.cancelled = false;
-    return true;
+    return form.take_cancel();
 }
 
 // Events may have changed the list (a double click removes an entry): the
@@ -95,7 +89,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
         // The entry in work shows as the current, marked entry.
         list.set_index(position);
         list.set_marked(position, true);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }
@@ -131,7 +125,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
         auto copied = platform::copy_file(source, *target);
         if (position < list.count() && list.item(position) == entry)
             list.set_marked(position, false);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }
@@ -152,7 +146,7 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 
         // The next entry moves up to this position.
         remove_entry(list, position, entry);
-        if (events_ran_into_cancel()) {
+        if (events_ran_into_cancel(form)) {
             result.cancelled = true;
             return result;
         }

@@ -16,24 +16,23 @@ void show_live_report_error(korvane::Error const& error)
     ui::message_box(error.description, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION. An error has occurred");
 }
 
-void live_change_report()
+korvane::Result<void> live_change_report(ViewerState& state)
 {
-    auto& state = viewer_state();
     std::string const snapshot_path = state.install_folder + state.snapshot_file_name;
     if (!common::file_exists(snapshot_path)) {
         ui::message_box(kNoSnapshotYetText, ui::Buttons::Ok, ui::Icon::None, "No Snapshot File!");
-        show_main_window();
-        return;
+        show_main_window(state);
+        return {};
     }
     if (common::file_exists(state.install_folder + common::kReportBusyMarker)
         || common::file_exists(state.install_folder + common::kSnapshotBusyMarker)) {
         ui::message_box(std::string(common::kProductName) + kSnapshotBeingWrittenText,
                         ui::Buttons::Ok, ui::Icon::None, "Snapshot File Not Ready!");
-        show_main_window();
-        return;
+        show_main_window(state);
+        return {};
     }
 
-    auto& wait_form = load_wait_form();
+    auto& wait_form = load_wait_form(state);
     wait_form.show();
     ui::do_events();
 
@@ -46,9 +45,9 @@ void live_change_report()
 
     LiveProgress progress;
     progress.set_current_activity = [&state](std::string const& text) { state.current_activity = text; };
-    progress.set_doing_what = [](std::string const& text) {
-        if (wait_form_loaded())
-            load_wait_form().doing_what().set_caption(text);
+    progress.set_doing_what = [&state](std::string const& text) {
+        if (wait_form_loaded(state))
+            load_wait_form(state).doing_what().set_caption(text);
     };
     progress.pump = [] { ui::do_events(); };
     progress.drive_unreadable = [](char letter) {
@@ -60,7 +59,7 @@ void live_change_report()
     };
 
     ChangeLists lists = compare_since_start(sources, progress);
-    report_window_loop(lists, true, [] { unload_wait_form(); });
+    return report_window_loop(state, lists, true, [&state] { unload_wait_form(state); });
 }
 
 } // namespace viewer

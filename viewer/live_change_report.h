@@ -7,9 +7,13 @@
 
 namespace viewer {
 
+struct ViewerState;
+
 // Called with the main window hidden; the main window is shown again when it
 // ends, directly or by the report window when that closes.
-void live_change_report();
+// Fails only as the report window does, which shows the live report's own
+// failures itself.
+[[nodiscard]] korvane::Result<void> live_change_report(ViewerState&);
 
 // The live report's message for a failure it goes on after.
 void show_live_report_error(korvane::Error const&);

@@ -4,8 +4,10 @@
 
 namespace viewer {
 
-void run_manual_purge();       // Files > Purge Old Change Records
-void run_auto_purge_setting(); // Options > Set AutoPurge
-void run_report_items();       // Options > Set Report Items
+struct ViewerState;
+
+void run_manual_purge(ViewerState&);       // Files > Purge Old Change Records
+void run_auto_purge_setting(ViewerState&); // Options > Set AutoPurge
+void run_report_items(ViewerState&);       // Options > Set Report Items
 
 } // namespace viewer

@@ -12,6 +12,7 @@
 #include "platform/folder_lock.h"
 #include "platform/host_signals.h"
 #include "ui/application.h"
+#include "viewer/connect_main_window.h"
 #include "viewer/forms/main_form.h"
 #include "viewer/password_gate.h"
 #include "viewer/viewer_state.h"
@@ -45,14 +46,16 @@ int main()
 {
     // Before anything else: a close request from now on waits for the program.
     platform::watch_host_close_requests();
-    auto& state = viewer::viewer_state();
+    // The state and the windows live until the process ends; the program may
+    // end from inside one of their handlers, so they are never unloaded
+    // behind it.
+    auto& state = *new viewer::ViewerState;
     state.clock = &platform::system_clock();
     try {
         ui::start_application();
 
-        // The windows live until the process ends; the program may end from
-        // inside one of their handlers, so they are never unloaded behind it.
         auto* main_form = new viewer::MainForm;
+        viewer::connect_main_window(*main_form, state);
         state.main_window = main_form;
         state.direct_search_form = new common::DirectSearchForm;
         state.snapshot_file_name = "snapshot.dat";
@@ -63,7 +66,7 @@ int main()
         if (!common::read_settings_or_explain(state.install_folder, common::SettingsReader::Viewer, state.settings))
             ui::end_program(0);
 
-        if (viewer::password_gate() == viewer::GateResult::Cancelled)
+        if (viewer::password_gate(state) == viewer::GateResult::Cancelled)
             ui::end_program(0);
 
         main_form->show();

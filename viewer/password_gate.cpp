@@ -7,6 +7,7 @@
 #include "viewer/operation_trap.h"
 #include "viewer/save_settings.h"
 #include "viewer/forms/password_form.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -21,11 +22,14 @@ std::unique_ptr<PasswordForm>& password_form_slot()
     return *slot;
 }
 
-PasswordForm& load_password_form(PasswordFormMode mode)
+PasswordForm& load_password_form(ViewerState& state, PasswordFormMode mode)
 {
     auto& slot = password_form_slot();
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<PasswordForm>(mode);
+        slot->help = help_hooks(state);
+        slot->on_conceal_changed = [&state](bool conceal) { state.settings.conceal_password = conceal; };
+    }
     slot->set_mode(mode);
     return *slot;
 }
@@ -35,16 +39,16 @@ void unload_password_form()
     password_form_slot().reset();
 }
 
-void enable_main_window(bool enabled)
+void enable_main_window(ViewerState const& state, bool enabled)
 {
-    if (auto* main = viewer_state().main_window)
+    if (auto* main = state.main_window)
         main->set_enabled(enabled);
 }
 
-void show_for_typing(PasswordForm& form)
+void show_for_typing(ViewerState const& state, PasswordForm& form)
 {
     // Checking the box masks the typing (and shows the repeat box for a new password).
-    if (viewer_state().settings.conceal_password)
+    if (state.settings.conceal_password)
         form.conceal_box().set_value(1);
     form.show();
     form.password_box().set_focus();
@@ -52,18 +56,17 @@ void show_for_typing(PasswordForm& form)
 
 } // namespace
 
-GateResult password_gate()
+GateResult password_gate(ViewerState& state)
 {
-    auto& state = viewer_state();
     if (!state.settings.password.is_set())
         return GateResult::Passed;
 
-    enable_main_window(false);
-    auto& form = load_password_form(PasswordFormMode::AskCurrentPassword);
-    show_for_typing(form);
+    enable_main_window(state, false);
+    auto& form = load_password_form(state, PasswordFormMode::AskCurrentPassword);
+    show_for_typing(state, form);
 
     for (;;) {
-        if (common::wait_for_dialog() == common::DialogEnd::Cancelled)
+        if (form.wait_for_dialog() == common::DialogEnd::Cancelled)
             return GateResult::Cancelled;
         if (password_admits(state.settings.password, form.password_box().text()))
             break;
@@ -71,28 +74,27 @@ GateResult password_gate()
         ui::message_box(kInvalidPasswordText, ui::Buttons::Ok, ui::Icon::None, "Invalid password!");
     }
 
-    enable_main_window(true);
+    enable_main_window(state, true);
     unload_password_form();
     return GateResult::Passed;
 }
 
-void finish_cancelled_password_gate()
+void finish_cancelled_password_gate(ViewerState& state)
 {
-    enable_main_window(true);
+    enable_main_window(state, true);
     unload_password_form();
 }
 
-void set_new_password()
+void set_new_password(ViewerState& state)
 {
-    auto& state = viewer_state();
-    enable_main_window(false);
-    auto& form = load_password_form(PasswordFormMode::TakeNewPassword);
+    enable_main_window(state, false);
+    auto& form = load_password_form(state, PasswordFormMode::TakeNewPassword);
     form.instructions().set_caption("Input NEW password.");
-    show_for_typing(form);
+    show_for_typing(state, form);
 
     for (;;) {
-        if (common::wait_for_dialog() == common::DialogEnd::Cancelled) {
-            enable_main_window(true);
+        if (form.wait_for_dialog() == common::DialogEnd::Cancelled) {
+            enable_main_window(state, true);
             unload_password_form();
             return;
         }
@@ -107,7 +109,7 @@ void set_new_password()
     auto const& typed = form.password_box().text();
     auto previous = state.settings.password;
     state.settings.password = typed.empty() ? common::PasswordRecord() : common::PasswordRecord::from_password(typed);
-    auto saved = write_settings_file();
+    auto saved = write_settings_file(state);
     if (!saved.ok()) {
         // The old password stays, in memory as in the file, so that the
         // viewer never asks for one that was not stored.
@@ -117,17 +119,17 @@ void set_new_password()
                         ui::Buttons::Ok, ui::Icon::Critical, "Error");
     }
 
-    enable_main_window(true);
+    enable_main_window(state, true);
     unload_password_form();
 }
 
-void change_password()
+void change_password(ViewerState& state)
 {
-    if (password_gate() == GateResult::Cancelled) {
-        finish_cancelled_password_gate();
+    if (password_gate(state) == GateResult::Cancelled) {
+        finish_cancelled_password_gate(state);
         return;
     }
-    set_new_password();
+    set_new_password(state);
 }
 
 } // namespace viewer

@@ -1,20 +1,11 @@
 #pragma once
 // The password: the gate at start and before a change, and taking a new one.
 
-#include "common/password.h"
-
-#include <string_view>
+#include "viewer/reports/report_password.h"
 
 namespace viewer {
 
-// The refusal the gate shows for a wrong password.
-inline constexpr char kInvalidPasswordText[] = "Invalid password. Please reenter.";
-
-// Whether `typed` opens the viewer: the password with its letter case ignored.
-inline bool password_admits(common::PasswordRecord const& password, std::string_view typed)
-{
-    return password.matches_ignoring_case(typed);
-}
+struct ViewerState;
 
 enum class GateResult { Passed, Cancelled };
 
@@ -22,15 +13,15 @@ enum class GateResult { Passed, Cancelled };
 // was typed (letter case ignored), or Cancelled with the password window still
 // loaded and the main window still disabled: the caller tidies up
 // (finish_cancelled_password_gate).
-[[nodiscard]] GateResult password_gate();
+[[nodiscard]] GateResult password_gate(ViewerState&);
 // What the caller of a cancelled gate does: main window enabled, password
 // window unloaded.
-void finish_cancelled_password_gate();
+void finish_cancelled_password_gate(ViewerState&);
 
 // Takes a new password (an empty one removes it) and saves the settings.
-void set_new_password();
+void set_new_password(ViewerState&);
 
 // The menu item Options > Set Password: the gate, then a new password.
-void change_password();
+void change_password(ViewerState&);
 
 } // namespace viewer

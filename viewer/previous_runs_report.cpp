@@ -1,6 +1,5 @@
 #include "viewer/previous_runs_report.h"
 
-#include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "survey/report_file.h"
@@ -19,33 +18,27 @@ bool wait_for_recorder(std::string const& marker_path)
 {
     if (!common::file_exists(marker_path))
         return true;
-    auto& flags = common::dialog_flags();
-    flags.done = false;
     auto form = std::make_unique<WaitWithCancelForm>();
     form->show();
     // Cancel counts when it was pressed before the marker was tested, even if
     // the marker vanished at the same moment.
     bool cancelled = false;
     ui::wait_until([&] {
-        cancelled = flags.done;
+        cancelled = form->cancelled();
         return cancelled || !common::file_exists(marker_path);
     });
     form.reset();
-    if (cancelled) {
-        flags.done = false;
-        return false;
-    }
-    return true;
+    return !cancelled;
 }
 
-void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
+korvane::Result<void> previous_runs_report(ViewerState& state, std::unique_ptr<DateRangeForm> date_range,
+                                           OfferedRuns offered)
 {
-    auto& state = viewer_state();
     std::string const report_path = state.install_folder + common::kReportFileName;
     std::string start_text = date_range->start_text();
     std::string stop_text = date_range->stop_text();
     // The date range window read the default span on its pass over the file.
-    auto prepared = date_range->take_default_span(report_path);
+    auto prepared = offered.take_default_span(report_path, date_range->default_span_chosen());
     date_range.reset();
 
     std::string const marker = state.install_folder + common::kReportBusyMarker;
@@ -53,8 +46,8 @@ void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
         // The recorder is adding a run: what the window read is out of date.
         prepared.reset();
         if (!wait_for_recorder(marker)) {
-            show_main_window();
-            return;
+            show_main_window(state);
+            return {};
         }
     }
 
@@ -64,14 +57,14 @@ void previous_runs_report(std::unique_ptr<DateRangeForm> date_range)
     } else {
         auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
-            throw OperationFailure(reader.error());
+            return reader.error();
         auto period = read_period(*reader, start_text, stop_text);
         if (!period)
-            throw OperationFailure(period.error());
+            return period.error();
         lists = std::move(period.value());
     } // the ReportFile is closed before the window opens
 
-    report_window_loop(lists, false);
+    return report_window_loop(state, lists, false);
 }
 
 } // namespace viewer

@@ -8,7 +8,7 @@
 
 namespace viewer {
 
-void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
+korvane::Result<void> print_shown_list(ViewerState& state, ReportForm& report, PrintPrompt& prompt, bool live_report)
 {
     // The prompt comes once per report window; its answer stands until the window closes.
     if (!prompt.asked) {
@@ -18,11 +18,11 @@ void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
         prompt.cancelled = answer != ui::Answer::Ok;
     }
     if (prompt.cancelled)
-        return;
+        return {};
 
     std::string const& heading = report.list_heading().caption();
     if (live_report)
-        viewer_state().current_activity = "printing " + heading;
+        state.current_activity = "printing " + heading;
 
     // The printout equals the screen: the heading label and List1 as they stand.
     platform::PrintJob job;
@@ -30,7 +30,7 @@ void print_shown_list(ReportForm& report, PrintPrompt& prompt, bool live_report)
     job.print_line("");
     for (auto const& line : report.list().items())
         job.print_line(line);
-    throw_if_failed(job.end_document());
+    return job.end_document();
 }
 
 } // namespace viewer

@@ -22,10 +22,10 @@ namespace {
 
 // The recorder is appending to the ReportFile while its marker carries
 // today's date; a marker from an earlier day is a leftover.
-bool recorder_is_writing()
+bool recorder_is_writing(ViewerState const& state)
 {
-    auto line = common::read_marker(viewer_state().path_of(common::kReportBusyMarker));
-    return line && platform::equals_ignoring_case(*line, common::todays_marker_date(*viewer_state().clock));
+    auto line = common::read_marker(state.path_of(common::kReportBusyMarker));
+    return line && platform::equals_ignoring_case(*line, common::todays_marker_date(*state.clock));
 }
 
 void say_recorder_is_writing()
@@ -42,15 +42,14 @@ void say_purge_failed(korvane::Error const& error)
 
 } // namespace
 
-void run_manual_purge()
+void run_manual_purge(ViewerState& state)
 {
-    auto& state = viewer_state();
     std::string const report = state.path_of(common::kReportFileName);
     if (!common::file_exists(std::string_view(report))) {
         ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
         return;
     }
-    if (recorder_is_writing()) {
+    if (recorder_is_writing(state)) {
         say_recorder_is_writing();
         return;
     }
@@ -65,29 +64,26 @@ void run_manual_purge()
         entries.push_back(std::move(run.entry));
     reader->text().close();
 
-    hide_main_window();
+    hide_main_window(state);
     auto form = std::make_unique<PurgeForm>();
     form->set_runs(entries);
     form->show();
-    common::wait_for_dialog();
+    auto const end = form->wait_for_dialog();
     // A file without runs offers nothing to choose, and Purge then does nothing.
     bool const chosen_any = form->runs().index() >= 0;
     std::string const chosen = form->runs().text();
-    show_main_window();
+    show_main_window(state);
     form.reset();
 
-    auto& flags = common::dialog_flags();
-    if (flags.cancelled) {
-        flags.cancelled = false;
+    if (end == common::DialogEnd::Cancelled)
         return;
-    }
     if (!chosen_any)
         return;
     // The recorder may have started while the dialog was open. Its lock is
     // held for the whole of its work, so while it holds it the purge waits a
     // moment and then says so; with the lock the purge is the one writer.
     auto lock = common::DataFilesLock::take(state.install_lock);
-    if (!lock || recorder_is_writing()) {
+    if (!lock || recorder_is_writing(state)) {
         say_recorder_is_writing();
         return;
     }

@@ -5,6 +5,8 @@
 #include "platform/file_operations.h"
 #include "viewer/forms/date_range_form.h"
 #include "viewer/reports/busy_marker.h"
+#include "viewer/reports/offered_runs.h"
+#include "viewer/show_help_section.h"
 #include "viewer/live_change_report.h"
 #include "viewer/previous_runs_report.h"
 #include "viewer/viewer_state.h"
@@ -19,42 +21,42 @@ namespace {
 // A marker written on another day was left by a recorder run that did not
 // finish; one of today's stays for the report routines to deal with. A marker
 // that cannot be read is a failure of the whole flow.
-void remove_stale_marker(std::string const& path)
+korvane::Result<void> remove_stale_marker(std::string const& path, platform::Clock const& clock)
 {
-    auto state = busy_marker_state(path, *viewer_state().clock);
-    if (!state)
-        throw OperationFailure(state.error());
-    if (*state == MarkerState::LeftOver)
-        throw_if_failed(platform::delete_file(path));
+    auto marker = busy_marker_state(path, clock);
+    if (!marker)
+        return marker.error();
+    if (*marker == MarkerState::LeftOver)
+        return platform::delete_file(path);
+    return {};
 }
 
 } // namespace
 
-void report_changes()
+korvane::Result<void> report_changes(ViewerState& state)
 {
-    auto& state = viewer_state();
-    remove_stale_marker(state.install_folder + common::kReportBusyMarker);
-    remove_stale_marker(state.install_folder + common::kSnapshotBusyMarker);
+    for (char const* marker : { common::kReportBusyMarker, common::kSnapshotBusyMarker })
+        if (auto removed = remove_stale_marker(state.install_folder + marker, *state.clock); !removed)
+            return removed;
 
-    hide_main_window();
+    hide_main_window(state);
     auto form = std::make_unique<DateRangeForm>();
-    form->load_report_file(state.install_folder + common::kReportFileName);
+    form->help = help_hooks(state);
+    auto offered = OfferedRuns::read(state.install_folder + common::kReportFileName);
+    if (!offered)
+        return offered.error();
+    form->load(offered->runs());
     form->show();
-    common::wait_for_dialog();
-
-    auto& flags = common::dialog_flags();
-    if (flags.cancelled) {
-        flags.cancelled = false;
+    if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
         form.reset();
-        show_main_window();
-        return;
+        show_main_window(state);
+        return {};
     }
     if (form->since_current_startup()) {
         form.reset();
-        live_change_report();
-        return;
+        return live_change_report(state);
     }
-    previous_runs_report(std::move(form));
+    return previous_runs_report(state, std::move(form), std::move(offered.value()));
 }
 
 } // namespace viewer

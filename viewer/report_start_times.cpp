@@ -18,7 +18,7 @@ namespace viewer {
 
 StartDisplay::StartDisplay()
     : Form("StartDisplay")
-    , m_list1(add<ui::ListBox>("List1"))
+    , m_times(add<ui::ListBox>("List1"))
     , m_print(add<ui::Button>("Command1"))
     , m_close(add<ui::Button>("Command2"))
 {
@@ -30,19 +30,19 @@ StartDisplay::StartDisplay()
     set_show_in_taskbar(false);
     move(0, 0, 5235, 4650);
 
-    m_list1.move(120, 120, 4875, 3375);
-    m_list1.set_font(0, true);
+    m_times.move(120, 120, 4875, 3375);
+    m_times.set_font(0, true);
 
     m_print.set_caption("&Print");
     m_print.move(960, 3660, 1215, 495);
     m_print.on_click = [this] {
         m_print_requested = true;
-        common::press_done_only();
+        m_dialog.end_wait();
     };
 
     m_close.set_caption("&Close");
     m_close.move(3000, 3660, 1215, 495);
-    m_close.on_click = [] { common::press_confirming(); };
+    m_close.on_click = [this] { m_dialog.confirm(); };
 
     on_close_request = [](ui::CloseReason reason) {
         if (reason == ui::CloseReason::User)
@@ -53,8 +53,10 @@ StartDisplay::StartDisplay()
     common::centre_window(*this);
 }
 
-bool StartDisplay::take_print_request()
+bool StartDisplay::wait_for_print_request()
 {
+    // Print and Close both end the wait as Confirmed; the request tells them apart.
+    static_cast<void>(m_dialog.wait());
     bool requested = m_print_requested;
     m_print_requested = false;
     return requested;
@@ -62,76 +64,80 @@ bool StartDisplay::take_print_request()
 
 namespace {
 
-std::vector<std::string> read_start_times(std::string const& report_path, std::string const& snapshot_path)
+korvane::Result<std::vector<std::string>> read_start_times(std::string const& report_path,
+                                                           std::string const& snapshot_path)
 {
     auto report = survey::ReportFileReader::open(report_path);
     if (!report.ok())
-        throw OperationFailure(report.error());
+        return report.error();
     auto entries = start_time_entries(report.value());
 
     auto snapshot = platform::TextReader::open(snapshot_path);
     if (!snapshot.ok())
-        throw OperationFailure(snapshot.error());
+        return snapshot.error();
     auto first_line = snapshot->read_line();
     if (!first_line)
-        throw OperationFailure(platform::make_error(platform::kInputPastEndOfFile, snapshot_path));
+        return platform::make_error(platform::kInputPastEndOfFile, snapshot_path);
     add_current_run(entries, *first_line);
     return entries;
 }
 
 // Enables the main window again however the operation ends.
 struct MainWindowDisabled {
-    MainWindowDisabled()
+    explicit MainWindowDisabled(ui::Form* main)
+        : main(main)
     {
-        if (auto* main = viewer_state().main_window)
+        if (main)
             main->set_enabled(false);
     }
     ~MainWindowDisabled()
     {
-        if (auto* main = viewer_state().main_window)
+        if (main)
             main->set_enabled(true);
     }
+    ui::Form* main;
 };
 
 } // namespace
 
-void print_start_times(std::vector<std::string> const& entries)
+korvane::Result<void> print_start_times(std::vector<std::string> const& entries)
 {
     auto answer = ui::message_box("Make sure printer is on and ready to print.", ui::Buttons::OkCancel, ui::Icon::None,
                                   "Prepare Printer");
     if (answer != ui::Answer::Ok)
-        return;
+        return {};
     platform::PrintJob job;
     for (auto const& entry : entries)
         job.print_line(entry);
-    throw_if_failed(job.end_document());
+    return job.end_document();
 }
 
-void report_start_times()
+korvane::Result<void> report_start_times(ViewerState const& state)
 {
-    auto const& state = viewer_state();
     std::string report_path = state.path_of(common::kReportFileName);
     if (!common::file_exists(report_path)) {
         ui::message_box("No reports have been generated yet.", ui::Buttons::Ok, ui::Icon::Critical, "Sorry");
-        return;
+        return {};
     }
     auto entries = read_start_times(report_path, state.path_of(state.snapshot_file_name));
+    if (!entries)
+        return entries.error();
 
     // The window is loaded only once the list is known, so a failure above
     // leaves nothing of it behind.
     auto display = std::make_unique<StartDisplay>();
-    for (auto& entry : entries)
+    for (auto& entry : entries.value())
         display->times().add_item(entry);
 
-    MainWindowDisabled main_disabled;
+    MainWindowDisabled main_disabled(state.main_window);
     display->show();
-    for (;;) {
-        common::wait_for_dialog();
-        if (!display->take_print_request())
-            break;
-        print_start_times(display->times().items());
+    while (display->wait_for_print_request()) {
+        // A failed print ends the window; the error trap reports it.
+        if (auto printed = print_start_times(display->times().items()); !printed)
+            return printed;
     }
     display.reset();
+    return {};
 }
 
 } // namespace viewer

@@ -2,8 +2,9 @@
 // The actions the report window offers beside its lists: backup of new and
 // changed files, printing the list on show, and opening a listed file. The
 // report window's loop calls them; a failure they do not handle themselves is
-// thrown as OperationFailure.
+// returned.
 
+#include "base/result.h"
 #include "platform/shell.h"
 #include "viewer/reports/change_lists.h"
 
@@ -12,6 +13,7 @@
 namespace viewer {
 
 class ReportForm;
+struct ViewerState;
 
 // Per report window: whether the printer prompt was shown and its answer.
 struct PrintPrompt {
@@ -20,10 +22,10 @@ struct PrintPrompt {
 };
 
 // Runs the backup dialog and its passes for the new and changed files.
-void run_backup(ChangeLists const&, ReportForm&);
+void run_backup(ViewerState&, ChangeLists const&, ReportForm&);
 
 // Prints the heading label, an empty line and the list as shown.
-void print_shown_list(ReportForm&, PrintPrompt&, bool live_report);
+[[nodiscard]] korvane::Result<void> print_shown_list(ViewerState&, ReportForm&, PrintPrompt&, bool live_report);
 
 // A click in the list: enables View for a listed file that has a program.
 void list_entry_clicked(ReportForm&);

@@ -1,16 +1,15 @@
 #include "viewer/report_window_loop.h"
 
-#include "common/dialog_wait.h"
 #include "common/program_files.h"
 #include "ui/application.h"
 #include "viewer/live_change_report.h"
 #include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
 #include "viewer/reports/report_content.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace viewer {
@@ -38,14 +37,14 @@ void fill_report_summary(ReportForm& form, ChangeLists const& lists)
         form.backup_button().set_enabled(true);
 }
 
-void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCategory category)
+void show_report_category(ViewerState& state, ReportForm& form, ChangeLists const& lists, ReportCategory category)
 {
     auto const& info = category_info(category);
     auto& list = form.list();
     list.clear();
     form.list_heading().set_caption(info.heading);
     if (form.live_report() && *info.live_activity)
-        viewer_state().current_activity = info.live_activity;
+        state.current_activity = info.live_activity;
 
     auto size_only = form.size_only().value() != 0 ? SizeOnly::Yes : SizeOnly::No;
     for_each_category_line(lists, category, size_only, [&list](std::string const& line) { list.add_item(line); });
@@ -57,24 +56,15 @@ void show_report_category(ReportForm& form, ChangeLists const& lists, ReportCate
         form.backup_button().set_enabled(category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
 }
 
-void report_window_loop(ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
+korvane::Result<void> report_window_loop(ViewerState& state, ChangeLists const& lists, bool live_report,
+                                         std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
+    form->help = help_hooks(state);
     PrintPrompt print_prompt;
-
-    // A failure inside a click handler waits for the loop, which reports it.
-    std::optional<OperationFailure> pending;
-    auto guarded = [&pending](auto&& action) {
-        try {
-            action();
-        } catch (OperationFailure const& failure) {
-            pending = failure;
-            common::press_done_only();
-        }
-    };
     ReportForm& report = *form;
-    report.list().on_click = [&] { guarded([&] { list_entry_clicked(report); }); };
-    report.view_button().on_click = [&] { guarded([&] { view_selected_file(report); }); };
+    report.list().on_click = [&report] { list_entry_clicked(report); };
+    report.view_button().on_click = [&report] { view_selected_file(report); };
 
     fill_report_summary(report, lists);
     report.show();
@@ -83,32 +73,29 @@ void report_window_loop(ChangeLists const& lists, bool live_report, std::functio
 
     for (;;) {
         auto const action = report.wait_for_action();
-        try {
-            if (pending) {
-                auto failure = std::move(*pending);
-                pending.reset();
-                throw failure;
-            }
-            if (action == ReportAction::Exit)
-                break;
-            switch (action) {
-            case ReportAction::ShowList: show_report_category(report, lists, report.requested_list()); break;
-            case ReportAction::Backup:
-                run_backup(lists, report);
-                report.show();
-                break;
-            case ReportAction::Print: print_shown_list(report, print_prompt, live_report); break;
-            case ReportAction::Exit: break;
-            }
-        } catch (OperationFailure const& failure) {
+        if (action == ReportAction::Exit)
+            break;
+        korvane::Result<void> done;
+        switch (action) {
+        case ReportAction::ShowList: show_report_category(state, report, lists, report.requested_list()); break;
+        case ReportAction::Backup:
+            run_backup(state, lists, report);
+            report.show();
+            break;
+        case ReportAction::Print: done = print_shown_list(state, report, print_prompt, live_report); break;
+        case ReportAction::Exit: break;
+        }
+        if (!done) {
+            // The report window goes with the failure, before the trap reports it.
             if (!live_report)
-                throw;
-            show_live_report_error(failure.error());
+                return done;
+            show_live_report_error(done.error());
         }
     }
 
-    show_main_window();
+    show_main_window(state);
     form.reset();
+    return {};
 }
 
 } // namespace viewer

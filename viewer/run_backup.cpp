@@ -12,6 +12,7 @@
 #include "viewer/reports/listed_file.h"
 #include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
+#include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -55,18 +56,18 @@ void keep_marked_entries(ui::ListBox& list)
 
 } // namespace
 
-void run_backup(ChangeLists const& lists, ReportForm& report)
+void run_backup(ViewerState& state, ChangeLists const& lists, ReportForm& report)
 {
     bool const live = report.live_report();
-    auto& flags = common::dialog_flags();
 
     // Showing the progress window paints it; no events run here, so a user
     // action cannot reach a backup window that is not there yet.
     if (!live) {
         report.hide();
-        load_wait_form().show();
+        load_wait_form(state).show();
     }
     auto form = std::make_unique<BackupForm>();
+    form->help = help_hooks(state);
     form->fill_candidates(lists);
     if (live) {
         report.hide();
@@ -75,7 +76,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
     form->propose_removable_drive();
     if (!live) {
         form->show();
-        unload_wait_form();
+        unload_wait_form(state);
     }
 
     // Every way out shows the report window again and unloads the dialog.
@@ -85,9 +86,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
     };
 
     for (;;) {
-        common::wait_for_dialog();
-        if (flags.cancelled) {
-            flags.cancelled = false;
+        if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
             end_backup();
             return;
         }
@@ -108,7 +107,7 @@ void run_backup(ChangeLists const& lists, ReportForm& report)
             options.full_disk_messages = form->full_disk_messages_box().value() != 0;
             options.other_messages = form->other_messages_box().value() != 0;
             if (live)
-                viewer_state().current_activity = "doing backup";
+                state.current_activity = "doing backup";
             auto pass = backup_pass(*form, options);
             if (pass.cancelled || !pass.disk_full) {
                 outcome = CheckOutcome::Abort;

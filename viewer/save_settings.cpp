@@ -7,18 +7,17 @@
 
 namespace viewer {
 
-korvane::Result<void> write_settings_file()
+korvane::Result<void> write_settings_file(ViewerState& state)
 {
-    auto& state = viewer_state();
     auto lock = common::DataFilesLock::take(state.install_lock);
     if (!lock)
         return lock.error();
     return common::write_settings(state.install_folder, state.settings);
 }
 
-bool save_settings()
+bool save_settings(ViewerState& state)
 {
-    auto written = write_settings_file();
+    auto written = write_settings_file(state);
     if (written)
         return true;
     ui::message_box("Unable to save settings. " + written.error().description + ".", ui::Buttons::Ok,

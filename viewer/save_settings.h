@@ -5,12 +5,14 @@
 
 namespace viewer {
 
-// Writes viewer_state().settings to the SettingsFile with the machine's lock
-// held (another writer is waited for a moment; 55 when it does not end).
-[[nodiscard]] korvane::Result<void> write_settings_file();
+struct ViewerState;
 
-// Writes viewer_state().settings to the SettingsFile; a failure is told in a
+// Writes the state's settings to the SettingsFile with the machine's lock
+// held (another writer is waited for a moment; 55 when it does not end).
+[[nodiscard]] korvane::Result<void> write_settings_file(ViewerState&);
+
+// Writes the state's settings to the SettingsFile; a failure is told in a
 // message box. Returns whether the file was written.
-bool save_settings();
+bool save_settings(ViewerState&);
 
 } // namespace viewer

@@ -4,6 +4,7 @@
 #include "ui/application.h"
 #include "viewer/forms/auto_purge_form.h"
 #include "viewer/save_settings.h"
+#include "viewer/show_help_section.h"
 #include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
@@ -11,21 +12,17 @@
 
 namespace viewer {
 
-void run_auto_purge_setting()
+void run_auto_purge_setting(ViewerState& state)
 {
-    auto& state = viewer_state();
-    auto& flags = common::dialog_flags();
     if (state.main_window)
         state.main_window->set_enabled(false);
     auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
+    form->help = help_hooks(state);
     form->show();
 
     for (;;) {
-        common::wait_for_dialog();
-        if (flags.cancelled) {
-            flags.cancelled = false;
+        if (form->wait_for_dialog() == common::DialogEnd::Cancelled)
             break;
-        }
         if (form->purge_box().value() != 0) {
             auto days = purge_days_from_text(form->days_box().text());
             if (!days) {
@@ -40,7 +37,7 @@ void run_auto_purge_setting()
         } else {
             state.settings.auto_purge_days = 0;
         }
-        save_settings();
+        save_settings(state);
         break;
     }
 

@@ -8,6 +8,7 @@
 #include "common/window_tools.h"
 #include "viewer/forms/report_items_form.h"
 #include "viewer/save_settings.h"
+#include "viewer/show_help_section.h"
 #include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
@@ -15,10 +16,8 @@
 
 namespace viewer {
 
-void run_report_items()
+void run_report_items(ViewerState& state)
 {
-    auto& state = viewer_state();
-    auto& flags = common::dialog_flags();
     bool const settings_exist = common::file_exists(std::string_view(state.path_of(common::kSettingsFileName)));
 
     // The drive list is the hidden window's, as loaded at start; a caller
@@ -31,23 +30,21 @@ void run_report_items()
     }
 
     auto form = std::make_unique<ReportItemsForm>();
-    form->add_drive_boxes(search_form->drives(), state.settings.monitored_drives, settings_exist);
+    form->help = help_hooks(state);
+    form->add_drive_boxes(search_form->drives().drives(), state.settings.monitored_drives, settings_exist);
     if (settings_exist)
         form->show_settings(state.settings);
     common::centre_window(*form);
-    hide_main_window();
+    hide_main_window(state);
     form->show();
-    common::wait_for_dialog();
-
-    if (flags.cancelled) {
-        flags.cancelled = false;
-        show_main_window();
+    if (form->wait_for_dialog() == common::DialogEnd::Cancelled) {
+        show_main_window(state);
         return;
     }
     form->take_choices(state.settings);
     form.reset();
-    save_settings();
-    show_main_window();
+    save_settings(state);
+    show_main_window(state);
 }
 
 } // namespace viewer

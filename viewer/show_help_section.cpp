@@ -22,9 +22,9 @@ std::unique_ptr<HelpForm>& help_window()
     return *window;
 }
 
-std::string instruction_text()
+std::string instruction_text(ViewerState const& state)
 {
-    std::string path = viewer_state().path_of(common::kInstructionFileName);
+    std::string path = state.path_of(common::kInstructionFileName);
     if (!common::file_exists(path))
         return kNoInstructionFileText;
     auto bytes = platform::read_whole_file(path);
@@ -36,9 +36,9 @@ std::string instruction_text()
 
 } // namespace
 
-void show_help_section(std::string_view start_text, std::string_view end_text)
+void show_help_section(ViewerState const& state, std::string_view start_text, std::string_view end_text)
 {
-    std::string text = instruction_text();
+    std::string text = instruction_text(state);
 
     auto& window = help_window();
     if (!window) {
@@ -55,6 +55,14 @@ void show_help_section(std::string_view start_text, std::string_view end_text)
 void unload_help_window()
 {
     help_window().reset();
+}
+
+HelpHooks help_hooks(ViewerState const& state)
+{
+    return HelpHooks {
+        [&state](std::string_view start_text, std::string_view end_text) { show_help_section(state, start_text, end_text); },
+        unload_help_window,
+    };
 }
 
 } // namespace viewer

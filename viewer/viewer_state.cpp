@@ -6,62 +6,36 @@
 
 namespace viewer {
 
-namespace {
-
-// Held through a pointer that is never freed at exit: the program may end from
-// inside an event handler, and a form must not be unloaded behind the back
-// of the toolkit while it shuts down.
-std::unique_ptr<common::WaitForm>& wait_form_slot()
+void hide_main_window(ViewerState const& state)
 {
-    static auto* slot = new std::unique_ptr<common::WaitForm>;
-    return *slot;
-}
-
-} // namespace
-
-ViewerState& viewer_state()
-{
-    static auto* state = new ViewerState;
-    return *state;
-}
-
-void hide_main_window()
-{
-    if (auto* main = viewer_state().main_window)
+    if (auto* main = state.main_window)
         main->hide();
 }
 
-void show_main_window()
+void show_main_window(ViewerState const& state)
 {
     // Repainting is the backend's business once the form is shown again.
-    if (auto* main = viewer_state().main_window)
+    if (auto* main = state.main_window)
         main->show();
 }
 
-common::WaitForm& load_wait_form()
+common::WaitForm& load_wait_form(ViewerState& state)
 {
-    auto& slot = wait_form_slot();
-    if (!slot) {
-        slot = std::make_unique<common::WaitForm>(24);
-        common::centre_window(*slot);
+    if (!state.wait_form) {
+        state.wait_form = std::make_unique<common::WaitForm>(24);
+        common::centre_window(*state.wait_form);
     }
-    return *slot;
+    return *state.wait_form;
 }
 
-void unload_wait_form()
+void unload_wait_form(ViewerState& state)
 {
-    wait_form_slot().reset();
+    state.wait_form.reset();
 }
 
-bool wait_form_loaded()
+bool wait_form_loaded(ViewerState const& state)
 {
-    return wait_form_slot() != nullptr;
-}
-
-void throw_if_failed(korvane::Result<void> const& result)
-{
-    if (!result.ok())
-        throw OperationFailure(result.error());
+    return state.wait_form != nullptr;
 }
 
 } // namespace viewer

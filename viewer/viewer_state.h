@@ -1,5 +1,6 @@
 #pragma once
-// What the viewer holds for its whole run.
+// What the viewer holds for its whole run: made by the program's entry and
+// passed to every flow that needs it.
 
 #include "common/direct_search_form.h"
 #include "base/result.h"
@@ -9,7 +10,7 @@
 #include "platform/folder_lock.h"
 #include "ui/form.h"
 
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 namespace viewer {
@@ -26,6 +27,8 @@ struct ViewerState {
     common::DirectSearchForm* direct_search_form = nullptr;
     // Today's date for the busy markers: the clock the program's entry passed, or a test's own.
     platform::Clock const* clock = &platform::system_clock();
+    // The progress window while it is loaded (see load_wait_form).
+    std::unique_ptr<common::WaitForm> wait_form;
 
     // The install folder, open for the whole run (every path in it goes
     // through it); its lock is held while the viewer writes a data file.
@@ -34,34 +37,17 @@ struct ViewerState {
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
 };
 
-ViewerState& viewer_state();
-
 // Operations hide the main window while their own windows are up.
-void hide_main_window();
-void show_main_window(); // shows and repaints it
+void hide_main_window(ViewerState const&);
+void show_main_window(ViewerState const&); // shows and repaints it
 
 // The progress window of the viewer ("Working" in 24 points). load_wait_form()
 // loads and centres it when it is not loaded yet and returns it (still hidden
 // when newly loaded); unload_wait_form() unloads it when loaded. The error trap
 // of the report buttons unloads it, so an operation that fails halfway never
 // leaves it on the screen.
-common::WaitForm& load_wait_form();
-void unload_wait_form();
-bool wait_form_loaded();
-
-// A failure inside a report operation that its own steps do not handle; it
-// travels to the error trap of the main window's report buttons.
-class OperationFailure : public std::runtime_error {
-public:
-    explicit OperationFailure(korvane::Error error)
-        : std::runtime_error(error.description), m_error(std::move(error)) { }
-    korvane::Error const& error() const { return m_error; }
-
-private:
-    korvane::Error m_error;
-};
-
-// Throws OperationFailure for a failed result.
-void throw_if_failed(korvane::Result<void> const&);
+common::WaitForm& load_wait_form(ViewerState&);
+void unload_wait_form(ViewerState&);
+bool wait_form_loaded(ViewerState const&);
 
 } // namespace viewer

@@ -4,85 +4,89 @@
 
 #include <gtest/gtest.h>
 
-using common::dialog_flags;
-using common::wait_for_dialog;
+using common::DialogEnd;
+using common::DialogWait;
 using testing_support::FakeBackend;
 
 namespace {
 
-class DialogWait : public ::testing::Test {
+class DialogWaitTest : public ::testing::Test {
 protected:
-    void SetUp() override { dialog_flags() = {}; }
-    void TearDown() override { dialog_flags() = {}; }
     FakeBackend& backend = FakeBackend::install();
 };
 
 } // namespace
 
-TEST_F(DialogWait, EndsOnTheButtonAndKeepsWhatItSet)
+TEST_F(DialogWaitTest, EndsOnTheButtonWithWhatTheLastPressSet)
 {
     struct Case {
         char const* name;
-        std::function<void()> button;
-        bool cancelled;
+        std::function<void(DialogWait&)> buttons;
+        DialogEnd end;
     };
-    Case cases[] = {
-        { "confirming", [] { common::press_confirming(); }, false },
-        { "cancelling", [] { common::press_cancelling(); }, true },
-        // A Cancel that ends a wait only: what another button set stays.
-        { "done only", [] { dialog_flags().cancelled = true; common::press_done_only(); }, true },
-        { "done only, not cancelled", [] { common::press_done_only(); }, false },
+    Case const cases[] = {
+        { "confirming", [](DialogWait& d) { d.confirm(); }, DialogEnd::Confirmed },
+        { "cancelling", [](DialogWait& d) { d.cancel(); }, DialogEnd::Cancelled },
+        { "cancelling, then confirming", [](DialogWait& d) { d.cancel(); d.confirm(); }, DialogEnd::Confirmed },
+        // A button that only ends the wait keeps what another button set.
+        { "cancel kept by end only", [](DialogWait& d) { d.cancel(); d.end_wait(); }, DialogEnd::Cancelled },
+        { "end only", [](DialogWait& d) { d.end_wait(); }, DialogEnd::Confirmed },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        dialog_flags() = {};
-        dialog_flags().cancelled = !c.cancelled; // cleared on entry
-        bool waiting_seen = false;
-        backend.events = { [&] { waiting_seen = dialog_flags().waiting; }, c.button };
-        auto const end = wait_for_dialog();
-        EXPECT_EQ(end, c.cancelled ? common::DialogEnd::Cancelled : common::DialogEnd::Confirmed);
-        EXPECT_TRUE(waiting_seen);
+        DialogWait dialog;
+        dialog.cancel(); // a press before the wait counts for nothing
+        bool ended_early = true;
+        backend.events = { [&] { ended_early = dialog.ended(); }, [&] { c.buttons(dialog); } };
+        EXPECT_EQ(dialog.wait(), c.end);
+        EXPECT_FALSE(ended_early);
         EXPECT_TRUE(backend.events.empty());
-        EXPECT_FALSE(dialog_flags().done);
-        EXPECT_FALSE(dialog_flags().waiting);
-        EXPECT_EQ(dialog_flags().cancelled, c.cancelled);
+        EXPECT_FALSE(dialog.ended());
     }
 }
 
-TEST_F(DialogWait, NestedWaitReturnsAtOnceWithFlagsCleared)
+TEST_F(DialogWaitTest, AWaitInsideAnotherReturnsAtOnceAndTheOuterGoesOn)
 {
+    DialogWait outer;
+    DialogWait inner;
     bool inner_returned = false;
-    bool inner_done = true, inner_cancelled = true;
     int pumps_before_inner = 0, pumps_after_inner = 0;
     backend.events = {
-        // A handler that opens a dialog while the outer wait runs: its own
-        // wait does not pump, and it wipes a press that came before it.
         [&] {
-            common::press_cancelling();
             pumps_before_inner = backend.pumps;
-            EXPECT_EQ(wait_for_dialog(), common::DialogEnd::Confirmed);
+            EXPECT_EQ(inner.wait(), DialogEnd::Confirmed);
             pumps_after_inner = backend.pumps;
             inner_returned = true;
-            inner_done = dialog_flags().done;
-            inner_cancelled = dialog_flags().cancelled;
         },
-        [] { common::press_confirming(); },
+        [&] { outer.cancel(); },
     };
-    wait_for_dialog();
+    EXPECT_EQ(outer.wait(), DialogEnd::Cancelled);
     EXPECT_TRUE(inner_returned);
     EXPECT_EQ(pumps_before_inner, pumps_after_inner);
-    EXPECT_FALSE(inner_done);
-    EXPECT_FALSE(inner_cancelled);
-    EXPECT_TRUE(backend.events.empty()); // the outer wait went on to the confirming press
-    EXPECT_FALSE(dialog_flags().cancelled);
-    EXPECT_FALSE(dialog_flags().waiting);
+    EXPECT_TRUE(backend.events.empty());
+    // Once the outer wait is over, a wait pumps again.
+    backend.events = { [&] { inner.confirm(); } };
+    EXPECT_EQ(inner.wait(), DialogEnd::Confirmed);
+    EXPECT_TRUE(backend.events.empty());
 }
 
-TEST_F(DialogWait, ButtonPressedBeforeTheWaitDoesNotEndIt)
+TEST_F(DialogWaitTest, TwoDialogsKeepTheirOwnEnds)
 {
-    common::press_confirming();
-    backend.events = { [] { }, [] { common::press_cancelling(); } };
-    wait_for_dialog();
+    DialogWait shown;
+    DialogWait other;
+    backend.events = { [&] { other.cancel(); }, [&] { shown.confirm(); } };
+    EXPECT_EQ(shown.wait(), DialogEnd::Confirmed);
     EXPECT_TRUE(backend.events.empty());
-    EXPECT_TRUE(dialog_flags().cancelled);
+    EXPECT_TRUE(other.ended());
+}
+
+TEST_F(DialogWaitTest, ACancelAfterTheWaitIsTakenOnce)
+{
+    DialogWait dialog;
+    backend.events = { [&] { dialog.confirm(); } };
+    EXPECT_EQ(dialog.wait(), DialogEnd::Confirmed);
+    EXPECT_FALSE(dialog.take_cancel());
+    dialog.cancel();
+    EXPECT_TRUE(dialog.take_cancel());
+    EXPECT_FALSE(dialog.take_cancel());
 }

@@ -36,31 +36,30 @@ TEST_F(FileTests, FileExists)
     struct Case {
         std::string path;
         bool exists;
-        std::string path_after;
     };
     using namespace std::string_literals;
     Case cases[] = {
-        { "C:\\ORNEX\\Report.dat", true, "C:\\ORNEX\\Report.dat" },
-        { "c:\\ornex\\REPORT.DAT", true, "c:\\ornex\\REPORT.DAT" },
-        { "C:\\ORNEX\\.hidden", true, "C:\\ORNEX\\.hidden" },
-        { "C:\\ORNEX\\Locked.txt", true, "C:\\ORNEX\\Locked.txt" },
-        { "C:\\ORNEX\\Report.dat\0"s, true, "C:\\ORNEX\\Report.dat" },
+        { "C:\\ORNEX\\Report.dat", true },
+        { "c:\\ornex\\REPORT.DAT", true },
+        { "C:\\ORNEX\\.hidden", true },
+        { "C:\\ORNEX\\Locked.txt", true },
+        { "C:\\ORNEX\\Report.dat\0"s, true },
         // Only one NUL goes; the next makes a name that no file has.
-        { "C:\\ORNEX\\Report.dat\0\0"s, false, "C:\\ORNEX\\Report.dat\0"s },
-        { "C:\\ORNEX\\Snapshot.dat", false, "C:\\ORNEX\\Snapshot.dat" },
-        { "C:\\ORNEX", false, "C:\\ORNEX" },              // a folder is no file
-        { "C:\\ORNEX\\text::charwidth.3pm.gz", true, "C:\\ORNEX\\text::charwidth.3pm.gz" },
-        { "C:\\ORNEX\\link.dat", false, "C:\\ORNEX\\link.dat" }, // a link is never followed
-        { "C:\\ORNEX\\linked\\.config", false, "C:\\ORNEX\\linked\\.config" },
-        { "C:\\NOWHERE\\Report.dat", false, "C:\\NOWHERE\\Report.dat" },
-        { "Q:\\ORNEX\\Report.dat", false, "Q:\\ORNEX\\Report.dat" }, // no such drive
-        { "C:\\ORNEX\\..\\ORNEX\\Report.dat", false, "C:\\ORNEX\\..\\ORNEX\\Report.dat" }, // bad name
+        { "C:\\ORNEX\\Report.dat\0\0"s, false },
+        { "C:\\ORNEX\\Snapshot.dat", false },
+        { "C:\\ORNEX", false },              // a folder is no file
+        { "C:\\ORNEX\\text::charwidth.3pm.gz", true },
+        { "C:\\ORNEX\\link.dat", false }, // a link is never followed
+        { "C:\\ORNEX\\linked\\.config", false },
+        { "C:\\NOWHERE\\Report.dat", false },
+        { "Q:\\ORNEX\\Report.dat", false }, // no such drive
+        { "C:\\ORNEX\\..\\ORNEX\\Report.dat", false }, // bad name
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string path = c.path;
         EXPECT_EQ(common::file_exists(path), c.exists);
-        EXPECT_EQ(path, c.path_after);
+        EXPECT_EQ(path, c.path); // the caller's text stays as it was
     }
     EXPECT_TRUE(backend.boxes.empty());
 }
@@ -70,28 +69,27 @@ TEST_F(FileTests, FolderExists)
     struct Case {
         std::string path;
         bool exists;
-        std::string path_after;
     };
     using namespace std::string_literals;
     Case cases[] = {
-        { "C:\\ORNEX", true, "C:\\ORNEX" },
-        { "C:\\ORNEX\\ ", true, "C:\\ORNEX" },            // a blank and a backslash dropped
-        { "C:\\ORNEX \\\0"s, true, "C:\\ORNEX" },
-        { "c:\\program files\\", true, "c:\\program files" },
-        { "C:\\Program Files\\.config", true, "C:\\Program Files\\.config" }, // hidden
-        { "C:\\ORNEX\\Report.dat", true, "C:\\ORNEX\\Report.dat" }, // a plain file counts
-        { "C:\\", true, "C:" },
-        { "C:\\NOWHERE\\", false, "C:\\NOWHERE" },
-        { "Q:\\ORNEX", false, "Q:\\ORNEX" },
-        { "C:\\ORNEX\\..", false, "C:\\ORNEX\\.." },
-        { "C:\\ORNEX\\linked", false, "C:\\ORNEX\\linked" },
-        { "C:\\ORNEX\\link.dat", false, "C:\\ORNEX\\link.dat" },
+        { "C:\\ORNEX", true },
+        { "C:\\ORNEX\\ ", true },            // a blank and a backslash dropped
+        { "C:\\ORNEX \\\0"s, true },
+        { "c:\\program files\\", true },
+        { "C:\\Program Files\\.config", true }, // hidden
+        { "C:\\ORNEX\\Report.dat", true }, // a plain file counts
+        { "C:\\", true },
+        { "C:\\NOWHERE\\", false },
+        { "Q:\\ORNEX", false },
+        { "C:\\ORNEX\\..", false },
+        { "C:\\ORNEX\\linked", false },
+        { "C:\\ORNEX\\link.dat", false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string path = c.path;
         EXPECT_EQ(common::folder_exists(path), c.exists);
-        EXPECT_EQ(path, c.path_after);
+        EXPECT_EQ(path, c.path); // the caller's text stays as it was
     }
     EXPECT_TRUE(backend.boxes.empty());
 }

@@ -6,10 +6,13 @@
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -248,3 +251,37 @@ TEST(Printer, UnwritableFileIsAPrinterError)
 }
 
 } // namespace
+
+// Walk workers ask for the machine from their own threads, perhaps before the
+// program's thread has: the first use loads one machine for all of them.
+TEST(MachineFromAnyThread, FirstUseLoadsOneMachineForEveryThread)
+{
+    MachineFixture fixture;
+    fixture.add_drive('d');
+    auto const* previous_prefix = std::getenv("KORVANE_PREFIX");
+    std::string const kept = previous_prefix ? previous_prefix : "";
+    ::setenv("KORVANE_PREFIX", fixture.prefix().c_str(), 1);
+    platform::unload_machine();
+
+    constexpr int kThreads = 8;
+    std::array<platform::Machine const*, kThreads> seen {};
+    std::array<std::size_t, kThreads> drives {};
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                seen[i] = &platform::machine();
+                drives[i] = seen[i]->drives().size();
+            });
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ(seen[i], seen[0]);
+        EXPECT_EQ(drives[i], 2u);
+    }
+
+    if (previous_prefix)
+        ::setenv("KORVANE_PREFIX", kept.c_str(), 1);
+    else
+        ::unsetenv("KORVANE_PREFIX");
+    platform::set_machine(platform::Machine::load(fixture.prefix()));
+}

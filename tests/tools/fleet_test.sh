@@ -19,6 +19,8 @@ if [ -z "${KORVANE_FLEET_INSIDE:-}" ]; then
   for command in unshare journalctl timeout; do
     command -v "$command" >/dev/null || skip "$command is missing"
   done
+  unshare --mount --uts --pid --fork --kill-child --mount-proc --propagation private true 2>/dev/null \
+    || skip "private namespaces cannot be made here (unshare refused)"
   KORVANE_FLEET_INSIDE=1 exec timeout --kill-after=5 100 \
     unshare --mount --uts --pid --fork --kill-child --mount-proc --propagation private "$0" "$@"
 fi

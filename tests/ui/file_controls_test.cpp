@@ -22,8 +22,23 @@ TEST_F(FileControls, DriveListShowsEveryDriveWithItsLabel)
     auto& drives = form.add<ui::DriveList>("Drive1");
     EXPECT_EQ(drives.items(), (Lines { "c:", "d:", "e: [BACKUP]" }));
     EXPECT_EQ(drives.index(), 0);
-    EXPECT_EQ(drives.letter(2), 'e');
-    EXPECT_EQ(drives.letter(3), 0);
+    // Each entry's drive comes back as a drive, not as text to take apart.
+    struct Case { int entry; char letter; platform::DriveType type; char const* label; };
+    for (auto c : { Case { 0, 'c', platform::DriveType::Fixed, "" }, Case { 1, 'd', platform::DriveType::Fixed, "" },
+                    Case { 2, 'e', platform::DriveType::Removable, "BACKUP" } }) {
+        SCOPED_TRACE(c.entry);
+        auto const* drive = drives.drive(c.entry);
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->letter, c.letter);
+        EXPECT_EQ(drive->type, c.type);
+        EXPECT_EQ(drive->label, c.label);
+    }
+    EXPECT_EQ(drives.current_drive(), drives.drive(0));
+    EXPECT_EQ(drives.drive(3), nullptr);
+    EXPECT_EQ(drives.drive(-1), nullptr);
+    // An entry that is no longer the one the drive list made has no drive.
+    drives.remove_item(0);
+    EXPECT_EQ(drives.drive(0), nullptr);
 }
 
 TEST_F(FileControls, DirListListsSubfoldersAndKeepsItsFolderOnFailure)

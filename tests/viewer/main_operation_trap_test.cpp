@@ -35,62 +35,58 @@ TEST(OperationTrap, BuildsItsMessageFromTheFailureAndTheCurrentActivity)
     }
 }
 
-// The trap in the running viewer: a failure that an operation throws is
-// caught, reported in one message box, and the main window comes back
+// The trap in the running viewer: a failure that an operation returns (or a
+// fault it throws) is reported in one message box, and the main window comes back
 // usable, whatever the operation had done to it.
 class TrapInProcess : public testing::Test {
 protected:
     void SetUp() override
     {
         ui::set_log_stream(&m_log);
-        viewer::viewer_state().main_window = &m_main;
+        m_state.main_window = &m_main;
     }
-    void TearDown() override
-    {
-        viewer::viewer_state().main_window = nullptr;
-        viewer::viewer_state().current_activity.clear();
-        ui::set_log_stream(nullptr);
-    }
+    void TearDown() override { ui::set_log_stream(nullptr); }
     std::ostringstream m_log;
     ui::Form m_main { "MainForm" };
+    viewer::ViewerState m_state;
 };
 
 TEST_F(TrapInProcess, ReportsTheFailureAndShowsTheMainWindowAgain)
 {
     struct Case {
         char const* activity;
-        std::function<void()> operation;
+        std::function<korvane::Result<void>()> operation;
         char const* text;
     };
     Case const cases[] = {
-        { "", [] { throw viewer::OperationFailure(platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat")); },
+        { "", []() -> korvane::Result<void> { return platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat"); },
           "File not found occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
-        { "reading report file", [] { throw viewer::OperationFailure(platform::make_error(platform::kDiskFull, "x")); },
+        { "reading report file", []() -> korvane::Result<void> { return platform::make_error(platform::kDiskFull, "x"); },
           "Disk full occurred in Korvane while reading report file. Reporting Changes has been cancelled to avoid program "
           "crash." },
         // A fault of the viewer's own code names the program as its source.
-        { "", [] { throw std::out_of_range("Subscript out of range"); },
+        { "", []() -> korvane::Result<void> { throw std::out_of_range("Subscript out of range"); },
           "Subscript out of range occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         m_log.str("");
-        viewer::viewer_state().current_activity = c.activity;
-        viewer::load_wait_form().show();
-        viewer::operation_trap("Reporting Changes", [&] {
+        m_state.current_activity = c.activity;
+        viewer::load_wait_form(m_state).show();
+        viewer::operation_trap(m_state, "Reporting Changes", [&] {
             m_main.hide();
             m_main.set_enabled(false);
-            c.operation();
+            return c.operation();
         });
         EXPECT_NE(m_log.str().find("msgbox title=\"Korvane\" icon=none buttons=ok text=\"" + std::string(c.text) + "\""),
                   std::string::npos)
             << m_log.str();
         EXPECT_NE(m_log.str().find("unload WaitForm"), std::string::npos);
-        EXPECT_FALSE(viewer::wait_form_loaded());
+        EXPECT_FALSE(viewer::wait_form_loaded(m_state));
         EXPECT_TRUE(m_main.visible());
         EXPECT_TRUE(m_main.enabled());
         // The trap never empties the current activity: it may still serve a later message.
-        EXPECT_EQ(viewer::viewer_state().current_activity, c.activity);
+        EXPECT_EQ(m_state.current_activity, c.activity);
     }
 }
 
@@ -99,7 +95,10 @@ TEST_F(TrapInProcess, DoesNothingWhenTheOperationSucceeds)
     m_main.show();
     m_log.str("");
     bool ran = false;
-    viewer::operation_trap("Reporting Changes", [&] { ran = true; });
+    viewer::operation_trap(m_state, "Reporting Changes", [&]() -> korvane::Result<void> {
+        ran = true;
+        return {};
+    });
     EXPECT_TRUE(ran);
     EXPECT_EQ(m_log.str(), "");
 }

@@ -179,7 +179,6 @@ TEST_F(RecorderWaitTest, EndsWhenTheMarkerGoesOrAtCancel)
                 static_cast<ui::Button*>(ui::find_form("WaitWithCancel")->find("Command1"))->click();
         });
         EXPECT_EQ(viewer::wait_for_recorder(m_marker), c.goes_on);
-        EXPECT_FALSE(common::dialog_flags().done);
         EXPECT_EQ(ui::find_form("WaitWithCancel"), nullptr);
         EXPECT_TRUE(m_backend.events.empty());
     }
@@ -214,12 +213,14 @@ TEST_F(RecorderWaitTest, TheSpanReadWithTheRunListsServesOnlyTheDefaultChoiceOfA
         SCOPED_TRACE(c.name);
         m_machine.write("ORNEX/Report.dat", crlf(kReport));
         viewer::DateRangeForm form;
-        form.load_report_file(path);
+        auto offered = viewer::OfferedRuns::read(path);
+        ASSERT_TRUE(offered.ok());
+        form.load(offered->runs());
         form.start_choice().set_index(c.start);
         form.stop_choice().set_index(c.stop);
         if (c.append)
             m_machine.write("ORNEX/Report.dat", crlf(kReport) + crlf({ "*01-04-2024 @ 08:00:00" }));
-        auto span = form.take_default_span(path);
+        auto span = offered->take_default_span(path, form.default_span_chosen());
         EXPECT_EQ(span.has_value(), c.served);
         if (span) {
             EXPECT_EQ(span->new_folders, (Lines { "C:\\ONE\\", "C:\\TWO\\", "C:\\THREE\\" }));

@@ -8,8 +8,8 @@
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
 #include "tools/report/report_reading.h"
-#include "viewer/password_gate.h"
 #include "viewer/reports/report_content.h"
+#include "viewer/reports/report_password.h"
 
 #include <chrono>
 #include <istream>

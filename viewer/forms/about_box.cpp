@@ -2,7 +2,6 @@
 
 #include "common/window_tools.h"
 #include "ui/application.h"
-#include "viewer/viewer_state.h"
 
 #include <memory>
 
@@ -45,16 +44,6 @@ AboutBox::AboutBox()
     };
 
     common::centre_window(*this);
-}
-
-void show_about_box()
-{
-    auto box = std::make_unique<AboutBox>();
-    box->show();
-    hide_main_window();
-    ui::wait_until([&box] { return box->done(); });
-    show_main_window();
-    box.reset();
 }
 
 } // namespace viewer

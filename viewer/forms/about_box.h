@@ -20,7 +20,4 @@ private:
     bool m_done = false;
 };
 
-// Help > About: shows the box with the main window hidden until its Ok.
-void show_about_box();
-
 } // namespace viewer

@@ -2,7 +2,6 @@
 
 #include "common/dialog_wait.h"
 #include "common/window_tools.h"
-#include "viewer/show_help_section.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,8 +12,8 @@ namespace viewer {
 AutoPurgeForm::AutoPurgeForm(int current_days)
     : Form("AutoPurgeForm")
     , m_current_days(current_days)
-    , m_purge(add<ui::CheckBox>("chkPurge"))
-    , m_days(add<ui::TextBox>("txtPurgeDays"))
+    , m_purge_box(add<ui::CheckBox>("chkPurge"))
+    , m_days_box(add<ui::TextBox>("txtPurgeDays"))
     , m_label2(add<ui::Label>("Label2"))
     , m_ok(add<ui::Button>("Command1"))
     , m_help(add<ui::Button>("Command2"))
@@ -24,45 +23,45 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
     move(0, 0, 5415, 1875);
     set_control_box(false);
 
-    m_purge.set_caption("Automatically purge change records over");
-    m_purge.move(120, 240, 3615, 255);
-    m_days.move(3780, 180, 615, 315);
+    m_purge_box.set_caption("Automatically purge change records over");
+    m_purge_box.move(120, 240, 3615, 255);
+    m_days_box.move(3780, 180, 615, 315);
     m_label2.set_caption("days old.");
     m_label2.move(4440, 240, 855, 255);
 
     m_ok.set_caption("&Ok");
     m_ok.move(360, 840, 1215, 375);
-    m_ok.on_click = [] { common::press_confirming(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_ok);
 
     m_help.set_caption("&Help");
     m_help.move(2040, 840, 1215, 375);
-    m_help.on_click = [] {
-        show_help_section("The Korvane Recorder program keeps adding reports of changes", "Manual purging");
+    m_help.on_click = [this] {
+        help.show("The Korvane Recorder program keeps adding reports of changes", "Manual purging");
     };
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(3720, 840, 1215, 375);
     // Cancel is a plain button here: the Escape key does not press it.
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
 
     // Ticking the box offers the current setting; clearing it empties the box.
-    m_purge.on_click = [this] {
-        if (m_purge.value() != 0) {
-            m_days.set_enabled(true);
-            m_days.set_text(std::to_string(m_current_days));
-            m_days.set_focus();
+    m_purge_box.on_click = [this] {
+        if (m_purge_box.value() != 0) {
+            m_days_box.set_enabled(true);
+            m_days_box.set_text(std::to_string(m_current_days));
+            m_days_box.set_focus();
         } else {
-            m_days.set_text("");
-            m_days.set_enabled(false);
+            m_days_box.set_text("");
+            m_days_box.set_enabled(false);
         }
     };
     if (m_current_days != 0) {
-        m_purge.set_value(1);
+        m_purge_box.set_value(1);
     } else {
-        m_days.set_text("");
-        m_days.set_enabled(false);
-        m_purge.set_focus();
+        m_days_box.set_text("");
+        m_days_box.set_enabled(false);
+        m_purge_box.set_focus();
     }
 
     common::centre_window(*this);

@@ -2,9 +2,11 @@
 // The automatic purge setting: whether the recorder purges, and the age in
 // days a run may reach before it goes.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
 
 #include <optional>
 #include <string_view>
@@ -16,13 +18,20 @@ public:
     // Shows `current_days` (0 = no automatic purge); centred.
     explicit AutoPurgeForm(int current_days);
 
-    ui::CheckBox& purge_box() { return m_purge; }
-    ui::TextBox& days_box() { return m_days; }
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+
+    ui::CheckBox& purge_box() { return m_purge_box; }
+    ui::TextBox& days_box() { return m_days_box; }
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
+    common::DialogWait m_dialog;
     int m_current_days;
-    ui::CheckBox& m_purge;
-    ui::TextBox& m_days;
+    ui::CheckBox& m_purge_box;
+    ui::TextBox& m_days_box;
     ui::Label& m_label2;
     ui::Button& m_ok;
     ui::Button& m_help;

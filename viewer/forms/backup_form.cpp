@@ -1,13 +1,11 @@
 #include "viewer/forms/backup_form.h"
 
 #include "common/dialog_wait.h"
-#include "common/file_tests.h"
 #include "common/window_tools.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
 #include "viewer/reports/change_lists.h"
-#include "viewer/show_help_section.h"
 
 #include <unordered_set>
 
@@ -17,11 +15,11 @@ BackupForm::BackupForm()
     : Form("BackupForm")
     , m_label1(add<ui::Label>("Label1"))
     , m_label3(add<ui::Label>("Label3"))
-    , m_list1(add<ui::ListBox>("List1"))
+    , m_candidates(add<ui::ListBox>("List1"))
     , m_label2(add<ui::Label>("Label2"))
     , m_drive1(add<ui::DriveList>("Drive1"))
-    , m_check1(add<ui::CheckBox>("Check1"))
-    , m_check2(add<ui::CheckBox>("Check2"))
+    , m_full_disk_messages_box(add<ui::CheckBox>("Check1"))
+    , m_other_messages_box(add<ui::CheckBox>("Check2"))
     , m_proceed(add<ui::Button>("Command1"))
     , m_help(add<ui::Button>("Command3"))
     , m_cancel(add<ui::Button>("Command2"))
@@ -42,13 +40,13 @@ BackupForm::BackupForm()
     m_label3.set_caption("Note: One asterisk on left indicates new file in new directory. Two asterisks indicates modified (not new) file.");
     m_label3.move(120, 480, 8535, 255);
 
-    m_list1.move(120, 840, 8535, 3180);
-    m_list1.set_sorted(true);
-    m_list1.set_multi_select(true);
+    m_candidates.move(120, 840, 8535, 3180);
+    m_candidates.set_sorted(true);
+    m_candidates.set_multi_select(true);
     // A double click takes the entry off the candidates.
-    m_list1.on_double_click = [this] {
-        if (m_list1.index() >= 0)
-            m_list1.remove_item(m_list1.index());
+    m_candidates.on_double_click = [this] {
+        if (m_candidates.index() >= 0)
+            m_candidates.remove_item(m_candidates.index());
     };
 
     m_label2.set_caption("Select drive to back up to");
@@ -56,28 +54,28 @@ BackupForm::BackupForm()
     m_label2.set_font(9.75, true);
     m_drive1.move(2880, 4140, 2895, 315);
 
-    m_check1.set_caption("Show message when insufficient disk space to back up file");
-    m_check1.move(120, 4620, 5775, 255);
-    m_check1.set_value(1);
-    m_check2.set_caption("Show message for other problems");
-    m_check2.move(120, 4980, 5775, 255);
-    m_check2.set_value(1);
+    m_full_disk_messages_box.set_caption("Show message when insufficient disk space to back up file");
+    m_full_disk_messages_box.move(120, 4620, 5775, 255);
+    m_full_disk_messages_box.set_value(1);
+    m_other_messages_box.set_caption("Show message for other problems");
+    m_other_messages_box.move(120, 4980, 5775, 255);
+    m_other_messages_box.set_value(1);
 
     m_proceed.set_caption("&Proceed");
     m_proceed.move(6240, 4140, 2175, 375);
-    m_proceed.on_click = [] { common::press_confirming(); };
+    m_proceed.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_proceed);
 
     m_help.set_caption("&Help");
     m_help.move(6240, 4620, 2175, 375);
-    m_help.on_click = [] {
-        show_help_section(" The Backup screen shows a list of all new or modified files within the time period specified by",
+    m_help.on_click = [this] {
+        help.show(" The Backup screen shows a list of all new or modified files within the time period specified by",
                           "Check Start/Stop times");
     };
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(6240, 5100, 2175, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 
     common::centre_window(*this);
@@ -85,7 +83,7 @@ BackupForm::BackupForm()
 
 BackupForm::~BackupForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
 void BackupForm::fill_candidates(ChangeLists const& lists)
@@ -105,19 +103,17 @@ void BackupForm::fill_candidates(ChangeLists const& lists)
             candidates.push_back(std::move(entry));
     }
     // Sorted as a whole, so a long list is filled at once.
-    m_list1.clear();
-    m_list1.add_items(std::move(candidates));
+    m_candidates.clear();
+    m_candidates.add_items(std::move(candidates));
 }
 
 void BackupForm::propose_removable_drive()
 {
     for (int i = m_drive1.count() - 1; i >= 0; --i) {
-        char letter = m_drive1.letter(i);
-        if (letter == 0)
+        auto const* drive = m_drive1.drive(i);
+        if (!drive || drive->type != platform::DriveType::Removable)
             continue;
-        std::string root { letter, ':', '\\' };
-        if (common::drive_type_of(root) != 2)
-            continue;
+        std::string root { drive->letter, ':', '\\' };
         // A drive without a medium cannot become the current drive.
         if (!platform::is_folder(root))
             continue;
@@ -128,10 +124,8 @@ void BackupForm::propose_removable_drive()
 
 char BackupForm::destination_letter() const
 {
-    int i = m_drive1.index();
-    if (i < 0 || m_drive1.item(i).empty())
-        return 0;
-    return m_drive1.item(i)[0];
+    auto const* drive = m_drive1.current_drive();
+    return drive ? drive->letter : 0;
 }
 
 std::optional<std::string> backup_destination_path(char letter, std::string_view source)

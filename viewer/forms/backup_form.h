@@ -3,11 +3,13 @@
 // "**" in front), kept sorted and marked by the user, the destination drive
 // and the two message switches.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/file_controls.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
+#include "viewer/forms/help_form.h"
 
 #include <optional>
 #include <string>
@@ -22,9 +24,15 @@ public:
     BackupForm(); // centred
     ~BackupForm() override; // unloads the help window too
 
-    ui::ListBox& candidates() { return m_list1; }
-    ui::CheckBox& full_disk_messages_box() { return m_check1; }
-    ui::CheckBox& other_messages_box() { return m_check2; }
+    // Waits for the confirming button (Confirmed) or Cancel.
+    [[nodiscard]] common::DialogEnd wait_for_dialog() { return m_dialog.wait(); }
+    // Whether Cancel was pressed since the wait or the last call; the passes
+    // look between their steps. Clears what it reports.
+    [[nodiscard]] bool take_cancel() { return m_dialog.take_cancel(); }
+
+    ui::ListBox& candidates() { return m_candidates; }
+    ui::CheckBox& full_disk_messages_box() { return m_full_disk_messages_box; }
+    ui::CheckBox& other_messages_box() { return m_other_messages_box; }
 
     // Clears List1 and adds the candidates: every new file as it stands, then
     // "**" + path for each changed file not already listed (ignoring case).
@@ -32,17 +40,21 @@ public:
     // Makes the last drive of Drive1 that is removable and has a medium the
     // current drive; keeps the initial drive when there is none.
     void propose_removable_drive();
-    // The first character of Drive1's current drive, 0 when none is chosen.
+    // The letter (lower case) of Drive1's current drive, 0 when none is chosen.
     char destination_letter() const;
 
+    // Connected by the flow that loads the form.
+    HelpHooks help;
+
 private:
+    common::DialogWait m_dialog;
     ui::Label& m_label1;
     ui::Label& m_label3;
-    ui::ListBox& m_list1;
+    ui::ListBox& m_candidates;
     ui::Label& m_label2;
     ui::DriveList& m_drive1;
-    ui::CheckBox& m_check1;
-    ui::CheckBox& m_check2;
+    ui::CheckBox& m_full_disk_messages_box;
+    ui::CheckBox& m_other_messages_box;
     ui::Button& m_proceed;
     ui::Button& m_help;
     ui::Button& m_cancel;

@@ -1,13 +1,7 @@
 #include "viewer/forms/date_range_form.h"
 
 #include "common/dialog_wait.h"
-#include "common/file_tests.h"
 #include "common/window_tools.h"
-#include "platform/file_operations.h"
-#include "survey/report_file.h"
-#include "viewer/reports/period_reading.h"
-#include "viewer/show_help_section.h"
-#include "viewer/viewer_state.h"
 
 namespace viewer {
 
@@ -17,9 +11,9 @@ DateRangeForm::DateRangeForm()
     , m_option2(add<ui::OptionButton>("Option2", "range"))
     , m_frame(add<ui::Frame>("Frame1"))
     , m_start_label(add<ui::Label>("Label1"))
-    , m_start(add<ui::ComboBox>("cmbStart"))
+    , m_start_choice(add<ui::ComboBox>("cmbStart"))
     , m_stop_label(add<ui::Label>("Label2"))
-    , m_stop(add<ui::ComboBox>("cmbStop"))
+    , m_stop_choice(add<ui::ComboBox>("cmbStop"))
     , m_ok(add<ui::Button>("Command1"))
     , m_cancel(add<ui::Button>("Command2"))
     , m_help(add<ui::Button>("Command3"))
@@ -43,10 +37,10 @@ DateRangeForm::DateRangeForm()
     m_start_label.set_caption("Start date/time");
     // Each label stands centred on the line of its drop-down list.
     m_start_label.move(600, 1500, 1695, 315);
-    m_start.move(2400, 1500, 2895, 315);
+    m_start_choice.move(2400, 1500, 2895, 315);
     m_stop_label.set_caption("Stop date/time");
     m_stop_label.move(600, 2100, 1695, 315);
-    m_stop.move(2400, 2100, 2895, 315);
+    m_stop_choice.move(2400, 2100, 2895, 315);
 
     m_ok.set_caption("&Ok");
     m_ok.move(360, 3120, 1575, 495);
@@ -59,10 +53,10 @@ DateRangeForm::DateRangeForm()
 
     m_option1.on_click = [this] { show_run_lists(false); };
     m_option2.on_click = [this] { show_run_lists(true); };
-    m_ok.on_click = [] { common::press_confirming(); };
-    m_cancel.on_click = [] { common::press_cancelling(); };
-    m_help.on_click = [] {
-        show_help_section("To get a report on changes that have occurred during your current computer session,",
+    m_ok.on_click = [this] { m_dialog.confirm(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
+    m_help.on_click = [this] {
+        help.show("To get a report on changes that have occurred during your current computer session,",
             "second dropdown box. You would then click on the Ok button.");
     };
 }
@@ -72,9 +66,9 @@ void DateRangeForm::show_run_lists(bool shown)
     // The frame holds the two lists and their labels: they come and go with it.
     m_frame.set_visible(shown);
     m_start_label.set_visible(shown);
-    m_start.set_visible(shown);
+    m_start_choice.set_visible(shown);
     m_stop_label.set_visible(shown);
-    m_stop.set_visible(shown);
+    m_stop_choice.set_visible(shown);
 }
 
 void DateRangeForm::load(std::vector<std::string> const& runs)
@@ -87,47 +81,16 @@ void DateRangeForm::load(std::vector<std::string> const& runs)
         return;
     }
     for (auto const& run : runs) {
-        m_start.add_item(run);
-        m_stop.add_item(run);
+        m_start_choice.add_item(run);
+        m_stop_choice.add_item(run);
     }
-    m_stop.set_index(m_stop.count() - 1);
-    m_start.set_index(0);
+    m_stop_choice.set_index(m_stop_choice.count() - 1);
+    m_start_choice.set_index(0);
 }
 
-DateRangeForm::FileStamp DateRangeForm::stamp_of(std::string const& path)
+bool DateRangeForm::default_span_chosen() const
 {
-    FileStamp stamp;
-    if (auto size = platform::file_size(path))
-        stamp.size = *size;
-    if (auto mtime = platform::file_mtime(path))
-        stamp.mtime = *mtime;
-    return stamp;
-}
-
-void DateRangeForm::load_report_file(std::string const& report_path)
-{
-    if (!common::file_exists(report_path)) {
-        load({});
-        return;
-    }
-    m_stamp = stamp_of(report_path);
-    auto reader = survey::ReportFileReader::open(report_path);
-    if (!reader)
-        throw OperationFailure(reader.error());
-    // Headers only: a line inside a configuration block is never one.
-    auto read = read_runs_and_default_span(*reader);
-    m_default_span = std::move(read.default_span);
-    load(read.runs);
-}
-
-std::optional<ChangeLists> DateRangeForm::take_default_span(std::string const& report_path)
-{
-    std::optional<ChangeLists> span = std::move(m_default_span);
-    m_default_span.reset();
-    bool default_choice = m_start.count() > 0 && m_start.index() == 0 && m_stop.index() == m_stop.count() - 1;
-    if (!span || !default_choice || m_stamp.size < 0 || !(stamp_of(report_path) == m_stamp))
-        return std::nullopt;
-    return span;
+    return m_start_choice.count() > 0 && m_start_choice.index() == 0 && m_stop_choice.index() == m_stop_choice.count() - 1;
 }
 
 } // namespace viewer

@@ -6,7 +6,7 @@ namespace viewer {
 
 HelpForm::HelpForm()
     : Form("HelpForm")
-    , m_text1(add<ui::TextBox>("Text1"))
+    , m_text_box(add<ui::TextBox>("Text1"))
     , m_command1(add<ui::Button>("Command1"))
 {
     set_caption("Korvane Help");
@@ -15,11 +15,11 @@ HelpForm::HelpForm()
     set_max_button(false);
     move(0, 0, 8400, 6300);
 
-    m_text1.move(120, 120, 8055, 5055);
-    m_text1.set_multi_line(true);
-    m_text1.set_read_only(true);
+    m_text_box.move(120, 120, 8055, 5055);
+    m_text_box.set_multi_line(true);
+    m_text_box.set_read_only(true);
     // The instructions lay out tables with blanks.
-    m_text1.set_fixed_pitch(true);
+    m_text_box.set_fixed_pitch(true);
 
     m_command1.set_caption("&Ok");
     m_command1.move(3555, 5295, 1215, 495);

@@ -2,13 +2,6 @@
 
 #include "common/window_tools.h"
 #include "ui/application.h"
-#include "viewer/forms/about_box.h"
-#include "viewer/operation_trap.h"
-#include "viewer/password_gate.h"
-#include "viewer/report_changes.h"
-#include "viewer/menu_dialogs.h"
-#include "viewer/show_help_section.h"
-#include "viewer/report_start_times.h"
 
 namespace viewer {
 
@@ -31,11 +24,11 @@ MainForm::MainForm()
 
     m_changes.set_caption("Report &Changes");
     m_changes.move(480, 240, 2535, 495);
-    m_changes.on_click = [] { operation_trap("Reporting Changes", report_changes); };
+    m_changes.on_click = [this] { ui::run_handler(on_report_changes); };
 
     m_start_times.set_caption("Report &Start Times");
     m_start_times.move(480, 960, 2535, 495);
-    m_start_times.on_click = [] { operation_trap("Reporting start and stop times", report_start_times); };
+    m_start_times.on_click = [this] { ui::run_handler(on_report_start_times); };
 
     m_exit.set_caption("E&xit");
     m_exit.move(480, 1680, 2535, 495);
@@ -47,7 +40,7 @@ MainForm::MainForm()
     add<ui::MenuItem>("Dummy2A", "FileTop").set_caption("-");
     auto& purge = add<ui::MenuItem>("mnuPurgeChanges", "FileTop");
     purge.set_caption("&Purge Old Change Records");
-    purge.on_click = [] { run_manual_purge(); };
+    purge.on_click = [this] { ui::run_handler(on_purge); };
     add<ui::MenuItem>("Dummy1A", "FileTop").set_caption("-");
     auto& exit_item = add<ui::MenuItem>("ExitFunc", "FileTop");
     exit_item.set_caption("E&xit");
@@ -57,23 +50,23 @@ MainForm::MainForm()
     options.set_caption("&Options");
     auto& items = add<ui::MenuItem>("mnuSearchConfiguration", "mnuOptions");
     items.set_caption("Set Report &Items");
-    items.on_click = [] { run_report_items(); };
+    items.on_click = [this] { ui::run_handler(on_report_items); };
     auto& password = add<ui::MenuItem>("mnuSetPassword", "mnuOptions");
     password.set_caption("Set &Password");
-    password.on_click = [] { change_password(); };
+    password.on_click = [this] { ui::run_handler(on_set_password); };
     auto& auto_purge = add<ui::MenuItem>("mnuSetAutoPurge", "mnuOptions");
     auto_purge.set_caption("Set &AutoPurge");
-    auto_purge.on_click = [] { run_auto_purge_setting(); };
+    auto_purge.on_click = [this] { ui::run_handler(on_auto_purge); };
 
     auto& help = add<ui::MenuItem>("HelpTop");
     help.set_caption("&Help");
     auto& instructions = add<ui::MenuItem>("InstructionFunc", "HelpTop");
     instructions.set_caption("&Instructions");
     instructions.set_shortcut("F1");
-    instructions.on_click = [] { show_help_section("", ""); };
+    instructions.on_click = [this] { ui::run_handler(on_instructions); };
     auto& about = add<ui::MenuItem>("AboutFunc", "HelpTop");
     about.set_caption("&About");
-    about.on_click = [] { show_about_box(); };
+    about.on_click = [this] { ui::run_handler(on_about); };
 
     // Closing the main window, for whatever reason, ends the program at once.
     on_closed = [] { end_viewer(); };

@@ -8,7 +8,7 @@ namespace viewer {
 PurgeForm::PurgeForm()
     : Form("PurgeForm")
     , m_label1(add<ui::Label>("Label1"))
-    , m_combo1(add<ui::ComboBox>("Combo1"))
+    , m_runs(add<ui::ComboBox>("Combo1"))
     , m_purge(add<ui::Button>("Command1"))
     , m_cancel(add<ui::Button>("Command2"))
 {
@@ -22,16 +22,16 @@ PurgeForm::PurgeForm()
 
     m_label1.set_caption("Purge records prior to");
     m_label1.move(120, 240, 1935, 255);
-    m_combo1.move(2160, 180, 2535, 315);
+    m_runs.move(2160, 180, 2535, 315);
 
     m_purge.set_caption("&Purge");
     m_purge.move(720, 960, 1335, 375);
-    m_purge.on_click = [] { common::press_confirming(); };
+    m_purge.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_purge);
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(2760, 960, 1335, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 
     common::centre_window(*this);
@@ -39,11 +39,11 @@ PurgeForm::PurgeForm()
 
 void PurgeForm::set_runs(std::vector<std::string> const& entries)
 {
-    m_combo1.clear();
+    m_runs.clear();
     for (auto const& entry : entries)
-        m_combo1.add_item(entry);
-    if (m_combo1.count() > 0)
-        m_combo1.set_index(0);
+        m_runs.add_item(entry);
+    if (m_runs.count() > 0)
+        m_runs.set_index(0);
 }
 
 } // namespace viewer

@@ -2,7 +2,6 @@
 
 #include "common/dialog_wait.h"
 #include "common/window_tools.h"
-#include "viewer/show_help_section.h"
 
 #include <string>
 
@@ -78,10 +77,10 @@ ReportForm::ReportForm(bool live_report)
     , m_list_heading(add<ui::Label>("ChangeType"))
     , m_list(add<ui::ListBox>("List1"))
     , m_view_instructions(add<ui::Label>("lblViewInstructions"))
-    , m_view(add<ui::Button>("ViewButton"))
+    , m_view_button(add<ui::Button>("ViewButton"))
     , m_help(add<ui::Button>("HelpButton"))
-    , m_print(add<ui::Button>("PrintButton"))
-    , m_backup(add<ui::Button>("BackupButton"))
+    , m_print_button(add<ui::Button>("PrintButton"))
+    , m_backup_button(add<ui::Button>("BackupButton"))
     , m_exit(add<ui::Button>("OkButton"))
 {
     set_caption("Report");
@@ -101,8 +100,8 @@ ReportForm::ReportForm(bool live_report)
         button.on_click = [this, category] {
             // Only the file lists offer the View button and its instruction.
             bool files = category_info(category).lists_files;
-            m_view.set_visible(files);
-            m_view.set_enabled(false);
+            m_view_button.set_visible(files);
+            m_view_button.set_enabled(false);
             m_view_instructions.set_visible(files);
             m_requested_list = category;
             press(ReportAction::ShowList);
@@ -118,8 +117,8 @@ ReportForm::ReportForm(bool live_report)
         // The loop rebuilds the changed-file list under the new setting; another list on show
         // keeps its entries and the box counts the next time the changed files are shown.
         if (m_action == ReportAction::ShowList && m_requested_list == ReportCategory::ChangedFiles) {
-            m_view.set_enabled(false);
-            common::press_done_only();
+            m_view_button.set_enabled(false);
+            m_dialog.end_wait();
         }
     };
 
@@ -134,23 +133,23 @@ ReportForm::ReportForm(bool live_report)
     m_view_instructions.move(120, 4560, 9015, 255);
     m_view_instructions.set_visible(false);
 
-    place_bottom_button(m_view, "&View", 1800);
-    m_view.set_visible(false);
-    m_view.set_enabled(false);
+    place_bottom_button(m_view_button, "&View", 1800);
+    m_view_button.set_visible(false);
+    m_view_button.set_enabled(false);
 
     place_bottom_button(m_help, "&Help", 3360);
-    m_help.on_click = [] {
-        show_help_section("This screen shows the number of new files, changed files, new directories, and so",
+    m_help.on_click = [this] {
+        help.show("This screen shows the number of new files, changed files, new directories, and so",
             "Check Start/Stop times");
     };
 
-    place_bottom_button(m_print, "&Print", 4920);
-    m_print.set_enabled(false);
-    m_print.on_click = [this] { press(ReportAction::Print); };
+    place_bottom_button(m_print_button, "&Print", 4920);
+    m_print_button.set_enabled(false);
+    m_print_button.on_click = [this] { press(ReportAction::Print); };
 
-    place_bottom_button(m_backup, "&Backup", 6480);
-    m_backup.set_enabled(false);
-    m_backup.on_click = [this] { press(ReportAction::Backup); };
+    place_bottom_button(m_backup_button, "&Backup", 6480);
+    m_backup_button.set_enabled(false);
+    m_backup_button.on_click = [this] { press(ReportAction::Backup); };
 
     place_bottom_button(m_exit, "E&xit", 8040);
     m_exit.on_click = [this] { press(ReportAction::Exit); };
@@ -161,20 +160,21 @@ ReportForm::ReportForm(bool live_report)
 
 ReportForm::~ReportForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
 void ReportForm::press(ReportAction action)
 {
     m_action = action;
-    common::press_done_only();
+    m_dialog.end_wait();
 }
 
 // The action stays until the next button: a wait that ends without one (a
 // failure in a click handler, or Size Only) reads the last again.
 ReportAction ReportForm::wait_for_action()
 {
-    common::wait_for_dialog();
+    // The action says how the wait ended.
+    static_cast<void>(m_dialog.wait());
     return m_action;
 }
 

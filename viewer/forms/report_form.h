@@ -4,11 +4,13 @@
 // Each Details button, Backup, Print and Exit ends the window's wait with its
 // ReportAction; report_window_loop acts on it.
 
+#include "common/dialog_wait.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
 #include "ui/text_controls.h"
-#include "viewer/forms/report_categories.h"
+#include "viewer/forms/help_form.h"
+#include "viewer/reports/report_categories.h"
 
 #include <array>
 #include <optional>
@@ -31,7 +33,9 @@ public:
     bool live_report() const { return m_live_report; }
 
     // Waits for the next button; after ShowList, requested_list() names the list.
-    ReportAction wait_for_action();
+    [[nodiscard]] ReportAction wait_for_action();
+    // Ends the wait without a button; the wait reads the last action again.
+    void end_wait() { m_dialog.end_wait(); }
     ReportCategory requested_list() const { return m_requested_list; }
 
     // The list on show, nothing while none is shown.
@@ -45,14 +49,18 @@ public:
     ui::CheckBox& size_only() { return m_size_only; }
     ui::Label& list_heading() { return m_list_heading; }
     ui::ListBox& list() { return m_list; }
-    ui::Button& view_button() { return m_view; }
-    ui::Button& print_button() { return m_print; }
-    ui::Button& backup_button() { return m_backup; }
+    ui::Button& view_button() { return m_view_button; }
+    ui::Button& print_button() { return m_print_button; }
+    ui::Button& backup_button() { return m_backup_button; }
+
+    // Connected by the flow that loads the form.
+    HelpHooks help;
 
 private:
     static std::size_t index_of(ReportCategory category) { return static_cast<std::size_t>(details_number(category) - 1); }
     void press(ReportAction action);
 
+    common::DialogWait m_dialog;
     bool m_live_report;
     ReportAction m_action = ReportAction::Exit;
     ReportCategory m_requested_list = ReportCategory::RemovedFolders;
@@ -64,10 +72,10 @@ private:
     ui::Label& m_list_heading;
     ui::ListBox& m_list;
     ui::Label& m_view_instructions;
-    ui::Button& m_view;
+    ui::Button& m_view_button;
     ui::Button& m_help;
-    ui::Button& m_print;
-    ui::Button& m_backup;
+    ui::Button& m_print_button;
+    ui::Button& m_backup_button;
     ui::Button& m_exit;
 };
 

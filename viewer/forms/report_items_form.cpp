@@ -3,7 +3,6 @@
 #include "common/dialog_wait.h"
 #include "common/file_tests.h"
 #include "platform/text.h"
-#include "viewer/show_help_section.h"
 
 #include <cmath>
 
@@ -82,49 +81,51 @@ ReportItemsForm::ReportItemsForm()
     for (auto* box : m_checks)
         box->set_value(1);
     drive_c.set_value(1);
+    // The design-time caption's letter, until the drive list names drive C.
+    m_drive_letters.push_back('C');
 
     m_ok.set_caption("&Ok");
     m_ok.move(4680, 960, 1455, 375);
-    m_ok.on_click = [] { common::press_confirming(); };
+    m_ok.on_click = [this] { m_dialog.confirm(); };
     set_default_button(&m_ok);
 
     m_help.set_caption("&Help");
     m_help.move(4680, 1440, 1455, 375);
-    m_help.on_click = [] {
-        show_help_section("This configuration screen has various check boxes that", "Additional configurations");
+    m_help.on_click = [this] {
+        help.show("This configuration screen has various check boxes that", "Additional configurations");
     };
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(4680, 1920, 1455, 375);
-    m_cancel.on_click = [] { common::press_cancelling(); };
+    m_cancel.on_click = [this] { m_dialog.cancel(); };
     set_cancel_button(&m_cancel);
 }
 
 ReportItemsForm::~ReportItemsForm()
 {
-    unload_help_window();
+    help.unload_window();
 }
 
-void ReportItemsForm::add_drive_boxes(ui::ListBox const& drives, std::string const& monitored, bool settings_exist)
+void ReportItemsForm::add_drive_boxes(std::vector<ui::ListedDrive> const& drives, std::string_view monitored,
+                                      bool settings_exist)
 {
-    auto checked_for = [&](std::string const& entry) {
-        return !settings_exist
-            || (!entry.empty() && platform::find_ignoring_case(monitored, entry.substr(0, 1)) != std::string::npos);
+    auto checked_for = [&](ui::ListedDrive const& drive) {
+        return !settings_exist || platform::find_ignoring_case(monitored, std::string_view(&drive.letter, 1)) != std::string::npos;
     };
-    for (auto const& entry : drives.items()) {
-        std::string first_two = platform::to_lower_ascii(std::string_view(entry).substr(0, 2));
-        // Entries before "C:" (drives A and B, an empty entry) are never offered.
-        if (first_two < "c:")
+    for (auto const& drive : drives) {
+        // Drives A and B are never offered.
+        if (drive.letter < 'c')
             continue;
-        if (first_two == "c:") {
+        if (drive.letter == 'c') {
             // Drive C is always offered, writable or not.
             auto& box = *m_drive_boxes.front();
-            box.set_caption(entry);
-            box.set_value(value_of(checked_for(entry)));
+            box.set_caption(drive.entry());
+            m_drive_letters.front() = drive.letter;
+            box.set_value(value_of(checked_for(drive)));
             continue;
         }
         // No medium, a read-only medium, an unreachable drive: left out without a word.
-        if (!common::drive_is_writable(entry))
+        if (!common::drive_is_writable(std::string_view(&drive.letter, 1)))
             continue;
         auto const& previous = *m_drive_boxes.back();
         auto& box = add<ui::CheckBox>("DriveCheckBox(" + std::to_string(m_drive_boxes.size()) + ")");
@@ -133,9 +134,10 @@ void ReportItemsForm::add_drive_boxes(ui::ListBox const& drives, std::string con
         box.move(previous.left(), top, previous.width(), height);
         self().move(self().left(), self().top(), self().width(), top + 3 * height);
         box.set_visible(true);
-        box.set_caption(entry);
-        box.set_value(value_of(checked_for(entry)));
+        box.set_caption(drive.entry());
+        box.set_value(value_of(checked_for(drive)));
         m_drive_boxes.push_back(&box);
+        m_drive_letters.push_back(drive.letter);
     }
 }
 
@@ -155,9 +157,9 @@ void ReportItemsForm::show_settings(common::Settings const& settings)
 void ReportItemsForm::take_choices(common::Settings& settings) const
 {
     std::string drives;
-    for (auto const* box : m_drive_boxes)
-        if (box->value() != 0 && !box->caption().empty())
-            drives += box->caption()[0];
+    for (std::size_t i = 0; i < m_drive_boxes.size(); ++i)
+        if (m_drive_boxes[i]->value() != 0)
+            drives += m_drive_letters[i];
     settings.monitored_drives = drives;
     settings.record_turn_off_times = m_turn_off.value() != 0;
     settings.ignore_temp_files = m_ignore_temp.value() != 0;

@@ -33,7 +33,7 @@ WaitWithCancelForm::WaitWithCancelForm()
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(2520, 2640, 1455, 495);
-    m_cancel.on_click = [] { common::press_done_only(); };
+    m_cancel.on_click = [this] { m_dialog.end_wait(); };
     set_cancel_button(&m_cancel);
 
     on_close_request = [](ui::CloseReason reason) {
@@ -46,7 +46,7 @@ WaitWithCancelForm::WaitWithCancelForm()
     };
     // A window closed under the wait (Windows ending, the task list) leaves
     // nothing to wait on: the wait ends as if cancelled.
-    on_closed = [] { common::press_done_only(); };
+    on_closed = [this] { m_dialog.end_wait(); };
 
     common::centre_window(*this);
 }

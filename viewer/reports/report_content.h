@@ -4,7 +4,7 @@
 // reports a change) and the list lines of each category. The report window
 // shows them, and so does the terminal report, so both give the same answer.
 
-#include "viewer/forms/report_categories.h"
+#include "viewer/reports/report_categories.h"
 #include "viewer/reports/change_lists.h"
 
 #include <array>

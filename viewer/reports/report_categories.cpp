@@ -1,4 +1,4 @@
-#include "viewer/forms/report_categories.h"
+#include "viewer/reports/report_categories.h"
 
 namespace viewer {
 
