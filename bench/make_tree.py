@@ -3,12 +3,15 @@
 
     make_tree.py ROOT SIZE STATE
 
-SIZE is small (~2,000 folders / 20,000 files), large (~30,000 / 300,000) or
-dense (2,000 / 200,000: many files, few folders). STATE is pristine or
+SIZE is small (~2,000 folders / 20,000 files), large (~30,000 / 300,000),
+huge (100,000 / 3,000,000), dense (2,000 / 200,000: many files, few folders)
+or wide (one folder of 1,000,000 files). STATE is pristine or
 mutated: the mutated tree differs from the pristine one in about 1% of its
 files and folders (files grown and touched, files removed and added, new
 folders with files, leaf folders removed). Going from one state to the other
 changes only what differs, so the tree can be switched back and forth.
+Files are sparse (their size is set, no data is written): the recorder reads
+only sizes and dates, and a huge tree then fits in a RAM disk.
 Names are in mixed letter case, unique without regard to case within a
 folder; about 5% of the files are hidden (their names begin with a dot).
 """
@@ -20,7 +23,9 @@ import sys
 SIZES = {
     "small": (2000, 20000),
     "large": (30000, 300000),
+    "huge": (100000, 3000000),
     "dense": (2000, 200000),
+    "wide": (1, 1000000),
 }
 BASE_TIME = 985680000  # 03/27/2001 08:00:00 UTC
 SYLLABLES = ["al", "be", "cor", "dun", "ex", "fi", "gra", "hol", "in", "jo", "ka", "lum", "mo", "nex",
@@ -87,9 +92,16 @@ def build_states(size):
         name = unique_name(rng, names[folder], lambda: file_name(rng))
         mutated_files[os.path.join(folder, name) if folder else name] = (rng.randint(0, 300), BASE_TIME + 86400 * 31)
     leaves = [f for f in folders[1:] if not children[f]]
-    for folder in rng.sample(leaves, min(len(leaves), len(folders) // 200)):  # leaf folders removed
-        mutated_folders.remove(folder)
-        for path in [p for p in mutated_files if os.path.dirname(p) == folder]:
+    removed_leaves = rng.sample(leaves, min(len(leaves), len(folders) // 200))
+    files_of = {folder: [] for folder in removed_leaves}
+    for path in mutated_files:
+        folder = os.path.dirname(path)
+        if folder in files_of:
+            files_of[folder].append(path)
+    gone = set(removed_leaves)
+    mutated_folders = [f for f in mutated_folders if f not in gone]  # leaf folders removed
+    for folder in removed_leaves:
+        for path in files_of[folder]:
             del mutated_files[path]
     for i in range(len(folders) // 200):  # new folders with three files each
         parent = rng.choice(folders)
@@ -123,7 +135,7 @@ def apply(root, wanted, other):
         except FileNotFoundError:
             pass
         with open(full, "wb") as out:
-            out.write(b"k" * size)
+            out.truncate(size)
         os.utime(full, (mtime, mtime))
 
 

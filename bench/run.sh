@@ -4,7 +4,11 @@
 # peer tools (mtree, aide), in one run, with a warm and with a cold cache, as
 # medians of several runs, and prints the ratios.
 #
-#   bench/run.sh [small|large|dense|all] [RUNS] [warm|cold|both]
+#   bench/run.sh [small|large|huge|dense|wide|all|scale] [RUNS] [warm|cold|both]
+#
+# Several sizes may be given in one quoted word ("large huge"); all is small,
+# large and dense, scale is small, large and huge. huge is 100,000 folders and
+# 3,000,000 files, wide one folder of 1,000,000 files (see make_tree.py).
 #
 # First run: ORNREC with no snapshot (walk + snapshot) against
 #   find -printf '%p\n%s\n%T@\n', fd -HI --changed-before 2100-01-01 (a stat per
@@ -24,20 +28,29 @@
 # skipped with a message. The default is both halves.
 #
 # BENCH_QUICK=1 leaves out mtree and AIDE (they take minutes on the large tree),
-# for a quick look at the recorder beside find, fd and bfs.
+# for a quick look at the recorder beside find, fd and bfs; on huge and wide
+# they are left out unless BENCH_QUICK=0.
+#
+# Each size prints the cost per entry (folders and files) of the recorder's
+# runs, its second run over its first, and its peak memory; with large and huge
+# in one invocation, the per-entry cost of huge over that of large.
 #
 # ORNREC is taken from $KORVANE_BUILD/bin (default build/bench, built here as
-# RelWithDebInfo when missing). Work files go to bench/work/.
+# RelWithDebInfo when missing). Work files go to $BENCH_WORK (default
+# bench/work/); the huge tree takes about 3.1 million inodes, so give it a
+# fast local disk or a RAM disk with room (BENCH_WORK=/dev/shm/korvane-bench
+# when its inode limit allows).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$(dirname "$here")"
 sizes="${1:-small}"
 [ "$sizes" = all ] && sizes="small large dense"
+[ "$sizes" = scale ] && sizes="small large huge"
 runs="${2:-5}"
 caches="${3:-both}"
 [ "$caches" = both ] && caches="warm cold"
 build="${KORVANE_BUILD:-$source_dir/build/bench}"
-work="$here/work"
+work="${BENCH_WORK:-$here/work}"
 mkdir -p "$work"
 
 if [ ! -x "$build/bin/ORNREC" ]; then
@@ -102,6 +115,8 @@ pristine_snapshot() { cp "$work/$size/snapshot.pristine" "$ornex/Snapshot.dat"; 
 
 bench_size() {
   size="$1"
+  quick="${BENCH_QUICK:-}"
+  [ -z "$quick" ] && case "$size" in huge|wide) quick=1 ;; *) quick=0 ;; esac
   prefix="$work/$size/machine"
   c="$prefix/drive_c" ornex="$prefix/drive_c/ORNEX"
   local peers="$work/$size/peers"
@@ -122,6 +137,7 @@ SizeTime = s+m
 $c SizeTime
 CONF
   python3 "$here/make_tree.py" "$c/data" "$size" pristine
+  echo "entries $(find "$c" -mindepth 1 | wc -l)" >> "$results"
   echo "cores $(nproc) workers $(workers_for "$(nproc)") workers_2cores $(workers_for 2)" >> "$results"
 
   for cache in $caches; do
@@ -132,7 +148,7 @@ CONF
     for ((i = 0; i < runs; i++)); do
       measure_walkers first
       measure_recorders first no_snapshot
-      [ "${BENCH_QUICK:-0}" = 1 ] && continue
+      [ "$quick" = 1 ] && continue
       measure "mtree.create" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.pristine.mtree'"
       rm -f "$peers/aide.db" "$peers/aide.db.new"
       measure "aide.init" aide --init -c "$peers/aide.conf"
@@ -152,7 +168,7 @@ CONF
     for ((i = 0; i < runs; i++)); do
       measure_walkers second
       measure_recorders second pristine_snapshot
-      [ "${BENCH_QUICK:-0}" = 1 ] && continue
+      [ "$quick" = 1 ] && continue
       measure "mtree.verify" mtree -f "$peers/tree.pristine.mtree" -p "$c"
       measure "mtree.create2" sh -c "mtree -c -k size,time -p '$c' > '$peers/tree.mutated.mtree'"
       cp "$peers/aide.db.pristine" "$peers/aide.db"; rm -f "$peers/aide.db.new"
@@ -162,12 +178,12 @@ CONF
   done
   python3 "$here/make_tree.py" "$c/data" "$size" pristine >/dev/null
 
-  python3 - "$results" "$size" "$cold_caches" "$caches" <<'PY'
+  python3 - "$results" "$size" "$cold_caches" "$caches" "$work/per_entry.txt" <<'PY'
 import statistics, sys
 rows, extra = {}, {}
 for line in open(sys.argv[1]):
     parts = line.split()
-    if len(parts) == 2 or parts[0] == "cores":
+    if len(parts) == 2 or parts[0] in ("cores", "entries"):
         extra[parts[0]] = " ".join(parts[1:])
         continue
     rows.setdefault(parts[0], []).append((float(parts[1]), float(parts[2]), int(parts[3])))
@@ -198,11 +214,40 @@ for cache in ("warm", "cold"):
             text = "  ".join(f"/{name} {ratio(label, [f'{cache}.{p}' for p in parts]):.2f}"
                              for name, parts in peers[phase] if all(f"{cache}.{p}" in rows for p in parts))
             print(f"  {cache} {phase:6} {variant:17} {text}")
+entries = int(extra["entries"])
+print(f"per entry ({entries} entries on the drive, wall, recorder as it starts):")
+with open(sys.argv[5], "a") as per_entry:
+    for cache in ("warm", "cold"):
+        first, second = f"{cache}.recorder.first", f"{cache}.recorder.second"
+        if first not in rows or second not in rows:
+            continue
+        first_ns, second_ns = med(first) / entries * 1e9, med(second) / entries * 1e9
+        print(f"  {cache} first {first_ns:.0f} ns  second {second_ns:.0f} ns  "
+              f"second/first {med(second) / med(first):.2f}  "
+              f"peak MB first {peak(first):.1f} second {peak(second):.1f}")
+        per_entry.write(f"{sys.argv[2]} {cache} {first_ns:.1f} {second_ns:.1f}\n")
 print(f"unchanged tree: report lines {extra.get('unchanged.report_lines')} (1 = the run header alone); "
       f"changed tree: report lines {extra.get('changed.report_lines')}")
 PY
 }
 
+rm -f "$work/per_entry.txt"
 for size in $sizes; do
   bench_size "$size"
 done
+
+# The growth of the cost per entry from the large tree to the huge one.
+if [[ " $sizes " == *" large "* && " $sizes " == *" huge "* ]]; then
+  python3 - "$work/per_entry.txt" <<'PY'
+import sys
+cost = {}
+for line in open(sys.argv[1]):
+    size, cache, first, second = line.split()
+    cost[(size, cache)] = (float(first), float(second))
+print("\n== per-entry cost, huge / large ==")
+for cache in ("warm", "cold"):
+    if ("large", cache) in cost and ("huge", cache) in cost:
+        (lf, ls), (hf, hs) = cost[("large", cache)], cost[("huge", cache)]
+        print(f"  {cache} first {hf / lf:.2f}  second {hs / ls:.2f}")
+PY
+fi

@@ -6,6 +6,18 @@ install(TARGETS ORNREC ORNEX ORNUNI RUNTIME DESTINATION lib/korvane)
 install(TARGETS ORNSETUP korvane-machine korvane-report RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/viewer/ORNEX.txt DESTINATION share/korvane)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/korvane)
+install(FILES ${PROJECT_SOURCE_DIR}/setup/korvane.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# The copyright file, and the changelog compressed as Debian keeps it, with
+# the version of this build.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION share/doc/korvane)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/debian/changelog > ${CMAKE_BINARY_DIR}/debian/changelog.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog VERBATIM)
+add_custom_target(korvane_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION share/doc/korvane)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides DESTINATION share/lintian/overrides RENAME korvane)
 
 # A manual page for each host tool, compressed as Debian keeps them.
 set(man_pages ${PROJECT_SOURCE_DIR}/tools/korvane-report.1 ${PROJECT_SOURCE_DIR}/tools/korvane-machine.1
@@ -29,8 +41,14 @@ set(CPACK_PACKAGE_VENDOR Korvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Korvane maintainers <maintainers@korvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record of the changes made to a computer's disks")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "At every log-on its recorder compares the monitored drives of a Korvane machine with the\nsnapshot of the previous log-on and logs the folders and files added and removed, the files\nwhose size or date changed and the changes of the start-up configuration files. Its viewer\nshows the changes of a span of runs, backs new files up, prints lists and can be locked with\na password; korvane-report reads the same record from a terminal.")
+# The extended description, one line of at most 80 characters each.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "At every log-on its recorder compares the monitored drives of a Korvane\n"
+  "machine with the snapshot of the previous log-on and logs the folders and\n"
+  "files added and removed, the files whose size or date changed and the\n"
+  "changes of the start-up configuration files. Its viewer shows the changes\n"
+  "of a span of runs, backs new files up, prints lists and can be locked with\n"
+  "a password; korvane-report reads the same record from a terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)

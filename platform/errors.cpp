@@ -7,6 +7,7 @@ namespace platform {
 std::string_view error_description(int number)
 {
     switch (number) {
+    case kUserInterrupt: return "User interrupt occurred";
     case kBadFileNameOrNumber: return "Bad file name or number";
     case kFileNotFound: return "File not found";
     case kFileAlreadyOpen: return "File already open";

@@ -9,6 +9,7 @@
 namespace platform {
 
 enum ErrorNumber : int {
+    kUserInterrupt = 18,
     kBadFileNameOrNumber = 52,
     kFileNotFound = 53,
     kFileAlreadyOpen = 55,

@@ -174,25 +174,31 @@ korvane::Result<void> write_host_autostart_entry(fs::path const& prefix, fs::pat
     auto text = desktop_entry_text({ { "Type", "Application" },
                                      { "Name", "Korvane Recorder" },
                                      { "Comment", "Records the changes made to the disks since the last log-in" },
+                                     { "TryExec", fs::absolute(tool).string() },
                                      { "Exec", env_exec(prefix, tool, "logon") },
                                      { "X-GNOME-Autostart-enabled", "true" },
                                      { "NoDisplay", "true" } });
     return write_text_file(host_autostart_entry_path(prefix), text);
 }
 
-korvane::Result<void> write_host_menu_entry(fs::path const& prefix, fs::path const& tool, std::string_view shortcut_target)
+korvane::Result<void> write_host_menu_entry(fs::path const& prefix, fs::path const& tool, std::string_view shortcut_target,
+                                            std::string const& icon)
 {
     // Forward slashes keep the Windows path free of the escapes a desktop entry needs for backslashes.
     std::string target(shortcut_target);
     for (char& c : target)
         if (c == '\\')
             c = '/';
-    auto text = desktop_entry_text({ { "Type", "Application" },
-                                     { "Name", "Korvane" },
-                                     { "Comment", "See what changed on your disks" },
-                                     { "Categories", "System;Monitor;" },
-                                     { "Exec", env_exec(prefix, tool, "run " + exec_quoted(target)) },
-                                     { "Terminal", "false" } });
+    EntryKeys keys { { "Type", "Application" },
+                     { "Name", "Korvane" },
+                     { "Comment", "See what changed on your disks" },
+                     { "Categories", "System;Monitor;" },
+                     { "TryExec", fs::absolute(tool).string() },
+                     { "Exec", env_exec(prefix, tool, "run " + exec_quoted(target)) },
+                     { "Terminal", "false" } };
+    if (!icon.empty())
+        keys.push_back({ "Icon", icon });
+    auto text = desktop_entry_text(keys);
     return write_text_file(host_menu_entry_path(prefix), text);
 }
 

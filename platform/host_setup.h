@@ -26,14 +26,17 @@ bool host_file_exists(std::filesystem::path const& host_path);
 
 // The desktop entries for a machine: an autostart entry that runs
 // `TOOL logon` at log-in, and a menu entry "Korvane" that runs the shortcut's
-// target through `TOOL run`. Both name their machine's prefix.
+// target through `TOOL run`, shown with `icon` (a name of the icon theme or
+// an icon file; none when empty). Both name their machine's prefix, and both
+// try TOOL first, so that a desktop hides them once the tool is removed.
 std::filesystem::path host_autostart_entry_path(std::filesystem::path const& prefix);
 std::filesystem::path host_menu_entry_path(std::filesystem::path const& prefix);
 [[nodiscard]] korvane::Result<void> write_host_autostart_entry(std::filesystem::path const& prefix,
                                                                std::filesystem::path const& tool);
 [[nodiscard]] korvane::Result<void> write_host_menu_entry(std::filesystem::path const& prefix,
                                                           std::filesystem::path const& tool,
-                                                          std::string_view shortcut_target);
+                                                          std::string_view shortcut_target,
+                                                          std::string const& icon = {});
 // Removes the menu entry of the machine, if any.
 void remove_host_menu_entry(std::filesystem::path const& prefix);
 // Removes the autostart entry of the machine, if any.

@@ -438,6 +438,19 @@ Machine const& machine()
     return *current.machine;
 }
 
+bool machine_is_made(Machine const& machine)
+{
+    std::error_code error;
+    auto drive_c = machine.drive('c');
+    return fs::is_directory(machine.prefix(), error) && drive_c && fs::is_directory(drive_c->root, error);
+}
+
+std::string no_machine_text(Machine const& machine)
+{
+    return "there is no machine at " + machine.prefix().string()
+        + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)";
+}
+
 void set_machine(Machine replacement)
 {
     auto& current = process_machine();

@@ -59,6 +59,13 @@ private:
     JournalRecords m_journal_records = JournalRecords::All;
 };
 
+// Whether the machine has been made: its prefix is a folder and drive C has
+// a root folder. A host tool has nothing to work on otherwise.
+bool machine_is_made(Machine const&);
+// What a host tool says when the machine has not been made, with the way to
+// make one: "there is no machine at PREFIX (make one with ORNSETUP, ...)".
+std::string no_machine_text(Machine const&);
+
 // The process's machine, loaded from the default prefix on first use. Safe
 // to call from any thread; the machine stays until set_machine or
 // unload_machine, which must not run while other threads use it.

@@ -108,4 +108,23 @@ bool less_ignoring_case(std::string_view a, std::string_view b)
     return a < b;
 }
 
+std::string escape_control_bytes(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 0x7F) {
+            escaped += '<';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 15];
+            escaped += '>';
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 } // namespace platform

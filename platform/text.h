@@ -18,4 +18,8 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view needle, s
 // Ascending order without regard to letter case (ties broken by bytes).
 bool less_ignoring_case(std::string_view a, std::string_view b);
 
+// `text` with every byte that would act on a terminal or break a line
+// (control characters, 0x7F) written as <XX> in hexadecimal capitals.
+std::string escape_control_bytes(std::string_view text);
+
 } // namespace platform

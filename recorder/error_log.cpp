@@ -2,6 +2,7 @@
 
 #include "common/program_files.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "platform/errors.h"
 
 namespace recorder {
@@ -26,20 +27,8 @@ std::string describe(korvane::Error const& error)
 
 korvane::Error name_left_out(std::string_view folder, std::string_view name)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string path(folder);
-    for (char c : name) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 0x7F) {
-            path += '<';
-            path += kHex[byte >> 4];
-            path += kHex[byte & 15];
-            path += '>';
-        } else {
-            path += c;
-        }
-    }
-    return korvane::Error { platform::kBadFileNameOrNumber, "Name left out of the listing", std::move(path), "Korvane" };
+    return korvane::Error { platform::kBadFileNameOrNumber, "Name left out of the listing",
+                            std::string(folder) + platform::escape_control_bytes(name), "Korvane" };
 }
 
 void append_error_log(RecorderState const& state, korvane::Error const& error)

@@ -84,10 +84,15 @@ bool install_file(fs::path const& source, std::string const& destination, std::o
 
 } // namespace
 
+namespace {
+constexpr char kIconName[] = "korvane";
+constexpr char kIconFileName[] = "korvane.svg";
+} // namespace
+
 InstallSources find_install_sources()
 {
     auto own_folder = platform::own_program_file().parent_path();
-    InstallSources sources { own_folder, own_folder / common::kInstructionFileName, own_folder / "korvane-machine" };
+    InstallSources sources { own_folder, own_folder / common::kInstructionFileName, own_folder / "korvane-machine", {} };
     // An installed tree keeps the programs in lib/korvane and the text in share/korvane;
     // korvane-machine stands beside the setup (on the PATH).
     if (!platform::host_file_exists(own_folder / "ORNEX")
@@ -95,6 +100,13 @@ InstallSources find_install_sources()
         sources.programs = own_folder.parent_path() / "lib" / "korvane";
     if (!platform::host_file_exists(sources.instruction_file))
         sources.instruction_file = own_folder.parent_path() / "share" / "korvane" / common::kInstructionFileName;
+    // The icon beside the programs of a build tree, or the one an installation
+    // put into the icon theme, where a desktop finds it by name.
+    if (platform::host_file_exists(own_folder / kIconFileName))
+        sources.menu_icon = (own_folder / kIconFileName).string();
+    else if (platform::host_file_exists(own_folder.parent_path() / "share" / "icons" / "hicolor" / "scalable" / "apps"
+                                        / kIconFileName))
+        sources.menu_icon = kIconName;
     return sources;
 }
 
@@ -154,7 +166,7 @@ int install(InstallSources const& sources, std::ostream& out, std::ostream& err)
         err << "ORNSETUP: no autostart entry: " << entry.error().description << "\n";
     else
         out << "autostart entry " << platform::host_autostart_entry_path(prefix).string() << "\n";
-    if (auto entry = platform::write_host_menu_entry(prefix, tool, target); !entry)
+    if (auto entry = platform::write_host_menu_entry(prefix, tool, target, sources.menu_icon); !entry)
         err << "ORNSETUP: no menu entry: " << entry.error().description << "\n";
     else
         out << "menu entry " << platform::host_menu_entry_path(prefix).string() << "\n";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 namespace setup {
 
@@ -12,6 +13,7 @@ struct InstallSources {
     std::filesystem::path programs;         // folder holding ORNREC, ORNEX, ORNUNI
     std::filesystem::path instruction_file; // ORNEX.txt
     std::filesystem::path machine_tool;     // korvane-machine, which the host's autostart and menu entries run
+    std::string menu_icon;                  // the menu entry's icon: the theme's "korvane" when installed, else a file
 };
 
 // Where the built programs and the instruction file lie, seen from the

@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/windows_path.h"
 
+#include <optional>
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -37,6 +38,23 @@ std::string usage()
            "       korvane-machine watch [--note TEXT] [--format text|json] -- COMMAND [ARGS...]\n";
 }
 
+// The process of a program of that name that runs already, if any.
+std::optional<platform::RunningProgram> running_program_named(std::string const& name)
+{
+    for (auto const& program : platform::running_programs())
+        if (program.name == name)
+            return program;
+    return std::nullopt;
+}
+
+bool still_runs(platform::RunningProgram const& program)
+{
+    for (auto const& running : platform::running_programs())
+        if (running.pid == program.pid)
+            return true;
+    return false;
+}
+
 // A log-on during a watch would record a run in the middle of the watched
 // command: it waits until the watch has ended, and holds the machine while it
 // starts the programs, so that no watch begins meanwhile.
@@ -59,19 +77,33 @@ platform::FolderLock wait_for_watch_to_end(std::ostream& err)
 int logon(std::ostream& out, std::ostream& err)
 {
     auto no_watch = wait_for_watch_to_end(err);
+    int status = 0;
     std::vector<platform::RunningProgram> started;
+    // Started while one of the same name runs: such a program (a second
+    // recorder) may refuse to run, which is told once the programs settle.
+    struct SecondStart {
+        std::string target;
+        platform::RunningProgram program;
+        platform::RunningProgram first;
+    };
+    std::vector<SecondStart> second_starts;
     for (auto const& entry : startup_programs()) {
         auto host = platform::resolve(entry.windows_path);
         if (!host || !host->exists) {
             err << "korvane-machine: " << entry.windows_path << ": not found\n";
             continue;
         }
+        auto running = running_program_named(entry.name);
         auto program = platform::start_program(host->path, entry.name);
         if (!program) {
             err << "korvane-machine: " << entry.windows_path << ": " << program.error().description << "\n";
+            status = 1;
             continue;
         }
-        out << "started " << entry.windows_path << "\n";
+        if (running)
+            second_starts.push_back({ entry.windows_path, *program, *running });
+        else
+            out << "started " << entry.windows_path << "\n";
         started.push_back(*program);
         // The session may end while the programs settle.
         platform::forward_close_requests_to(started);
@@ -80,7 +112,16 @@ int logon(std::ostream& out, std::ostream& err)
     for (auto const& program : started)
         if (!platform::wait_until_idle(program, kSettleMilliseconds))
             err << "korvane-machine: " << program.name << " is still busy\n";
-    return 0;
+    for (auto const& second : second_starts) {
+        if (still_runs(second.program)) {
+            out << "started " << second.target << " (a second " << second.program.name << ")\n";
+            continue;
+        }
+        err << "korvane-machine: " << second.target << " did not stay: " << second.first.name
+            << " is already running (process " << second.first.pid << ")\n";
+        status = 1;
+    }
+    return status;
 }
 
 int shutdown(std::ostream& out, std::ostream& err)
@@ -180,6 +221,12 @@ int run_machine_tool(std::vector<std::string> const& arguments, std::ostream& ou
         return 2;
     }
     auto const& command = arguments[0];
+    bool const known = (arguments.size() == 1 && (command == "logon" || command == "shutdown" || command == "drives"))
+        || (arguments.size() == 2 && (command == "close" || command == "run")) || command == "watch";
+    if (known && !platform::machine_is_made(platform::machine())) {
+        err << "korvane-machine: " << platform::no_machine_text(platform::machine()) << "\n";
+        return 2;
+    }
     if (command == "logon" && arguments.size() == 1)
         return logon(out, err);
     if (command == "shutdown" && arguments.size() == 1)

@@ -25,7 +25,9 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/ORNSETUP ./usr/bin/korvane-machine ./usr/bin/korvane-report \
             ./usr/lib/korvane/ORNREC ./usr/lib/korvane/ORNEX ./usr/lib/korvane/ORNUNI \
             ./usr/share/korvane/ORNEX.txt ./usr/share/man/man1/ORNSETUP.1.gz \
-            ./usr/share/man/man1/korvane-machine.1.gz ./usr/share/man/man1/korvane-report.1.gz; do
+            ./usr/share/man/man1/korvane-machine.1.gz ./usr/share/man/man1/korvane-report.1.gz \
+            ./usr/share/doc/korvane/copyright ./usr/share/doc/korvane/changelog.gz \
+            ./usr/share/icons/hicolor/scalable/apps/korvane.svg; do
   grep -qx -- "$path" <<<"$contents" || fail "$path is not in the package"
 done
 # Nothing of the build's tests, benchmarks or fuzz targets.
@@ -36,6 +38,26 @@ if grep -E '_tests$|_fuzz$|bench' <<<"$contents"; then fail "test programs in th
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libsodium23 libglib2.0-0 libstdc++6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+# Lintian, as a distribution checks a package: no error, no warning, and the
+# programs built hardened (the hardening tags are only informational).
+if command -v lintian >/dev/null; then
+  lintian --display-info --color never "$deb" 2>&1 | grep -v '^running with root privileges' >"$work/lintian.txt" || true
+  cat "$work/lintian.txt"
+  # A sanitizer build is checked for errors and warnings only: its programs are
+  # built for the sanitizers, not as the package ships them.
+  refused='^[EW]: |hardening-no-'
+  if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then refused='^[EW]: '; fi
+  if grep -E "$refused" "$work/lintian.txt"; then fail "lintian"; fi
+else
+  echo "lintian is missing: the package is not checked by it (install lintian)"
+fi
+# The hardening as the binaries carry it: every symbol bound at start.
+for program in usr/bin/ORNSETUP usr/bin/korvane-machine usr/bin/korvane-report \
+               usr/lib/korvane/ORNREC usr/lib/korvane/ORNEX usr/lib/korvane/ORNUNI; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$program" >"$work/program"
+  readelf -d "$work/program" | grep -q 'FLAGS.*NOW' || fail "$program is not bound at start"
 done
 
 # The programs as installed, from an unpacked copy.
@@ -51,6 +73,12 @@ unset DISPLAY WAYLAND_DISPLAY
 "$usr/bin/ORNSETUP" >"$work/setup.log" 2>&1 || { cat "$work/setup.log"; fail "ORNSETUP"; }
 cmp -s "$usr/lib/korvane/ORNEX" "$KORVANE_PREFIX/drive_c/ORNEX/ORNEX.exe" || fail "the viewer is not the package's"
 grep -q "^Exec=.*$usr/bin/korvane-machine\" logon" "$XDG_CONFIG_HOME"/autostart/*.desktop || fail "autostart entry"
+# Both entries try the tool first, so that a desktop hides them once the package
+# is removed, and the menu entry shows the icon the package puts into the theme.
+for entry in "$XDG_CONFIG_HOME"/autostart/*.desktop "$XDG_DATA_HOME"/applications/*.desktop; do
+  grep -qx "TryExec=$usr/bin/korvane-machine" "$entry" || { cat "$entry"; fail "no TryExec in $entry"; }
+done
+grep -qx "Icon=korvane" "$XDG_DATA_HOME"/applications/*.desktop || fail "menu entry icon"
 status=0
 "$usr/bin/korvane-report" show >"$work/report.txt" 2>&1 || status=$?
 # No snapshot yet: the live report has nothing to compare with.

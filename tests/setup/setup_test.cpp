@@ -53,6 +53,14 @@ TEST(Setup, InstallsIntoAnEmptyPrefix)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("korvane-machine\" logon"), std::string::npos) << text;
     EXPECT_NE(text.find(machine.prefix().string()), std::string::npos) << text;
+
+    // Run from the build tree, the menu entry shows the icon that lies beside the programs.
+    auto icon = testing_support::program_path("korvane.svg");
+    EXPECT_TRUE(std::filesystem::exists(icon));
+    auto menu = std::filesystem::directory_iterator(machine.prefix() / "host-data" / "applications")->path();
+    std::ifstream menu_in(menu);
+    std::string menu_text((std::istreambuf_iterator<char>(menu_in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(menu_text.find("\nIcon=" + icon.string() + "\n"), std::string::npos) << menu_text;
 }
 
 TEST(Setup, KeepsTheDataOfAnExistingInstall)
@@ -96,6 +104,36 @@ TEST(MachineTool, LogonAndShutdownRecordATurnOffTime)
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report.front().substr(0, 1), "*");
     EXPECT_EQ(report.back(), snapshot.back());
+}
+
+TEST(MachineTool, SaysWhatHappenedWithAStatusThatTells)
+{
+    MachineFixture machine;
+    auto nowhere = machine.prefix() / "none";
+    auto env = host_env(machine);
+    env["KORVANE_PREFIX"] = nowhere.string();
+    for (auto const& arguments : std::vector<std::vector<std::string>> {
+             { "logon" }, { "shutdown" }, { "drives" }, { "close", "ORNREC" }, { "run", "C:\\ORNEX\\ORNEX.exe" } }) {
+        SCOPED_TRACE(arguments.front());
+        auto result = machine.run_command("korvane-machine", arguments, env);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.output, "korvane-machine: there is no machine at " + nowhere.string()
+                                     + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere)) << "a missing machine was made";
+
+    ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
+    auto first = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("started C:\\WINDOWS\\Start Menu\\Programs\\StartUp\\ORNREC.exe"),
+              std::string::npos) << first.output;
+    // The second recorder refuses while the first one runs.
+    auto second = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_EQ(second.output.find("started"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("ORNREC.exe did not stay: ORNREC is already running (process "), std::string::npos)
+        << second.output;
+    EXPECT_EQ(machine.run_command("korvane-machine", { "shutdown" }, host_env(machine)).status, 0);
 }
 
 // The machine tool started as the first program of a host session of its

@@ -30,7 +30,7 @@ public:
             return;
         }
         if (seteuid(kNobody) != 0) {
-            (void)setegid(0);
+            (void)!setegid(0);
             m_why_not = "cannot take nobody's user id";
             return;
         }
@@ -39,8 +39,8 @@ public:
     ~OrdinaryUser()
     {
         if (m_switched) {
-            (void)seteuid(0);
-            (void)setegid(0);
+            (void)!seteuid(0);
+            (void)!setegid(0);
         }
     }
     OrdinaryUser(OrdinaryUser const&) = delete;

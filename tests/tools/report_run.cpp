@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -28,7 +30,8 @@ std::string read_all(fs::path const& path)
 } // namespace
 
 ToolRun run_tool(testing_support::MachineFixture const& machine, std::string const& program,
-                 std::vector<std::string> const& arguments, std::optional<std::string> const& input)
+                 std::vector<std::string> const& arguments, std::optional<std::string> const& input,
+                 ToolOutput output, std::optional<std::filesystem::path> const& prefix)
 {
     static std::atomic<int> counter { 0 };
     int n = counter++;
@@ -44,19 +47,42 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A pipe whose reading end is closed before the tool starts: nobody ever reads.
+    int closed_pipe[2] = { -1, -1 };
+    if (output == ToolOutput::ClosedPipe) {
+        if (pipe(closed_pipe) != 0)
+            return {};
+        close(closed_pipe[0]);
+    }
+    if (output == ToolOutput::FullDisk)
+        out_path = "/dev/full";
+
     pid_t pid = fork();
     if (pid == 0) {
         setsid(); // no controlling terminal
-        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+        // A test acting as an ordinary user runs the tool wholly as that user
+        // (a program whose user ids differ runs in the sanitizers' secure mode).
+        if (geteuid() != getuid() && (setresgid(getegid(), getegid(), getegid()) != 0
+                                      || setresuid(geteuid(), geteuid(), geteuid()) != 0))
+            _exit(126);
+        setenv("KORVANE_PREFIX", prefix.value_or(machine.prefix()).c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("KORVANE_UI");
         if (!freopen(input ? in_path.c_str() : "/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout)
             || !freopen(err_path.c_str(), "w", stderr))
             _exit(126);
+        if (output == ToolOutput::ClosedPipe) {
+            std::signal(SIGPIPE, SIG_IGN);
+            if (dup2(closed_pipe[1], 1) < 0)
+                _exit(126);
+            close(closed_pipe[1]);
+        }
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    if (output == ToolOutput::ClosedPipe)
+        close(closed_pipe[1]);
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -67,6 +93,66 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+             output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
+}
+
+ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std::string const& program,
+                             std::vector<std::string> const& arguments, std::string const& prompt,
+                             std::string const& keys)
+{
+    static std::atomic<int> counter { 0 };
+    auto base = machine.prefix() / ("terminal-" + std::to_string(counter++));
+    auto out_path = base.string() + ".out", err_path = base.string() + ".err";
+    auto exe = testing_support::program_path(program);
+    std::vector<std::string> argv_text { exe.string() };
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("KORVANE_UI");
+        for (int number : { SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE })
+            std::signal(number, SIG_DFL);
+        if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr))
+            _exit(126);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return {};
+    std::string shown;
+    char buffer[256];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (shown.find(prompt) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready { master, POLLIN, 0 };
+        if (::poll(&ready, 1, 1000) <= 0)
+            continue;
+        auto got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    [[maybe_unused]] auto typed = ::write(master, keys.data(), keys.size());
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        pollfd ready { master, POLLIN, 0 };
+        if (::poll(&ready, 1, 2) > 0 && ::read(master, buffer, sizeof buffer) <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::close(master);
     return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out_path), read_all(err_path) };
 }
 

@@ -6,11 +6,16 @@
 #include "tests/tools/report_run.h"
 #include "tests/viewer/log_reading.h"
 #include "common/markers.h"
+#include "tests/support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -421,6 +426,132 @@ TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
     }
 }
 
+TEST(ReportTool, WritesTheControlBytesOfADamagedReportEscaped)
+{
+    MachineFixture machine;
+    machine.write_default_settings();
+    machine.write("ORNEX/Report.dat",
+                  crlf({ "*12-01-2026 @ 08:00:00", "Dc:\\DATA\\\x1b]0;owned\x07.txt", "Ec:\\DATA\\\x1b[2Jgone\x7f.txt",
+                         "~12-01-2026 @ 17:00:00\x1b[2J" }));
+    auto has_control_bytes = [](std::string const& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 0x7F;
+        });
+    };
+    auto show = run_report(machine, { "show" });
+    EXPECT_EQ(show.status, 1) << show.err;
+    EXPECT_FALSE(has_control_bytes(show.out)) << show.out;
+    auto report = parse_text_report(show.out);
+    ASSERT_NE(report.list("New files (asterisk at left of file name indicates file is in new directory)"), nullptr) << show.out;
+    EXPECT_EQ(*report.list("New files (asterisk at left of file name indicates file is in new directory)"), Lines { "c:\\DATA\\<1B>]0;owned<07>.txt" });
+
+    auto runs = run_report(machine, { "runs" });
+    EXPECT_EQ(runs.status, 0) << runs.err;
+    EXPECT_FALSE(has_control_bytes(runs.out)) << runs.out;
+    EXPECT_NE(runs.out.find("  Ended: 12-01-2026 @ 17:00:00<1B>[2J\n"), std::string::npos) << runs.out;
+
+    // JSON keeps the bytes of the record, escaped as JSON escapes them.
+    auto json = run_report(machine, { "--format", "json", "show" });
+    EXPECT_FALSE(has_control_bytes(json.out)) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["deleted_files"][0], "c:\\DATA\\\x1b[2Jgone\x7f.txt");
+}
+
+TEST(ReportTool, StatesAFileItCannotReadAsOneErrorWithItsHostPath)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    std::string const report_place = " (c:\\ORNEX\\Report.dat, " + machine.host("ORNEX/Report.dat").string() + ")\n";
+    std::string random_bytes;
+    std::mt19937 bytes(20);
+    for (int i = 0; i < 4096; ++i)
+        random_bytes += static_cast<char>(bytes() & 0xFF);
+    struct Case {
+        char const* name;
+        std::function<void()> damage;
+        Lines arguments;
+        std::string error;
+    };
+    Case const cases[] = {
+        { "a report that is a folder", [&] { machine.remove("ORNEX/Report.dat"); machine.make_folder("ORNEX/Report.dat"); },
+          { "show" }, "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+        { "the runs of a report that is a folder", [] {}, { "runs" },
+          "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+        { "a report of random bytes",
+          [&] { machine.remove("ORNEX/Report.dat"); machine.write("ORNEX/Report.dat", random_bytes); }, { "show" },
+          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+              + report_place },
+        { "the runs of a report of random bytes", [] {}, { "runs" },
+          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+              + report_place },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        auto run = run_report(machine, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.out, "");
+    }
+
+    auto nowhere = tools_tests::run_tool(machine, "korvane-report", { "show" }, std::nullopt,
+                                         tools_tests::ToolOutput::File, machine.prefix() / "none");
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.err, "korvane-report: cannot find the machine: there is no machine at "
+                               + (machine.prefix() / "none").string()
+                               + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+}
+
+TEST(ReportTool, StatesAnUnreadableSnapshotAsOneError)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    machine.remove("ORNEX/Report.dat");
+    std::filesystem::permissions(machine.host("ORNEX/Snapshot.dat"), std::filesystem::perms::none);
+    testing_support::OrdinaryUser user(machine.prefix());
+    if (!user.active())
+        GTEST_SKIP() << user.why_not();
+    std::string const error = "korvane-report: cannot read the snapshot: Permission denied (c:\\ORNEX\\snapshot.dat, "
+        + machine.host("ORNEX/Snapshot.dat").string() + ")\n";
+    for (auto const& arguments : { Lines { "show" }, Lines { "show", "--live" }, Lines { "runs" } }) {
+        SCOPED_TRACE(arguments.front() + " " + arguments.back());
+        auto run = run_report(machine, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, error);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
+{
+    MachineFixture machine;
+    write_three_runs(machine);
+    using tools_tests::ToolOutput;
+    struct Case {
+        char const* name;
+        char const* program;
+        Lines arguments;
+        ToolOutput output;
+        std::string error;
+    };
+    std::string const full = "cannot write to standard output: No space left on device\n";
+    std::string const gone = "cannot write to standard output: Broken pipe\n";
+    Case const cases[] = {
+        { "the report to a full disk", "korvane-report", { "show" }, ToolOutput::FullDisk, "korvane-report: " + full },
+        { "the runs to a full disk", "korvane-report", { "runs" }, ToolOutput::FullDisk, "korvane-report: " + full },
+        { "JSON to a pipe nobody reads", "korvane-report", { "--format", "json", "show" }, ToolOutput::ClosedPipe,
+          "korvane-report: " + gone },
+        { "the drive map to a full disk", "korvane-machine", { "drives" }, ToolOutput::FullDisk, "korvane-machine: " + full },
+        { "the drive map to a pipe nobody reads", "korvane-machine", { "drives" }, ToolOutput::ClosedPipe,
+          "korvane-machine: " + gone },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = tools_tests::run_tool(machine, c.program, c.arguments, std::nullopt, c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.error);
+    }
+}
+
 TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
 {
     MachineFixture machine;
@@ -455,7 +586,12 @@ TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
     auto run = run_report(machine, { "runs" });
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
-                       "monitor system.\n");
+                       "monitor system. (c:\\ORNEX\\ORNEX.ini, " + machine.host("ORNEX/ORNEX.ini").string() + ")\n");
+    machine.remove("ORNEX");
+    run = run_report(machine, { "runs" });
+    EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
+                       "monitor system. (Korvane is not installed in the machine at " + machine.prefix().string()
+                       + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine)\n");
 }
 
 TEST(ReportTool, HoldsTheViewersPassword)
@@ -490,6 +626,27 @@ TEST(ReportTool, HoldsTheViewersPassword)
             EXPECT_EQ(run.out, ""); // nothing of the record without the password
         else
             EXPECT_NE(run.out, "");
+    }
+
+    // Asked on the terminal.
+    struct Typed {
+        char const* name;
+        std::string keys;
+        int status;
+        std::string error;
+    };
+    Typed const typed[] = {
+        { "the password", "sECRET\r", 1, "" },
+        { "Ctrl-C ends as an interrupted program does", "Sec\x03", 130, "" },
+        { "Ctrl-D is no password", "\x04", 2,
+          "korvane-report: cannot ask for the password: the input ended before the answer was typed\n" },
+    };
+    for (auto const& c : typed) {
+        SCOPED_TRACE(c.name);
+        auto run = tools_tests::run_tool_on_terminal(machine, "korvane-report", { "show" }, "Input Password: ", c.keys);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(run.out.empty(), c.status != 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/report/report_output.h"
 
+#include "platform/text.h"
 #include "tools/report/json_text.h"
 #include "viewer/reports/listed_file.h"
 #include "viewer/reports/report_content.h"
@@ -14,6 +15,13 @@ namespace {
 using viewer::SizeOnly;
 
 constexpr char kIndent[] = "  ";
+
+// Texts of the record as text output gives them: a damaged record's control
+// bytes must not act on the terminal, so they are written as <XX>.
+std::string shown_text(std::string_view text)
+{
+    return platform::escape_control_bytes(text);
+}
 
 // JSON names of the summary rows and of the category lists, by row number.
 constexpr char const* kSummaryNames[viewer::kReportCategories.size()] = {
@@ -53,9 +61,9 @@ void write_run_notes_text(ShownReport const& shown, std::ostream& out)
     bool const one_run = report.live || report.runs.headers.size() == 1;
     for (auto const& noted : report.run_notes) {
         if (one_run)
-            out << "Note: " << noted.note << "\n";
+            out << "Note: " << shown_text(noted.note) << "\n";
         else
-            out << "Note of " << noted.run << ": " << noted.note << "\n";
+            out << "Note of " << shown_text(noted.run) << ": " << shown_text(noted.note) << "\n";
     }
 }
 
@@ -99,7 +107,7 @@ std::vector<std::string> category_lines(ShownReport const& shown, viewer::Report
 
 void write_report_text(ShownReport const& shown, std::ostream& out)
 {
-    out << span_line(shown) << "\n";
+    out << shown_text(span_line(shown)) << "\n";
     write_run_notes_text(shown, out);
     out << "\n";
     auto const rows = viewer::report_summary(shown.lists);
@@ -119,7 +127,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
                 auto const& file = shown.lists.changed_files[i];
                 if (shown.size_only && !viewer::size_only_filter(file.details))
                     continue;
-                out << kIndent << file.path << "\n" << kIndent << file.details;
+                out << kIndent << shown_text(file.path) << "\n" << kIndent << shown_text(file.details);
                 if (int changes = changes_of(shown, i); changes > 1)
                     out << "   [" << changes << " changes]";
                 out << "\n";
@@ -127,7 +135,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
             continue;
         }
         viewer::for_each_category_line(shown.lists, row.category, size_only_of(shown),
-                                       [&out](std::string const& line) { out << kIndent << line << "\n"; });
+                                       [&out](std::string const& line) { out << kIndent << shown_text(line) << "\n"; });
     }
 }
 
@@ -215,17 +223,17 @@ void write_runs_text(RunListing const& listing, std::ostream& out)
 {
     auto write_note = [&](std::optional<std::string> const& run) {
         if (auto note = run ? listing.run_notes.note_of(*run) : std::nullopt)
-            out << kIndent << "Note: " << *note << "\n";
+            out << kIndent << "Note: " << shown_text(*note) << "\n";
     };
     for (auto const& run : listing.runs) {
         if (run.start)
-            out << *run.start << "\n";
+            out << shown_text(*run.start) << "\n";
         write_note(run.start);
         for (auto const& turn_off : run.turn_offs)
-            out << kIndent << "Ended: " << turn_off << "\n";
+            out << kIndent << "Ended: " << shown_text(turn_off) << "\n";
     }
     if (listing.current_start) {
-        out << "Current run: " << *listing.current_start << "\n";
+        out << "Current run: " << shown_text(*listing.current_start) << "\n";
         write_note(listing.current_start);
         out << kIndent << "Ended: Still running\n";
     }

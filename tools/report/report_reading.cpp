@@ -1,9 +1,9 @@
 #include "tools/report/report_reading.h"
 
-#include "common/file_tests.h"
 #include "common/program_files.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "platform/windows_path.h"
 #include "survey/report_file.h"
 #include "tools/report/run_choice.h"
 #include "viewer/reports/busy_marker.h"
@@ -27,12 +27,72 @@ korvane::Error cannot(std::string what)
     return korvane::Error { 0, std::move(what), "", "korvane-report" };
 }
 
+// A file of the machine as errors name it: its Windows path and, where it
+// lies on the host, the host path too.
+std::string where(std::string const& windows_path)
+{
+    auto host = platform::resolve(windows_path);
+    if (!host)
+        return windows_path;
+    return windows_path + ", " + host->path.string();
+}
+
 korvane::Error cannot(std::string what, korvane::Error const& why)
 {
     std::string description = why.description;
     if (!why.path.empty())
-        description += " (" + why.path + ")";
+        description += " (" + where(why.path) + ")";
     return cannot(std::move(what) + ": " + description);
+}
+
+korvane::Error cannot(std::string what, std::string const& why, std::string const& windows_path)
+{
+    return cannot(std::move(what) + ": " + why + " (" + where(windows_path) + ")");
+}
+
+// Whether a line is one the recorder writes as the first of a ReportFile: a
+// run header or a turn-off line, of printable ASCII only.
+bool is_first_report_line(survey::ReportEntry const& entry)
+{
+    if (entry.kind != survey::ReportEntryKind::RunHeader && entry.kind != survey::ReportEntryKind::TurnOff)
+        return false;
+    return std::all_of(entry.line.begin(), entry.line.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
+// Whether there is a ReportFile to read: nothing when there is none yet, an
+// error when the name is a folder, cannot be read, or holds something that
+// is no report (a recorder always begins the file with a run header or a
+// turn-off line).
+korvane::Result<bool> report_file_present(std::string const& report_path)
+{
+    auto host = platform::resolve(report_path);
+    if (host && host->is_folder)
+        return cannot("read the report", "it is a folder, not a file", report_path);
+    if (!host || !host->exists)
+        return false;
+    auto reader = survey::ReportFileReader::open(report_path);
+    if (!reader)
+        return cannot("read the report", reader.error());
+    auto first = reader->next();
+    if (first && !is_first_report_line(*first))
+        return cannot("read the report", "it is not a Korvane report file (it begins with no run header)",
+                      report_path);
+    return true;
+}
+
+// The first line of the SnapshotFile (the current run's start), nothing when
+// there is no SnapshotFile yet, an error when it cannot be read.
+korvane::Result<std::optional<std::string>> snapshot_start(std::string const& snapshot_path)
+{
+    auto host = platform::resolve(snapshot_path);
+    if (host && host->is_folder)
+        return cannot("read the snapshot", "it is a folder, not a file", snapshot_path);
+    if (!host || !host->exists)
+        return std::optional<std::string>();
+    auto snapshot = platform::TextReader::open(snapshot_path);
+    if (!snapshot)
+        return cannot("read the snapshot", snapshot.error());
+    return std::optional<std::string>(snapshot->read_line().value_or(""));
 }
 
 // Waits while the recorder writes the ReportFile, as the viewer's wait window
@@ -154,17 +214,17 @@ korvane::Result<void> wait_for_recorder_before_live(ReportSources const& sources
 korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_seconds)
 {
     std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
-    if (!common::file_exists(snapshot_path))
+    auto started = snapshot_start(snapshot_path);
+    if (!started)
+        return started.error();
+    if (!*started)
         return cannot(std::string("compare since the current start: ") + viewer::kNoSnapshotYetText);
     if (auto waited = wait_for_recorder_before_live(sources, wait_seconds); !waited)
         return waited.error();
 
     SpanReport report;
     report.live = true;
-    if (auto snapshot = platform::TextReader::open(snapshot_path)) {
-        if (auto first = snapshot->read_line())
-            report.started = *first;
-    }
+    report.started = **started;
 
     viewer::LiveSources live;
     live.snapshot_path = snapshot_path;
@@ -196,7 +256,10 @@ korvane::Result<bool> names_current_run(ReportSources const& sources, std::strin
     auto run_notes = read_run_notes(sources, notes);
     std::vector<std::string> headers;
     std::string const report_path = sources.install_folder + common::kReportFileName;
-    if (common::file_exists(report_path)) {
+    auto present = report_file_present(report_path);
+    if (!present)
+        return present.error();
+    if (*present) {
         auto read = run_headers(report_path);
         if (!read)
             return read.error();
@@ -219,7 +282,10 @@ korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, S
 {
     ChosenSpan span;
     span.report_path = sources.install_folder + common::kReportFileName;
-    if (!common::file_exists(span.report_path)) {
+    auto present = report_file_present(span.report_path);
+    if (!present)
+        return present.error();
+    if (!*present) {
         if (choice.from || choice.to || choice.run)
             return cannot("find run \"" + *(choice.run ? choice.run : choice.from ? choice.from : choice.to)
                           + "\": no runs are recorded yet");
@@ -258,7 +324,13 @@ korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, S
 
 korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanChoice const& choice)
 {
-    bool const no_report = !common::file_exists(sources.install_folder + common::kReportFileName);
+    bool no_report = true;
+    if (!choice.live) {
+        auto present = report_file_present(sources.install_folder + common::kReportFileName);
+        if (!present)
+            return present.error();
+        no_report = !*present;
+    }
     if (choice.run) {
         auto current = names_current_run(sources, *choice.run);
         if (!current)
@@ -277,20 +349,20 @@ korvane::Result<RunListing> read_run_listing(ReportSources const& sources)
 {
     RunListing listing;
     std::string const report_path = sources.install_folder + common::kReportFileName;
-    if (common::file_exists(report_path)) {
+    auto present = report_file_present(report_path);
+    if (!present)
+        return present.error();
+    if (*present) {
         auto reader = survey::ReportFileReader::open(report_path);
         if (!reader)
             return cannot("read the report", reader.error());
         listing.runs = viewer::read_run_times(*reader);
     }
-    std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
-    if (common::file_exists(snapshot_path)) {
-        auto snapshot = platform::TextReader::open(snapshot_path);
-        if (!snapshot)
-            return cannot("read the snapshot", snapshot.error());
-        if (auto first = snapshot->read_line())
-            listing.current_start = *first;
-    }
+    auto started = snapshot_start(sources.install_folder + kLiveSnapshotName);
+    if (!started)
+        return started.error();
+    if (*started && !(*started)->empty())
+        listing.current_start = std::move(*started);
     listing.run_notes = read_run_notes(sources, listing.notes);
     return listing;
 }

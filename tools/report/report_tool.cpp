@@ -1,7 +1,12 @@
 #include "tools/report/report_tool.h"
 
 #include "common/install_folders.h"
+#include "common/program_files.h"
 #include "common/settings.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/text.h"
+#include "platform/windows_path.h"
 #include "tools/report/fleet_report.h"
 #include "tools/report/journal_lines.h"
 #include "tools/report/net_effect.h"
@@ -22,12 +27,13 @@ namespace {
 constexpr int kNothingChanged = 0;
 constexpr int kChanges = 1;
 constexpr int kError = 2;
+constexpr int kInterrupted = 128 + 2; // as a shell gives a program ended by SIGINT
 
 constexpr char kToolName[] = "korvane-report";
 
 int fail(ReportToolIo const& io, std::string const& what)
 {
-    io.err << io.tool_name << ": cannot " << what << "\n";
+    io.err << io.tool_name << ": cannot " << platform::escape_control_bytes(what) << "\n";
     return kError;
 }
 
@@ -82,8 +88,13 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
     } else {
         auto asked = io.ask_terminal ? io.ask_terminal("Input Password: ")
                                      : korvane::Result<std::string>(refused("no terminal to ask on"));
-        if (!asked)
-            return refused("ask for the password: " + asked.error().description + std::string(io.no_terminal_hint));
+        if (!asked) {
+            auto why = refused("ask for the password: " + asked.error().description);
+            why.number = asked.error().number;
+            if (why.number != platform::kUserInterrupt && why.number != platform::kInputPastEndOfFile)
+                why.description += io.no_terminal_hint;
+            return why;
+        }
         typed = std::move(*asked);
     }
     if (!viewer::password_admits(password, typed))
@@ -91,18 +102,37 @@ korvane::Result<void> pass_password_lock(common::PasswordRecord const& password,
     return {};
 }
 
+// Where the settings file is, for an error about it: its Windows path and its
+// host path, or the machine that holds no installation.
+std::string settings_place(std::string const& install_folder)
+{
+    auto const& machine = platform::machine();
+    std::string settings_path = install_folder + common::kSettingsFileName;
+    auto host = platform::resolve(settings_path);
+    if (!host || !host->parent_exists)
+        return "Korvane is not installed in the machine at " + machine.prefix().string()
+            + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine";
+    return settings_path + ", " + host->path.string();
+}
+
 korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
 {
+    if (!platform::machine_is_made(platform::machine()))
+        return korvane::Error { 0, "find the machine: " + platform::no_machine_text(platform::machine()), "", kToolName };
     ReportSources sources;
     sources.clock = &io.clock;
     sources.install_folder = common::find_install_folder();
     sources.windows_folder = common::windows_folder();
     auto read = common::read_settings(sources.install_folder, common::SettingsReader::Viewer);
+    auto settings_error = [&sources](char const* text) {
+        return korvane::Error { 0, std::string("read the settings: ") + text + " (" + settings_place(sources.install_folder) + ")",
+                                "", kToolName };
+    };
     switch (read.problem) {
     case common::SettingsProblem::Missing:
-        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsMissingText, "", kToolName };
+        return settings_error(common::kSettingsMissingText);
     case common::SettingsProblem::Damaged:
-        return korvane::Error { 0, std::string("read the settings: ") + common::kSettingsDamagedText, "", kToolName };
+        return settings_error(common::kSettingsDamagedText);
     case common::SettingsProblem::None:
         break;
     }
@@ -159,7 +189,7 @@ int show_report(ReportSources const& sources, ReportOptions const& options, Repo
     io.out.flush();
 
     for (auto const& note : report->notes)
-        io.err << io.tool_name << ": " << note << "\n";
+        io.err << io.tool_name << ": " << platform::escape_control_bytes(note) << "\n";
     if (!report->failures.empty()) {
         for (auto const& failure : report->failures)
             fail(io, failure);
@@ -176,7 +206,7 @@ int runs(ReportSources const& sources, ReportOptions const& options, ReportToolI
     if (!listing)
         return fail(io, listing.error());
     for (auto const& note : listing->notes)
-        io.err << io.tool_name << ": " << note << "\n";
+        io.err << io.tool_name << ": " << platform::escape_control_bytes(note) << "\n";
     if (options.format == OutputFormat::Json)
         write_runs_json(*listing, io.out);
     else
@@ -240,8 +270,12 @@ int run_report_tool(std::vector<std::string> const& arguments, ReportToolIo cons
     }
 
     auto sources = open_record(*options, io);
-    if (!sources)
+    if (!sources) {
+        // The interrupt key ends the tool as the interrupt signal ends a program.
+        if (sources.error().number == platform::kUserInterrupt)
+            return kInterrupted;
         return fail(io, sources.error());
+    }
     return options->command == ReportCommand::Runs ? runs(*sources, *options, io) : show_report(*sources, *options, io);
 }
 
