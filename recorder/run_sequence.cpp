@@ -67,8 +67,14 @@ bool claim_recorder(RecorderState const& state, platform::ProgramClaim& claim)
 // without recording (the next log-on records the changes).
 bool take_writer_lock(RecorderState& state)
 {
+    // The settings were read, so the folder is there: opened now if its name
+    // stood for something else at the start (a link put in its place for a
+    // moment). Never written by name: a folder that cannot be held is left
+    // alone.
     if (!state.install_lock.is_open())
-        return true;
+        open_install_folder(state);
+    if (!state.install_lock.is_open())
+        return false;
     auto taken = state.install_lock.take_waiting(kWriterLockWaitMilliseconds, [] { ui::do_events(); });
     if (taken)
         return true;
