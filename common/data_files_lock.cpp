@@ -1,6 +1,5 @@
 #include "common/data_files_lock.h"
 
-
 namespace common {
 
 korvane::Result<DataFilesLock> DataFilesLock::take(platform::FolderLock& folder, int most_milliseconds)

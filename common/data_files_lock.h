@@ -18,15 +18,22 @@ public:
     // already open) when another program still holds it then. A folder that
     // is not open (it could not be opened) is not locked and gives no error:
     // the writes that follow fail on their own.
-    [[nodiscard]] static korvane::Result<DataFilesLock> take(platform::FolderLock& folder,
-                                                             int most_milliseconds = kDataFilesWaitMilliseconds);
-    DataFilesLock(DataFilesLock&& other) noexcept : m_folder(other.m_folder) { other.m_folder = nullptr; }
+    [[nodiscard]] static korvane::Result<DataFilesLock> take(
+        platform::FolderLock& folder, int most_milliseconds = kDataFilesWaitMilliseconds);
+    DataFilesLock(DataFilesLock&& other) noexcept
+        : m_folder(other.m_folder)
+    {
+        other.m_folder = nullptr;
+    }
     DataFilesLock& operator=(DataFilesLock&&) = delete;
     DataFilesLock(DataFilesLock const&) = delete;
     ~DataFilesLock();
 
 private:
-    explicit DataFilesLock(platform::FolderLock* taken) : m_folder(taken) { }
+    explicit DataFilesLock(platform::FolderLock* taken)
+        : m_folder(taken)
+    {
+    }
     platform::FolderLock* m_folder = nullptr; // the lock this holder took, to release
 };
 

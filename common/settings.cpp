@@ -15,10 +15,12 @@ namespace common {
 
 namespace {
 
-
 constexpr std::size_t kRequiredLines = 12;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // A 16-bit decimal integer with an optional sign and blanks around it.
 std::optional<int> parse_number(std::string_view text)
@@ -56,7 +58,10 @@ SettingsReadResult damaged()
     return result;
 }
 
-std::string flag_number(bool flag) { return settings_number(flag ? -1 : 0); }
+std::string flag_number(bool flag)
+{
+    return settings_number(flag ? -1 : 0);
+}
 
 } // namespace
 
@@ -86,10 +91,9 @@ SettingsReadResult parse_settings_text(std::string_view bytes, SettingsReader re
         }
         s.monitored_drives = lines[0];
         s.auto_purge_days = numbers[0];
-        bool* flags[] = { &s.report_dirs_added, &s.report_dirs_removed, &s.report_files_added,
-                          &s.report_files_removed, &s.report_size_changes, &s.report_date_changes,
-                          &s.report_config_changes, &s.report_internet_activity, &s.record_turn_off_times,
-                          &s.ignore_temp_files };
+        bool* flags[] = { &s.report_dirs_added, &s.report_dirs_removed, &s.report_files_added, &s.report_files_removed,
+            &s.report_size_changes, &s.report_date_changes, &s.report_config_changes, &s.report_internet_activity,
+            &s.record_turn_off_times, &s.ignore_temp_files };
         for (std::size_t i = 0; i < std::size(flags); ++i)
             *flags[i] = numbers[i + 1] != 0;
     }
@@ -155,9 +159,9 @@ korvane::Result<void> write_settings(std::string const& install_folder, Settings
     lines.push_back(settings.monitored_drives);
     lines.push_back(settings_number(settings.auto_purge_days));
     for (bool flag : { settings.report_dirs_added, settings.report_dirs_removed, settings.report_files_added,
-                       settings.report_files_removed, settings.report_size_changes, settings.report_date_changes,
-                       settings.report_config_changes, settings.report_internet_activity,
-                       settings.record_turn_off_times, settings.ignore_temp_files })
+             settings.report_files_removed, settings.report_size_changes, settings.report_date_changes,
+             settings.report_config_changes, settings.report_internet_activity, settings.record_turn_off_times,
+             settings.ignore_temp_files })
         lines.push_back(flag_number(flag));
     lines.push_back(settings.password.line());
     lines.push_back(flag_number(settings.conceal_password));

@@ -1,8 +1,8 @@
 #pragma once
 // The settings file ORNEX.ini in the install folder: 12 or 14 positional lines.
 
-#include "common/password.h"
 #include "base/result.h"
+#include "common/password.h"
 
 #include <string>
 #include <string_view>
@@ -10,8 +10,8 @@
 namespace common {
 
 struct Settings {
-    std::string monitored_drives;        // one letter per drive, "" = none
-    int auto_purge_days = 0;             // 0 = no automatic purge
+    std::string monitored_drives; // one letter per drive, "" = none
+    int auto_purge_days = 0;      // 0 = no automatic purge
     bool report_dirs_added = false;
     bool report_dirs_removed = false;
     bool report_files_added = false;
@@ -22,15 +22,15 @@ struct Settings {
     bool report_internet_activity = false;
     bool record_turn_off_times = false;
     bool ignore_temp_files = false;
-    PasswordRecord password;             // empty = no password
+    PasswordRecord password; // empty = no password
     bool conceal_password = false;
 };
 
 // What the programs say when the settings cannot be used.
 inline constexpr char kSettingsMissingText[] = "Configuration file for Korvane is missing. Unable to monitor system.";
 inline constexpr char kSettingsDamagedText[] = "Configuration file for Korvane is damaged. Unable to monitor system.";
-inline constexpr char kPasswordProblemText[] =
-    "There is a problem with the password. Password has been deleted. Please use another password.";
+inline constexpr char kPasswordProblemText[]
+    = "There is a problem with the password. Password has been deleted. Please use another password.";
 
 enum class SettingsReader { Viewer, Recorder, Uninstaller };
 

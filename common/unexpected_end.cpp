@@ -5,8 +5,8 @@
 
 namespace common {
 
-void note_unexpected_end(std::string const& install_folder, platform::Clock const& clock, std::string_view program,
-                         std::string_view what)
+void note_unexpected_end(
+    std::string const& install_folder, platform::Clock const& clock, std::string_view program, std::string_view what)
 {
     if (install_folder.empty())
         return;

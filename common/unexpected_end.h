@@ -10,7 +10,7 @@
 
 namespace common {
 
-void note_unexpected_end(std::string const& install_folder, platform::Clock const&, std::string_view program,
-                         std::string_view what);
+void note_unexpected_end(
+    std::string const& install_folder, platform::Clock const&, std::string_view program, std::string_view what);
 
 } // namespace common

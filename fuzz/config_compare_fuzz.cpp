@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string old_half = bytes.substr(0, bytes.size() / 2);
     std::string new_half = bytes.substr(bytes.size() / 2);
 
-    (void)survey::compare_config_lines(target.path, platform::split_lines(old_half), platform::split_lines(new_half), nullptr);
+    (void)survey::compare_config_lines(
+        target.path, platform::split_lines(old_half), platform::split_lines(new_half), nullptr);
 
     auto host_file = drive_c() / target.host_name;
     std::error_code ignored;
@@ -74,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (with_marker)
         stored += std::string("\r\n") + target.marker + "\r\nafter\r\n";
     int lines_written = 0;
-    survey::ConfigBlockWriter report { [&](std::string_view) { ++lines_written; }, [] { } };
+    survey::ConfigBlockWriter report { [&](std::string_view) { ++lines_written; }, [] {} };
     auto snapshot = platform::TextReader::from_bytes(stored);
     (void)survey::compare_config_file(target.path, target.marker, snapshot, report);
 
     auto again = platform::TextReader::from_bytes(stored);
-    (void)survey::compare_config_file_quietly(target.path, target.marker, again,
-                                                { [](std::string const&) { }, [](std::string const&) { }, [] { } });
+    (void)survey::compare_config_file_quietly(
+        target.path, target.marker, again, { [](std::string const&) {}, [](std::string const&) {}, [] {} });
     return 0;
 }

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         } else {
             auto equals = line.find('=');
             fields.emplace_back(std::string(line.substr(0, equals)),
-                                equals == std::string_view::npos ? std::string() : std::string(line.substr(equals + 1)));
+                equals == std::string_view::npos ? std::string() : std::string(line.substr(equals + 1)));
         }
         if (end == std::string_view::npos)
             break;
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         });
     }
     check(counted.records == counts.records && counted.files_added == counts.files_added
-          && counted.internet_files == counts.internet_files && counted.config_files_changed == counts.config_files_changed);
+        && counted.internet_files == counts.internet_files
+        && counted.config_files_changed == counts.config_files_changed);
     auto run = survey::run_entry(source, counts, counts.records);
     check(survey::counts_of_run_entry(run).records == counts.records);
 
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::ostringstream out;
     tools::write_fleet_text(fleet, query, out);
     tools::write_fleet_json(fleet, query, out);
-    for (std::string_view time : { std::string_view(query.path.value()), std::string_view("today"), std::string_view("@1") })
+    for (std::string_view time :
+        { std::string_view(query.path.value()), std::string_view("today"), std::string_view("@1") })
         (void)tools::parse_fleet_time(time, true, 1800000000000000);
     return 0;
 }

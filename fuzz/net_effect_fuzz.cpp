@@ -20,7 +20,11 @@ bool valid_utf8(std::string const& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6         ? 2
+            : (lead >> 4) == 0xE         ? 3
+            : (lead >> 3) == 0x1E        ? 4
+                                         : 0;
         if (length == 0 || i + length > text.size())
             return false;
         for (std::size_t j = 1; j < length; ++j)
@@ -60,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         __builtin_trap();
 
     for (auto const* shown_lists : { &report.lists, &net.lists }) {
-        tools::ShownReport shown { report, *shown_lists, shown_lists == &net.lists ? &net.changes : nullptr, (data[0] & 1) != 0 };
+        tools::ShownReport shown { report, *shown_lists, shown_lists == &net.lists ? &net.changes : nullptr,
+            (data[0] & 1) != 0 };
         std::ostringstream text, json;
         tools::write_report_text(shown, text);
         tools::write_report_json(shown, json);

@@ -26,7 +26,8 @@ bool same(viewer::ChangeLists const& a, viewer::ChangeLists const& b)
     if (a.changed_files.size() != b.changed_files.size())
         return false;
     for (std::size_t i = 0; i < a.changed_files.size(); ++i) {
-        if (a.changed_files[i].path != b.changed_files[i].path || a.changed_files[i].details != b.changed_files[i].details)
+        if (a.changed_files[i].path != b.changed_files[i].path
+            || a.changed_files[i].details != b.changed_files[i].details)
             return false;
     }
     for (std::size_t i = 0; i < a.config_changes.size(); ++i) {

@@ -18,14 +18,18 @@ void check(bool condition)
         std::abort();
 }
 
-std::string flag(bool value) { return common::settings_number(value ? -1 : 0); }
+std::string flag(bool value)
+{
+    return common::settings_number(value ? -1 : 0);
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::string_view bytes(reinterpret_cast<char const*>(data), size);
-    for (auto reader : { common::SettingsReader::Viewer, common::SettingsReader::Recorder, common::SettingsReader::Uninstaller }) {
+    for (auto reader :
+        { common::SettingsReader::Viewer, common::SettingsReader::Recorder, common::SettingsReader::Uninstaller }) {
         auto result = common::parse_settings_text(bytes, reader);
         check(result.problem != common::SettingsProblem::Missing);
         if (result.problem != common::SettingsProblem::None)
@@ -37,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         // Lines 1 to 12 as the viewer writes them read back the same.
         std::string text = s.monitored_drives + "\r\n" + common::settings_number(s.auto_purge_days) + "\r\n";
         for (bool value : { s.report_dirs_added, s.report_dirs_removed, s.report_files_added, s.report_files_removed,
-                            s.report_size_changes, s.report_date_changes, s.report_config_changes,
-                            s.report_internet_activity, s.record_turn_off_times, s.ignore_temp_files })
+                 s.report_size_changes, s.report_date_changes, s.report_config_changes, s.report_internet_activity,
+                 s.record_turn_off_times, s.ignore_temp_files })
             text += flag(value) + "\r\n";
         auto again = common::parse_settings_text(text, common::SettingsReader::Viewer);
         check(again.problem == common::SettingsProblem::None);

@@ -27,7 +27,6 @@ public:
     }
 };
 
-
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d)
 {
@@ -53,7 +52,10 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month)
 {
@@ -75,7 +77,8 @@ Clock const& system_clock()
 std::string run_stamp(DateTime const& t)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d @ %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute, t.second);
+    std::snprintf(
+        text, sizeof text, "%02d-%02d-%04d @ %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute, t.second);
     return text;
 }
 
@@ -101,8 +104,9 @@ std::string file_date_text(std::int64_t unix_seconds)
     // folder, and a formatted print costs several times as much.
     if (year < 0 || year > 9999) {
         char text[64];
-        std::snprintf(text, sizeof text, "%02u/%02u/%04lld %02d:%02d:%02d UTC", month, day, static_cast<long long>(year),
-                      static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+        std::snprintf(text, sizeof text, "%02u/%02u/%04lld %02d:%02d:%02d UTC", month, day,
+            static_cast<long long>(year), static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+            static_cast<int>(rest % 60));
         return text;
     }
     std::string text = "mm/dd/yyyy hh:mm:ss UTC";
@@ -123,7 +127,8 @@ std::string file_date_text(std::int64_t unix_seconds)
 
 std::int32_t day_number(int year, int month, int day)
 {
-    return static_cast<std::int32_t>(days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kDaysBefore1970);
+    return static_cast<std::int32_t>(
+        days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kDaysBefore1970);
 }
 
 double seconds_since_midnight(DateTime const& t)
@@ -161,7 +166,8 @@ std::optional<DateTime> parse_month_day_year(std::string_view text)
         return true;
     };
     DateTime out;
-    if (!number(1, 2, out.month) || !dash() || !number(1, 2, out.day) || !dash() || !number(4, 4, out.year) || !text.empty())
+    if (!number(1, 2, out.month) || !dash() || !number(1, 2, out.day) || !dash() || !number(4, 4, out.year)
+        || !text.empty())
         return std::nullopt;
     if (out.month < 1 || out.month > 12 || out.day < 1 || out.day > days_in_month(out.year, out.month))
         return std::nullopt;

@@ -70,7 +70,7 @@ korvane::Result<OpenedFolder> open_folder(std::string_view folder)
     OpenedFolder opened;
     opened.host = std::move(host.value());
     auto drive = machine().drive(opened.host.drive);
-    struct stat root {};
+    struct stat root { };
     if (drive && stat(drive->root.c_str(), &root) == 0)
         opened.root_device = root.st_dev;
     return opened;
@@ -81,8 +81,7 @@ enum class Want { Everything, FoldersOnly };
 // One readdir of the folder and one status query for each entry that can be
 // in the answer.
 korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder, std::string_view pattern,
-                                                         unsigned wanted, Want want,
-                                                         std::vector<std::string>* left_out = nullptr)
+    unsigned wanted, Want want, std::vector<std::string>* left_out = nullptr)
 {
     auto opened = open_folder(folder);
     if (!opened)
@@ -100,7 +99,7 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     std::vector<DirectoryEntry> entries;
     auto consider = [&](char const* host_name) {
         std::string_view name(host_name);
-        struct stat st {};
+        struct stat st { };
         if (fstatat(dirfd(dir), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         bool is_dir = S_ISDIR(st.st_mode);
@@ -154,13 +153,16 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     }
     closedir(dir);
     std::sort(entries.begin(), entries.end(),
-              [](DirectoryEntry const& a, DirectoryEntry const& b) { return less_ignoring_case(a.name, b.name); });
+        [](DirectoryEntry const& a, DirectoryEntry const& b) { return less_ignoring_case(a.name, b.name); });
     if (left_out)
         std::sort(left_out->begin(), left_out->end(), less_ignoring_case);
     return entries;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // A pattern is one name that may hold the wildcards * and ?.
 bool valid_pattern(std::string_view pattern)
@@ -188,8 +190,8 @@ bool wildcard_match(std::string_view pattern, std::string_view name)
     return false;
 }
 
-korvane::Result<std::vector<DirectoryEntry>> list_entries(std::string_view folder, std::string_view pattern, unsigned wanted,
-                                                          std::vector<std::string>* left_out)
+korvane::Result<std::vector<DirectoryEntry>> list_entries(
+    std::string_view folder, std::string_view pattern, unsigned wanted, std::vector<std::string>* left_out)
 {
     if (!valid_pattern(pattern) || pattern.find('\0') != std::string_view::npos)
         return make_error(kBadFileNameOrNumber, std::string(folder) + "\\" + std::string(pattern));

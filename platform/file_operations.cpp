@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,7 +27,7 @@ korvane::Result<struct stat> status_of(std::string_view path)
         return host.error();
     if (!host->exists)
         return missing_error(*host, std::string(path));
-    struct stat st {};
+    struct stat st { };
     if (lstat(host->path.c_str(), &st) != 0)
         return error_from_errno(errno, std::string(path));
     return st;
@@ -72,7 +72,7 @@ bool remove_if_abandoned(fs::path const& path)
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
-    struct stat st {};
+    struct stat st { };
     bool abandoned = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
     bool gone = abandoned && unlink(path.c_str()) == 0;
     close(fd);
@@ -93,7 +93,7 @@ korvane::Result<HostFile> create_work_file(fs::path const& work, std::string_vie
                 return make_error(kFileAlreadyOpen, std::string(to));
             continue;
         }
-        struct stat st {};
+        struct stat st { };
         // A sweep may have taken the name away between the creation and the lock.
         if (flock(out.fd(), LOCK_EX | LOCK_NB) == 0 && fstat(out.fd(), &st) == 0 && st.st_nlink > 0)
             return out;
@@ -132,8 +132,8 @@ int copy_bytes(int from, int to)
 }
 
 // Copies `source` (open) to `target` through a temporary name beside it.
-korvane::Result<void> copy_into_place(HostFile& source, struct stat const& source_status, fs::path const& target,
-                                      std::string_view to)
+korvane::Result<void> copy_into_place(
+    HostFile& source, struct stat const& source_status, fs::path const& target, std::string_view to)
 {
     auto temporary = work_file_beside(target);
     auto created = create_work_file(temporary, to);
@@ -184,7 +184,7 @@ korvane::Result<HostPath> writable_target(std::string_view to)
         return writable.error();
     if (!target->parent_exists)
         return make_error(kPathNotFound, std::string(to));
-    struct stat st {};
+    struct stat st { };
     if (lstat(target->path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return make_error(kPathFileAccessError, std::string(to));
     return target;
@@ -225,13 +225,13 @@ korvane::Result<void> copy_file(std::string_view from, std::string_view to)
     auto source = open_existing_for_reading(from);
     if (!source)
         return source.error();
-    struct stat source_status {};
+    struct stat source_status { };
     if (fstat(source->fd(), &source_status) != 0)
         return error_from_errno(errno, std::string(from));
     auto target = writable_target(to);
     if (!target)
         return target.error();
-    struct stat st {};
+    struct stat st { };
     if (lstat(target->path.c_str(), &st) == 0) {
         // A read-only file is not replaced, as on Windows.
         if (!(st.st_mode & S_IWUSR))
@@ -342,7 +342,7 @@ korvane::Result<void> truncate_file(std::string_view path, std::int64_t size)
     int fd = open(host->path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return error_from_errno(errno, std::string(path));
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
         close(fd);
         return make_error(kPathFileAccessError, std::string(path));
@@ -403,7 +403,8 @@ korvane::Result<void> make_folder(std::string_view path, FolderAccess access)
         return make_error(kPathNotFound, std::string(path));
     if (mkdir(host->path.c_str(), access == FolderAccess::OwnerOnly ? 0700 : 0777) != 0) {
         int error = errno;
-        return error == EEXIST ? make_error(kPathFileAccessError, std::string(path)) : error_from_errno(error, std::string(path));
+        return error == EEXIST ? make_error(kPathFileAccessError, std::string(path))
+                               : error_from_errno(error, std::string(path));
     }
     return {};
 }

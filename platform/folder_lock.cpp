@@ -170,13 +170,14 @@ korvane::Result<ProgramClaim> claim_program(std::string_view windows_folder, std
     auto folder = open_folder(windows_folder);
     if (!folder)
         return folder.error();
-    struct stat st {};
+    struct stat st { };
     int stat_result = fstat(*folder, &st);
     int stat_error = errno;
     close(*folder);
     if (stat_result != 0)
         return error_from_errno(stat_error, std::string(windows_folder));
-    std::string name = "korvane:" + std::string(program) + ":" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::string name
+        = "korvane:" + std::string(program) + ":" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (name.size() + 1 > sizeof address.sun_path)

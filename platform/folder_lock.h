@@ -43,7 +43,10 @@ public:
 private:
     friend korvane::Result<FolderLock> open_folder_lock(std::string_view);
     friend korvane::Result<FolderLock> lock_host_folder(std::filesystem::path const&, std::string_view);
-    explicit FolderLock(int fd) : m_fd(fd) { }
+    explicit FolderLock(int fd)
+        : m_fd(fd)
+    {
+    }
     void close_folder();
     int m_fd = -1;
     bool m_held = false;
@@ -66,7 +69,11 @@ class ProgramClaim {
 public:
     ProgramClaim() = default;
     ~ProgramClaim();
-    ProgramClaim(ProgramClaim&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    ProgramClaim(ProgramClaim&& other) noexcept
+        : m_fd(other.m_fd)
+    {
+        other.m_fd = -1;
+    }
     ProgramClaim& operator=(ProgramClaim&& other) noexcept;
     ProgramClaim(ProgramClaim const&) = delete;
     ProgramClaim& operator=(ProgramClaim const&) = delete;
@@ -74,7 +81,10 @@ public:
 
 private:
     friend korvane::Result<ProgramClaim> claim_program(std::string_view, std::string_view);
-    explicit ProgramClaim(int fd) : m_fd(fd) { }
+    explicit ProgramClaim(int fd)
+        : m_fd(fd)
+    {
+    }
     int m_fd = -1;
 };
 

@@ -60,7 +60,7 @@ korvane::Result<HostFile> open_existing_for_reading(std::string_view windows_pat
             return make_error(kFileNotFound, std::string(windows_path));
         return error_from_errno(error, std::string(windows_path));
     }
-    struct stat st {};
+    struct stat st { };
     if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return make_error(kFileNotFound, std::string(windows_path));
     if (auto blocking = make_blocking(file.fd(), windows_path); !blocking)
@@ -76,9 +76,10 @@ korvane::Result<void> check_writable_drive(HostPath const& host, std::string_vie
     return {};
 }
 
-korvane::Result<void> make_file_our_own(std::filesystem::path const& path, bool keep_content, std::string_view windows_path)
+korvane::Result<void> make_file_our_own(
+    std::filesystem::path const& path, bool keep_content, std::string_view windows_path)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1)
         return {};
     // The other names keep the file as it is; this name gets a copy of its own.
@@ -126,7 +127,7 @@ korvane::Result<HostFile> open_for_writing(std::string_view windows_path, WriteM
         return writable.error();
     if (!host->parent_exists)
         return make_error(kPathNotFound, std::string(windows_path));
-    struct stat st {};
+    struct stat st { };
     if (lstat(host->path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return make_error(kPathFileAccessError, std::string(windows_path));

@@ -14,13 +14,24 @@ namespace platform {
 class HostFile {
 public:
     HostFile() = default;
-    explicit HostFile(int fd) : m_fd(fd) { }
-    HostFile(HostFile&& other) noexcept : m_fd(other.release()) { }
+    explicit HostFile(int fd)
+        : m_fd(fd)
+    {
+    }
+    HostFile(HostFile&& other) noexcept
+        : m_fd(other.release())
+    {
+    }
     HostFile& operator=(HostFile&& other) noexcept;
     ~HostFile();
 
     int fd() const { return m_fd; }
-    int release() { int fd = m_fd; m_fd = -1; return fd; }
+    int release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes and reports the errno of close, 0 when it succeeded.
     int close();
 
@@ -40,8 +51,8 @@ enum class WriteMode { Create, Append };
 // A regular file at `path` that has other names too (a hard link) is replaced
 // by a file of its own, written beside it and renamed over it (with its bytes
 // when `keep_content`): writing it then never reaches the other names.
-[[nodiscard]] korvane::Result<void> make_file_our_own(std::filesystem::path const& path, bool keep_content,
-                                                      std::string_view windows_path);
+[[nodiscard]] korvane::Result<void> make_file_our_own(
+    std::filesystem::path const& path, bool keep_content, std::string_view windows_path);
 
 // Fails with 70 when the path's drive is read-only.
 [[nodiscard]] korvane::Result<void> check_writable_drive(HostPath const&, std::string_view windows_path);

@@ -23,8 +23,14 @@ namespace platform {
 
 namespace {
 
-fs::path run_folder() { return machine().prefix() / "run"; }
-fs::path log_folder() { return machine().prefix() / "logs"; }
+fs::path run_folder()
+{
+    return machine().prefix() / "run";
+}
+fs::path log_folder()
+{
+    return machine().prefix() / "logs";
+}
 
 // Child side of a start: the machine's prefix in the environment, then exec.
 [[noreturn]] void exec_program(fs::path const& program, std::vector<std::string> const& arguments)
@@ -163,8 +169,8 @@ korvane::Result<RunningProgram> start_program(fs::path const& host_program, std:
     return program;
 }
 
-korvane::Result<int> run_program(fs::path const& host_program, std::string const& name,
-                                 std::vector<std::string> const& arguments)
+korvane::Result<int> run_program(
+    fs::path const& host_program, std::string const& name, std::vector<std::string> const& arguments)
 {
     pid_t parent = ::getpid();
     pid_t pid = fork_with_close_signals_blocked();
@@ -249,7 +255,7 @@ void forget_this_process()
 
 void forward_close_requests_to(std::vector<RunningProgram> const& programs)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     for (int number : { SIGTERM, SIGHUP, SIGINT })
@@ -328,7 +334,8 @@ namespace platform {
 bool written_since_start(RunningProgram const& program, std::string_view windows_file)
 {
     auto host = resolve(windows_file);
-    struct stat file {}, record {};
+    struct stat file {
+    }, record {};
     if (!host || ::stat(host->path.c_str(), &file) != 0 || ::stat(record_path(program).c_str(), &record) != 0)
         return false;
     if (file.st_mtim.tv_sec != record.st_mtim.tv_sec)

@@ -16,20 +16,20 @@
 namespace platform {
 
 struct RunningProgram {
-    std::string name;   // "ORNREC"
+    std::string name; // "ORNREC"
     int pid = 0;
 };
 
 // Starts a program of the machine in the background; its output goes to
 // PREFIX/logs/NAME.log. The process is remembered under NAME.
-[[nodiscard]] korvane::Result<RunningProgram> start_program(std::filesystem::path const& host_program,
-                                                            std::string const& name);
+[[nodiscard]] korvane::Result<RunningProgram> start_program(
+    std::filesystem::path const& host_program, std::string const& name);
 // Runs a program in the foreground with the given arguments, remembered under
 // NAME while it runs; returns its exit status. The close requests the caller
 // gets meanwhile go on to the program, and a caller that is killed outright
 // makes it end as when the session ends.
-[[nodiscard]] korvane::Result<int> run_program(std::filesystem::path const& host_program, std::string const& name,
-                                               std::vector<std::string> const& arguments = {});
+[[nodiscard]] korvane::Result<int> run_program(
+    std::filesystem::path const& host_program, std::string const& name, std::vector<std::string> const& arguments = {});
 // The remembered programs that are still running.
 std::vector<RunningProgram> running_programs();
 [[nodiscard]] korvane::Result<void> send_close_request(RunningProgram const&, HostCloseRequest);

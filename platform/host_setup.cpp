@@ -3,13 +3,12 @@
 #include "platform/errors.h"
 #include "platform/windows_path.h"
 
-#include <glib.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <glib.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +96,7 @@ korvane::Result<void> write_text_file(fs::path const& path, std::string const& t
 
 bool host_file_exists(fs::path const& host_path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(host_path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -120,7 +119,7 @@ korvane::Result<void> install_host_file(fs::path const& host_source, std::string
     auto target = resolve(windows_destination);
     if (!target)
         return target.error();
-    struct stat source_status {};
+    struct stat source_status { };
     if (::stat(host_source.c_str(), &source_status) != 0)
         return make_error(kFileNotFound, host_source.string());
     auto temporary = target->path;
@@ -144,7 +143,7 @@ korvane::Result<void> restrict_to_owner(std::string_view windows_path)
     auto target = resolve(windows_path);
     if (!target)
         return target.error();
-    struct stat status {};
+    struct stat status { };
     if (::lstat(target->path.c_str(), &status) != 0)
         return make_error(kFileNotFound, std::string(windows_path));
     mode_t mode = S_ISDIR(status.st_mode) || (status.st_mode & S_IXUSR) ? 0700 : 0600;
@@ -171,31 +170,24 @@ static std::string env_exec(fs::path const& prefix, fs::path const& tool, std::s
 
 korvane::Result<void> write_host_autostart_entry(fs::path const& prefix, fs::path const& tool)
 {
-    auto text = desktop_entry_text({ { "Type", "Application" },
-                                     { "Name", "Korvane Recorder" },
-                                     { "Comment", "Records the changes made to the disks since the last log-in" },
-                                     { "TryExec", fs::absolute(tool).string() },
-                                     { "Exec", env_exec(prefix, tool, "logon") },
-                                     { "X-GNOME-Autostart-enabled", "true" },
-                                     { "NoDisplay", "true" } });
+    auto text = desktop_entry_text({ { "Type", "Application" }, { "Name", "Korvane Recorder" },
+        { "Comment", "Records the changes made to the disks since the last log-in" },
+        { "TryExec", fs::absolute(tool).string() }, { "Exec", env_exec(prefix, tool, "logon") },
+        { "X-GNOME-Autostart-enabled", "true" }, { "NoDisplay", "true" } });
     return write_text_file(host_autostart_entry_path(prefix), text);
 }
 
-korvane::Result<void> write_host_menu_entry(fs::path const& prefix, fs::path const& tool, std::string_view shortcut_target,
-                                            std::string const& icon)
+korvane::Result<void> write_host_menu_entry(
+    fs::path const& prefix, fs::path const& tool, std::string_view shortcut_target, std::string const& icon)
 {
     // Forward slashes keep the Windows path free of the escapes a desktop entry needs for backslashes.
     std::string target(shortcut_target);
     for (char& c : target)
         if (c == '\\')
             c = '/';
-    EntryKeys keys { { "Type", "Application" },
-                     { "Name", "Korvane" },
-                     { "Comment", "See what changed on your disks" },
-                     { "Categories", "System;Monitor;" },
-                     { "TryExec", fs::absolute(tool).string() },
-                     { "Exec", env_exec(prefix, tool, "run " + exec_quoted(target)) },
-                     { "Terminal", "false" } };
+    EntryKeys keys { { "Type", "Application" }, { "Name", "Korvane" }, { "Comment", "See what changed on your disks" },
+        { "Categories", "System;Monitor;" }, { "TryExec", fs::absolute(tool).string() },
+        { "Exec", env_exec(prefix, tool, "run " + exec_quoted(target)) }, { "Terminal", "false" } };
     if (!icon.empty())
         keys.push_back({ "Icon", icon });
     auto text = desktop_entry_text(keys);

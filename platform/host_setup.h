@@ -18,8 +18,8 @@ bool host_file_exists(std::filesystem::path const& host_path);
 
 // Copies a host file into the machine at a Windows path, replacing an
 // existing file in one step; the copy is executable when the source is.
-[[nodiscard]] korvane::Result<void> install_host_file(std::filesystem::path const& host_source,
-                                                      std::string_view windows_destination);
+[[nodiscard]] korvane::Result<void> install_host_file(
+    std::filesystem::path const& host_source, std::string_view windows_destination);
 
 // Makes a folder or file of the machine readable and writable by its owner only.
 [[nodiscard]] korvane::Result<void> restrict_to_owner(std::string_view windows_path);
@@ -31,12 +31,10 @@ bool host_file_exists(std::filesystem::path const& host_path);
 // try TOOL first, so that a desktop hides them once the tool is removed.
 std::filesystem::path host_autostart_entry_path(std::filesystem::path const& prefix);
 std::filesystem::path host_menu_entry_path(std::filesystem::path const& prefix);
-[[nodiscard]] korvane::Result<void> write_host_autostart_entry(std::filesystem::path const& prefix,
-                                                               std::filesystem::path const& tool);
+[[nodiscard]] korvane::Result<void> write_host_autostart_entry(
+    std::filesystem::path const& prefix, std::filesystem::path const& tool);
 [[nodiscard]] korvane::Result<void> write_host_menu_entry(std::filesystem::path const& prefix,
-                                                          std::filesystem::path const& tool,
-                                                          std::string_view shortcut_target,
-                                                          std::string const& icon = {});
+    std::filesystem::path const& tool, std::string_view shortcut_target, std::string const& icon = {});
 // Removes the menu entry of the machine, if any.
 void remove_host_menu_entry(std::filesystem::path const& prefix);
 // Removes the autostart entry of the machine, if any.

@@ -41,7 +41,7 @@ void watch_host_close_requests()
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -98,6 +98,9 @@ void wait_for_host_signal(int milliseconds)
     }
 }
 
-int host_signal_descriptor() { return g_pipe[0]; }
+int host_signal_descriptor()
+{
+    return g_pipe[0];
+}
 
 } // namespace platform

@@ -4,13 +4,12 @@
 #include "platform/windows_api.h"
 #include "platform/windows_path.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <glib.h>
 #include <iterator>
 #include <mutex>
 #include <pwd.h>
@@ -72,9 +71,8 @@ std::optional<DriveType> parse_type(std::string_view value)
 
 bool has_control_character(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
+    return std::any_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // The Windows directory must name a folder of a drive ("C:\WINDOWS"); anything
@@ -125,7 +123,8 @@ std::string key_file_line(std::string_view raw)
     if (line.front() == '#' || line.front() == ';')
         return "#";
     // Names that are not UTF-8 would make GKeyFile refuse the whole file.
-    auto is_utf8 = [](std::string_view part) { return g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr); };
+    auto is_utf8
+        = [](std::string_view part) { return g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr); };
     if (line.front() == '[') {
         bool whole = line.back() == ']' && line.find_first_of("[]", 1) == line.size() - 1 && is_utf8(line);
         return whole ? std::string(line) : std::string(kNoSection);
@@ -284,7 +283,8 @@ std::vector<Drive> scan_drives(fs::path const& prefix)
     std::error_code error;
     bool have_c = false;
     if (fs::is_directory(dosdevices, error)) {
-        for (auto it = fs::directory_iterator(dosdevices, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        for (auto it = fs::directory_iterator(dosdevices, error); !error && it != fs::directory_iterator();
+             it.increment(error)) {
             auto name = it->path().filename().string();
             if (name.size() != 2 || name[1] != ':')
                 continue;

@@ -20,12 +20,12 @@ enum class JournalRecords { All, Runs, None };
 enum class DriveType : int { Unknown = 0, NoRoot = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
 
 struct Drive {
-    char letter = 'c';                 // always lower case
-    std::filesystem::path root;        // host folder that is the drive's root
+    char letter = 'c';          // always lower case
+    std::filesystem::path root; // host folder that is the drive's root
     DriveType type = DriveType::Fixed;
     bool read_only = false;
-    std::string label;                 // shown in drive lists as "d: [LABEL]"
-    bool type_configured = false;      // the type came from machine.ini rather than detection
+    std::string label;            // shown in drive lists as "d: [LABEL]"
+    bool type_configured = false; // the type came from machine.ini rather than detection
 };
 
 class Machine {
@@ -48,7 +48,7 @@ public:
     std::string const& printer() const { return m_printer; }                     // default | none | file:HOSTPATH
     // The machine's name in a fleet: `name =` of [machine], else the host's name.
     std::string const& name() const { return m_name; }
-    JournalRecords journal_records() const { return m_journal_records; }         // [journal] records =
+    JournalRecords journal_records() const { return m_journal_records; } // [journal] records =
 
 private:
     std::filesystem::path m_prefix;

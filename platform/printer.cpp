@@ -31,7 +31,7 @@ korvane::Result<void> print_to_file(fs::path path, std::vector<std::string> cons
     HostFile file(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (file.fd() < 0)
         return printer_error(path.string());
-    struct stat st {};
+    struct stat st { };
     if (fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         return printer_error(path.string());
     std::string text;
@@ -69,7 +69,8 @@ korvane::Result<void> print_with_lp(std::vector<std::string> const& lines)
     }
     close(pipe_fds[0]);
     // lp may end before it has read everything; that must not kill the program.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);

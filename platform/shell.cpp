@@ -20,8 +20,8 @@ Lookup look_up(std::string_view windows_file)
     Lookup lookup;
     auto host = resolve(windows_file);
     if (!host) {
-        lookup.code = ShellCode(host.error().number == kBadFileNameOrNumber ? ShellCode::kFileNotFound
-                                                                            : ShellCode::kPathNotFound);
+        lookup.code = ShellCode(
+            host.error().number == kBadFileNameOrNumber ? ShellCode::kFileNotFound : ShellCode::kPathNotFound);
         return lookup;
     }
     if (!host->exists) {
@@ -31,8 +31,8 @@ Lookup look_up(std::string_view windows_file)
     lookup.host_path = host->path.string();
 
     GFile* file = g_file_new_for_path(lookup.host_path.c_str());
-    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS,
-                                        nullptr, nullptr);
+    GFileInfo* info = g_file_query_info(
+        file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
     gchar* content_type = nullptr;
     if (info) {
         if (char const* type = g_file_info_get_content_type(info))

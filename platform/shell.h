@@ -18,7 +18,10 @@ public:
     static constexpr int kNoAssociation = 31;
     static constexpr int kDone = 42; // any number above 32 is success
 
-    constexpr explicit ShellCode(int value = kOutOfResources) : m_value(value) { }
+    constexpr explicit ShellCode(int value = kOutOfResources)
+        : m_value(value)
+    {
+    }
     constexpr int value() const { return m_value; }
     constexpr bool succeeded() const { return m_value > 32; }
     friend constexpr bool operator==(ShellCode, ShellCode) = default;

@@ -13,7 +13,11 @@ namespace platform {
 class StandardOutput : public std::streambuf {
 public:
     // Writes to the descriptor `fd` (standard output unless a test says otherwise).
-    explicit StandardOutput(int fd = 1) : m_fd(fd) { setp(m_buffer.data(), m_buffer.data() + m_buffer.size()); }
+    explicit StandardOutput(int fd = 1)
+        : m_fd(fd)
+    {
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    }
     StandardOutput(StandardOutput const&) = delete;
     StandardOutput& operator=(StandardOutput const&) = delete;
     ~StandardOutput() override { sync(); }

@@ -66,7 +66,7 @@ public:
         for (int number : kSignals)
             sigaddset(&watched, number);
         ::sigprocmask(SIG_BLOCK, &watched, &m_mask_before);
-        struct sigaction noting {};
+        struct sigaction noting { };
         noting.sa_handler = note_ending_signal;
         sigemptyset(&noting.sa_mask);
         noting.sa_flags = 0; // no restart: the wait must come back

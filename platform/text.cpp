@@ -77,7 +77,8 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view needle, s
     // The places of the first character in either case come from memchr;
     // only they are compared in full.
     auto find = [end](char const* from_here, char c) {
-        auto const* hit = static_cast<char const*>(std::memchr(from_here, c, static_cast<std::size_t>(end - from_here)));
+        auto const* hit
+            = static_cast<char const*>(std::memchr(from_here, c, static_cast<std::size_t>(end - from_here)));
         return hit ? hit : end;
     };
     char const* lower = find(data + from, first);

@@ -4,13 +4,13 @@
 #include "platform/host_file.h"
 #include "platform/windows_path.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstring>
-#include <algorithm>
-#include <array>
 
 namespace platform {
 
@@ -59,7 +59,7 @@ struct TextReader::State {
     bool end_of_file = false;
     std::size_t lines_read = 0;
     std::optional<korvane::Error> error;
-    struct stat opened_status {};
+    struct stat opened_status { };
     // Line numbers of the latest positions handed out, so seek() restores
     // line_number(): a ring, so handing out a place costs two stores and a
     // reader asked for a place at every line keeps its memory bounded.
@@ -96,13 +96,13 @@ struct TextReader::State {
         }
     }
 
-    bool has_more()
-    {
-        return next < buffer.size() || fill();
-    }
+    bool has_more() { return next < buffer.size() || fill(); }
 };
 
-TextReader::TextReader(std::unique_ptr<State> state) : m_state(std::move(state)) { }
+TextReader::TextReader(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 TextReader::TextReader(TextReader&&) noexcept = default;
 TextReader& TextReader::operator=(TextReader&&) noexcept = default;
 TextReader::~TextReader() = default;
@@ -222,7 +222,8 @@ korvane::Result<void> TextReader::seek(std::uint64_t position)
         s.end_of_file = false;
         // The buffer may have ended the file earlier; later bytes are read
         // from the position after the buffer.
-        if (s.next >= s.buffer.size() && lseek(s.file.fd(), static_cast<off_t>(s.buffer_offset + s.buffer.size()), SEEK_SET) < 0)
+        if (s.next >= s.buffer.size()
+            && lseek(s.file.fd(), static_cast<off_t>(s.buffer_offset + s.buffer.size()), SEEK_SET) < 0)
             return error_from_errno(errno, {});
     }
     // The newest record of the place wins; a place no longer remembered
@@ -246,12 +247,12 @@ bool TextReader::still_as_opened(std::string_view windows_path) const
     if (!m_state || m_state->file.fd() < 0)
         return false;
     auto const& then = m_state->opened_status;
-    struct stat now {};
+    struct stat now { };
     if (fstat(m_state->file.fd(), &now) != 0 || now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec
         || now.st_mtim.tv_nsec != then.st_mtim.tv_nsec)
         return false;
     auto host = resolve(windows_path);
-    struct stat named {};
+    struct stat named { };
     if (!host || lstat(host->path.c_str(), &named) != 0)
         return false;
     return named.st_dev == then.st_dev && named.st_ino == then.st_ino;
@@ -298,7 +299,10 @@ struct TextWriter::State {
     }
 };
 
-TextWriter::TextWriter(std::unique_ptr<State> state) : m_state(std::move(state)) { }
+TextWriter::TextWriter(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 TextWriter::TextWriter(TextWriter&&) noexcept = default;
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept

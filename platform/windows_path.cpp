@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <linux/openat2.h>
 #include <mutex>
 #include <shared_mutex>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,7 +24,10 @@ namespace platform {
 
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 std::optional<std::string>& stored_current_folder()
 {
@@ -108,7 +111,7 @@ Kind kind_of(struct stat const& st)
 
 Kind kind_at(int dir_fd, char const* name)
 {
-    struct stat st {};
+    struct stat st { };
     if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Kind::Missing;
     return kind_of(st);
@@ -170,7 +173,7 @@ std::optional<Kind> exact_kind_below(int root_fd, std::vector<std::string> const
     int fd = static_cast<int>(syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how));
     if (fd < 0)
         return std::nullopt;
-    struct stat st {};
+    struct stat st { };
     bool found = fstat(fd, &st) == 0;
     close(fd);
     if (!found || kind_of(st) == Kind::Missing || kind_of(st) == Kind::Link)
@@ -238,8 +241,8 @@ std::optional<AnchoredStart> anchored_start(ParsedPath const& parsed)
     // it stands for, while every open of the path itself may refuse links.
     start.base = fs::path("/proc/self/fd") / std::to_string(best->fd) / ".";
     start.fd = best->fd;
-    start.rest.assign(parsed.components.begin() + static_cast<std::ptrdiff_t>(best->components.size()),
-                      parsed.components.end());
+    start.rest.assign(
+        parsed.components.begin() + static_cast<std::ptrdiff_t>(best->components.size()), parsed.components.end());
     return start;
 }
 
@@ -252,11 +255,11 @@ korvane::Result<void> anchor_folder(std::string_view windows_folder, int folder_
         return parsed.error();
     // The descriptor's entry in /proc is what every path inside is opened
     // through; without /proc the folder is taken by its name as before.
-    struct stat through_proc {};
-    struct stat held {};
+    struct stat through_proc { };
+    struct stat held { };
     auto entry = fs::path("/proc/self/fd") / std::to_string(folder_fd) / ".";
-    if (stat(entry.c_str(), &through_proc) != 0 || fstat(folder_fd, &held) != 0
-        || through_proc.st_ino != held.st_ino || through_proc.st_dev != held.st_dev)
+    if (stat(entry.c_str(), &through_proc) != 0 || fstat(folder_fd, &held) != 0 || through_proc.st_ino != held.st_ino
+        || through_proc.st_dev != held.st_dev)
         return make_error(kPathNotFound, std::string(windows_folder));
     std::unique_lock lock(anchors_mutex());
     anchors().push_back(Anchor { parsed->drive, std::move(parsed->components), folder_fd });
@@ -268,7 +271,7 @@ void drop_anchor(int folder_fd)
     std::unique_lock lock(anchors_mutex());
     auto& held = anchors();
     held.erase(std::remove_if(held.begin(), held.end(), [folder_fd](Anchor const& a) { return a.fd == folder_fd; }),
-               held.end());
+        held.end());
 }
 
 bool is_windows_visible_name(std::string_view name)
@@ -367,7 +370,8 @@ std::optional<std::string> to_windows_path(fs::path const& host)
         auto root = drive.root.lexically_normal();
         auto mismatch = std::mismatch(root.begin(), root.end(), absolute.begin(), absolute.end());
         // A trailing separator of the root shows as an empty last element.
-        bool inside = mismatch.first == root.end() || (std::next(mismatch.first) == root.end() && mismatch.first->empty());
+        bool inside
+            = mismatch.first == root.end() || (std::next(mismatch.first) == root.end() && mismatch.first->empty());
         if (!inside)
             continue;
         auto depth = static_cast<std::size_t>(std::distance(root.begin(), root.end()));

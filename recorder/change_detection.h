@@ -105,7 +105,7 @@ private:
     std::string new_date(CurrentFile const& current, std::string const& path);
     void compare_file(OldFile const& old, CurrentFile const& current);
     void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
-                       std::string const& date);
+        std::string const& date);
     void write_record(std::string const& line);
     void append_waiting_records();
 
@@ -117,7 +117,10 @@ private:
     PassEnd expect(korvane::Result<void> const& result);
     PassEnd expect(korvane::Error const& error);
     [[nodiscard]] PassEnd pump();
-    bool ignored_temp(std::string_view path) const { return survey::is_ignored_temp(path, m_settings.ignore_temp_files); }
+    bool ignored_temp(std::string_view path) const
+    {
+        return survey::is_ignored_temp(path, m_settings.ignore_temp_files);
+    }
     void log(korvane::Error const& error) { append_error_log(m_state, error); }
     void log_if_failed(korvane::Result<void> const& result);
     void write_report(std::string const& line);

@@ -1,9 +1,8 @@
 // The configuration pass: each start-up file against its stored copy, every
 // copy one unit, the changes written as one block per file.
 
-#include "recorder/change_detection.h"
-
 #include "platform/file_operations.h"
+#include "recorder/change_detection.h"
 #include "survey/config_compare.h"
 #include "ui/application.h"
 

@@ -147,11 +147,11 @@ PassEnd ChangeDetection::compare()
         return PassEnd::Done;
     write_report(survey::record_line(survey::RecordCode::RunHeader, m_stamp));
 
-    bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed
-        || m_settings.report_files_added || m_settings.report_internet_activity;
+    bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed || m_settings.report_files_added
+        || m_settings.report_internet_activity;
     m_new_files_step = m_settings.report_files_added || m_settings.report_internet_activity;
-    m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes
-        || m_settings.report_date_changes || m_settings.report_internet_activity;
+    m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes || m_settings.report_date_changes
+        || m_settings.report_internet_activity;
 
     // The passes in the order of the block; the first that does not end Done
     // ends the comparison with its end.
@@ -336,7 +336,8 @@ void detect_changes(RecorderState& state)
 
 void delete_work_files(RecorderState const& state)
 {
-    for (auto name : { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile, kSnapshotWorkFile }) {
+    for (auto name :
+        { kListingWorkFile, detection::kRecordsWorkFile, detection::kFirstBlockWorkFile, kSnapshotWorkFile }) {
         if (auto path = state.path_of(name); common::file_exists(path))
             (void)platform::delete_file(path);
     }

@@ -2,8 +2,8 @@
 
 #include "common/program_files.h"
 #include "platform/clock.h"
-#include "platform/text.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 namespace recorder {
 
@@ -28,7 +28,7 @@ std::string describe(korvane::Error const& error)
 korvane::Error name_left_out(std::string_view folder, std::string_view name)
 {
     return korvane::Error { platform::kBadFileNameOrNumber, "Name left out of the listing",
-                            std::string(folder) + platform::escape_control_bytes(name), "Korvane" };
+        std::string(folder) + platform::escape_control_bytes(name), "Korvane" };
 }
 
 void append_error_log(RecorderState const& state, korvane::Error const& error)

@@ -4,12 +4,11 @@
 // changed file records wait in a work file, since every new file record of
 // the run comes before them.
 
-#include "recorder/change_detection.h"
-
 #include "common/file_tests.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
+#include "recorder/change_detection.h"
 #include "survey/change_details.h"
 #include "survey/report_file.h"
 
@@ -113,7 +112,8 @@ void ChangeDetection::carry_files(std::string const& folder_now, std::vector<Old
     m_listings.carry(folder_now, std::move(kept));
 }
 
-ChangeDetection::FolderFiles ChangeDetection::folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
+ChangeDetection::FolderFiles ChangeDetection::folder_files(
+    std::string const& folder, std::vector<OldFile> const& old_files)
 {
     FolderFiles current;
     current.listing = files_of_old_folder(folder);
@@ -237,7 +237,8 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
         if (!old_date_known)
             return;
         auto date = new_date(current, path);
-        if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path) || survey::is_swap_or_registry_file(path, windows))
+        if (platform::equals_ignoring_case(date, old.date) || ignored_temp(path)
+            || survey::is_swap_or_registry_file(path, windows))
             return;
         write_changed(path, old_size, new_size(current, path), old.date, date);
         return;
@@ -261,11 +262,12 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
     }
 }
 
-void ChangeDetection::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
-                   std::string const& date)
+void ChangeDetection::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size,
+    std::string const& old_date, std::string const& date)
 {
     write_record(survey::record_line(survey::RecordCode::ChangedFile, path));
-    write_record(survey::record_line(survey::RecordCode::ChangeDetails, survey::change_details(old_size, size, old_date, date)));
+    write_record(
+        survey::record_line(survey::RecordCode::ChangeDetails, survey::change_details(old_size, size, old_date, date)));
 }
 
 void ChangeDetection::write_record(std::string const& line)

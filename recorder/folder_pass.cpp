@@ -4,11 +4,10 @@
 // kept for the file pass), removed ones are recorded once their absence is
 // certain.
 
-#include "recorder/change_detection.h"
-
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "platform/windows_path.h"
+#include "recorder/change_detection.h"
 #include "survey/folder_list_difference.h"
 #include "survey/folder_pairing.h"
 #include "survey/report_file.h"

@@ -37,7 +37,8 @@ struct ReadBlock {
     bool read = false;
 };
 
-ReadBlock read_block(RecorderState const& state, std::uint64_t block_start, survey::JournalSource& source, std::size_t keep)
+ReadBlock read_block(
+    RecorderState const& state, std::uint64_t block_start, survey::JournalSource& source, std::size_t keep)
 {
     ReadBlock block;
     auto reader = survey::ReportFileReader::open(state.path_of(common::kReportFileName));
@@ -72,8 +73,8 @@ JournalSink& host_journal()
     return journal;
 }
 
-void send_block_to_journal(RecorderState const& state, std::uint64_t block_start, platform::Machine const& machine,
-                           JournalSink& sink)
+void send_block_to_journal(
+    RecorderState const& state, std::uint64_t block_start, platform::Machine const& machine, JournalSink& sink)
 {
     auto const records = machine.journal_records();
     if (records == platform::JournalRecords::None || !sink.available())
@@ -81,8 +82,8 @@ void send_block_to_journal(RecorderState const& state, std::uint64_t block_start
     survey::JournalSource source;
     source.machine = machine.name();
     source.host_path = [&machine](std::string_view path) { return platform::written_host_path(machine, path); };
-    auto block = read_block(state, block_start, source,
-                            records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
+    auto block
+        = read_block(state, block_start, source, records == platform::JournalRecords::All ? kJournalRecordLimit : 0);
     if (!block.read)
         return;
     if (auto note = survey::run_note(state.install_folder, source.run))

@@ -17,11 +17,11 @@
 namespace recorder {
 
 struct RecorderState {
-    std::string install_folder;  // ends in a backslash
-    std::string windows_folder;  // ends in a backslash
+    std::string install_folder; // ends in a backslash
+    std::string windows_folder; // ends in a backslash
     common::Settings settings;
-    bool debug = false;          // "Debug.txt" exists
-    bool safe_now = false;       // the SafeNow window is shown
+    bool debug = false;    // "Debug.txt" exists
+    bool safe_now = false; // the SafeNow window is shown
     // The shutdown guard's own: the SafeNow window while it is loaded,
     // whether the recorder is closing its hidden window itself at the end of
     // the work, and whether a ReportFile existed when the work began.

@@ -14,7 +14,10 @@ RecordsSpool::RecordsSpool(std::string work_path)
     }
 }
 
-RecordsSpool::~RecordsSpool() { drop_work_file(); }
+RecordsSpool::~RecordsSpool()
+{
+    drop_work_file();
+}
 
 korvane::Result<void> RecordsSpool::keep(std::string const& line)
 {
@@ -37,7 +40,8 @@ korvane::Result<void> RecordsSpool::hand_over(std::function<void(std::string con
     if (m_out && !m_failed) {
         auto closed = m_out->close();
         m_out.reset();
-        auto in = closed ? platform::TextReader::open(m_work_path) : korvane::Result<platform::TextReader>(closed.error());
+        auto in
+            = closed ? platform::TextReader::open(m_work_path) : korvane::Result<platform::TextReader>(closed.error());
         if (!in) {
             handed = in.error();
         } else {

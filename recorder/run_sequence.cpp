@@ -92,8 +92,9 @@ void note_settings_link(RecorderState const& state)
 {
     auto host = platform::resolve(state.path_of(common::kSettingsFileName));
     if (host && host->is_link)
-        append_error_log(state, korvane::Error { 75, "The settings file is a symbolic link and is not read",
-                                                 state.path_of(common::kSettingsFileName), "Korvane" });
+        append_error_log(state,
+            korvane::Error { 75, "The settings file is a symbolic link and is not read",
+                state.path_of(common::kSettingsFileName), "Korvane" });
 }
 
 // The work files that a killed run of this program left: only the
@@ -122,7 +123,7 @@ void recover_interrupted_run(RecorderState const& state)
         char const* file;
     };
     for (auto pair : { Pair { common::kReportBusyMarker, common::kReportBackupName, common::kReportFileName },
-                       Pair { common::kSnapshotBusyMarker, common::kSnapshotBackupName, common::kSnapshotFileName } }) {
+             Pair { common::kSnapshotBusyMarker, common::kSnapshotBackupName, common::kSnapshotFileName } }) {
         auto backup = state.path_of(pair.backup);
         if (common::file_exists(state.path_of(pair.marker)) && common::file_exists(backup))
             (void)platform::rename_file(backup, state.path_of(pair.file));
@@ -168,7 +169,7 @@ void show_timing(platform::Clock const& clock, float start)
     if (elapsed < 0)
         elapsed += static_cast<float>(kSecondsPerDay);
     ui::message_box("Korvane Recorder is finished recording data. Time was " + general_number(elapsed) + " seconds.",
-                    ui::Buttons::Ok, ui::Icon::Critical, "Korvane Recorder");
+        ui::Buttons::Ok, ui::Icon::Critical, "Korvane Recorder");
 }
 
 } // namespace

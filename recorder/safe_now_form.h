@@ -13,7 +13,6 @@ class SafeNowForm final : public ui::Form {
 public:
     SafeNowForm();
 
-
 private:
     ui::Label& m_label1;
 };

@@ -25,19 +25,27 @@ struct BusyFile {
     char const* backup;
     char const* file;
     char const* title;
-    char const* what;         // "report file"
-    char const* consequence;  // what an early end does to the reports
-    bool report;              // the ReportFile (else the SnapshotFile)
+    char const* what;        // "report file"
+    char const* consequence; // what an early end does to the reports
+    bool report;             // the ReportFile (else the SnapshotFile)
 };
 
 constexpr BusyFile kReportBusy {
-    common::kReportBusyMarker, common::kReportBackupName, common::kReportFileName, "Report File Not Ready!",
-    "report file", "changes that have occurred today may be reported as occurring during the previous computer run",
+    common::kReportBusyMarker,
+    common::kReportBackupName,
+    common::kReportFileName,
+    "Report File Not Ready!",
+    "report file",
+    "changes that have occurred today may be reported as occurring during the previous computer run",
     true,
 };
 constexpr BusyFile kSnapshotBusy {
-    common::kSnapshotBusyMarker, common::kSnapshotBackupName, common::kSnapshotFileName, "Snapshot File Not Ready!",
-    "snapshot file", "changes that have occurred during this computer run may be reported as occurring twice",
+    common::kSnapshotBusyMarker,
+    common::kSnapshotBackupName,
+    common::kSnapshotFileName,
+    "Snapshot File Not Ready!",
+    "snapshot file",
+    "changes that have occurred during this computer run may be reported as occurring twice",
     false,
 };
 
@@ -47,7 +55,8 @@ std::string question(BusyFile const& busy, ui::CloseReason reason)
     std::string const what = busy.what;
     std::string const leaving = reason == ui::CloseReason::Windows ? std::string("Windows") : product;
     return product + " is currently creating the " + what + ".  If you exit " + leaving + " before the " + what
-        + " is finished, " + busy.consequence + ", resulting in slightly inaccurate reports. Do you wish exit Windows anyway?";
+        + " is finished, " + busy.consequence
+        + ", resulting in slightly inaccurate reports. Do you wish exit Windows anyway?";
 }
 
 // Asks whether Windows may end while `busy` is written; true refuses.
@@ -100,8 +109,10 @@ void note_turn_off(RecorderState& state, std::string_view suffix)
     bool const held_before = state.install_lock.held();
     if (!held_before && state.install_lock.is_open())
         (void)state.install_lock.take_waiting(kTurnOffLockWaitMilliseconds, nullptr);
-    auto line = survey::record_line(survey::RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
-    auto snapshot = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
+    auto line = survey::record_line(
+        survey::RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
+    auto snapshot
+        = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
     if (snapshot) {
         (void)snapshot->write_line(line);
         (void)snapshot->close();

@@ -7,8 +7,8 @@
 #include "platform/file_operations.h"
 #include "platform/host_signals.h"
 #include "platform/text.h"
-#include "survey/classification.h"
 #include "recorder/error_log.h"
+#include "survey/classification.h"
 #include "survey/snapshot_file.h"
 #include "ui/application.h"
 

@@ -24,12 +24,30 @@ namespace {
 constexpr char kInstallFolder[] = "C:\\ORNEX\\";
 
 char const* const kWinIni[] = {
-    "[windows]", "load=", "run=", "NullPort=None", "", "[Desktop]", "Wallpaper=(None)", "TileWallpaper=0",
-    "", "[intl]", "sCountry=United States", "iCountry=1",
+    "[windows]",
+    "load=",
+    "run=",
+    "NullPort=None",
+    "",
+    "[Desktop]",
+    "Wallpaper=(None)",
+    "TileWallpaper=0",
+    "",
+    "[intl]",
+    "sCountry=United States",
+    "iCountry=1",
 };
 char const* const kSystemIni[] = {
-    "[boot]", "shell=Explorer.exe", "system.drv=system.drv", "", "[386Enh]", "woafont=dosapp.fon",
-    "", "[drivers]", "wave=mmsystem.dll", "timer=timer.drv",
+    "[boot]",
+    "shell=Explorer.exe",
+    "system.drv=system.drv",
+    "",
+    "[386Enh]",
+    "woafont=dosapp.fon",
+    "",
+    "[drivers]",
+    "wave=mmsystem.dll",
+    "timer=timer.drv",
 };
 
 // Makes every folder of a Windows path ending in a backslash.
@@ -92,7 +110,8 @@ constexpr char kIconFileName[] = "korvane.svg";
 InstallSources find_install_sources()
 {
     auto own_folder = platform::own_program_file().parent_path();
-    InstallSources sources { own_folder, own_folder / common::kInstructionFileName, own_folder / "korvane-machine", {} };
+    InstallSources sources { own_folder, own_folder / common::kInstructionFileName, own_folder / "korvane-machine",
+        {} };
     // An installed tree keeps the programs in lib/korvane and the text in share/korvane;
     // korvane-machine stands beside the setup (on the PATH).
     if (!platform::host_file_exists(own_folder / "ORNEX")
@@ -104,8 +123,8 @@ InstallSources find_install_sources()
     // put into the icon theme, where a desktop finds it by name.
     if (platform::host_file_exists(own_folder / kIconFileName))
         sources.menu_icon = (own_folder / kIconFileName).string();
-    else if (platform::host_file_exists(own_folder.parent_path() / "share" / "icons" / "hicolor" / "scalable" / "apps"
-                                        / kIconFileName))
+    else if (platform::host_file_exists(
+                 own_folder.parent_path() / "share" / "icons" / "hicolor" / "scalable" / "apps" / kIconFileName))
         sources.menu_icon = kIconName;
     return sources;
 }
@@ -126,7 +145,8 @@ int install(InstallSources const& sources, std::ostream& out, std::ostream& err)
         err << "ORNSETUP: cannot make the folders of " << prefix.string() << "\n";
         return 1;
     }
-    if (!write_lines_if_missing(windows + "WIN.INI", kWinIni) || !write_lines_if_missing(windows + "SYSTEM.INI", kSystemIni)) {
+    if (!write_lines_if_missing(windows + "WIN.INI", kWinIni)
+        || !write_lines_if_missing(windows + "SYSTEM.INI", kSystemIni)) {
         err << "ORNSETUP: cannot write the configuration files in " << windows << "\n";
         return 1;
     }

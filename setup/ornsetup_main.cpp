@@ -1,6 +1,5 @@
-#include "setup/installer.h"
-
 #include "platform/machine.h"
+#include "setup/installer.h"
 
 #include <iostream>
 #include <string_view>

@@ -40,8 +40,8 @@ std::int64_t number_in(std::string_view text)
 
 } // namespace
 
-std::string change_details(std::int64_t old_size, std::int64_t new_size, std::string_view old_date,
-                           std::string_view new_date)
+std::string change_details(
+    std::int64_t old_size, std::int64_t new_size, std::string_view old_date, std::string_view new_date)
 {
     std::string details = "Size:" + signed_size(old_size) + " =>" + signed_size(new_size) + "      Date: ";
     details += old_date;
@@ -63,8 +63,8 @@ DetailsSizes sizes_of_details(std::string_view details)
     sizes.old_size = number_in(details.substr(old_start, arrow - old_start));
     auto new_start = arrow + 3;
     auto date_label = details.find("Date: ", new_start);
-    sizes.new_size = number_in(details.substr(new_start, date_label == std::string_view::npos ? std::string_view::npos
-                                                                                                : date_label - new_start));
+    sizes.new_size = number_in(details.substr(
+        new_start, date_label == std::string_view::npos ? std::string_view::npos : date_label - new_start));
     return sizes;
 }
 

@@ -11,8 +11,8 @@
 
 namespace survey {
 
-std::string change_details(std::int64_t old_size, std::int64_t new_size, std::string_view old_date,
-                           std::string_view new_date);
+std::string change_details(
+    std::int64_t old_size, std::int64_t new_size, std::string_view old_date, std::string_view new_date);
 
 // The old and the new size a details line shows. Any text is read: blanks
 // inside a number are ignored, a missing number reads as 0.

@@ -227,7 +227,7 @@ void compare(Outcome& out, LineTable const& old_table, LineTable const& new_tabl
         } else if (contains_equal_sign_key_match(old_folded, new_folded)) {
             out.keyed_change(old_line, new_line); // b. Same key.
         } else if ((!new_folded.empty() && old_folded.find(new_folded) != std::string::npos)
-                   || (!old_folded.empty() && new_folded.find(old_folded) != std::string::npos)) {
+            || (!old_folded.empty() && new_folded.find(old_folded) != std::string::npos)) {
             out.keyed_change(old_line, new_line); // c. Containment.
         } else if (int f = new_table.find_after(m, old_folded); f != 0) {
             // d. Lines added; empty ones pass without a report.
@@ -273,8 +273,8 @@ void compare(Outcome& out, LineTable const& old_table, LineTable const& new_tabl
     out.close_block();
 }
 
-int boot_menu_status(std::string_view path, std::vector<std::string> const& old_lines,
-                     std::vector<std::string> const& new_lines)
+int boot_menu_status(
+    std::string_view path, std::vector<std::string> const& old_lines, std::vector<std::string> const& new_lines)
 {
     int status = 0;
     for (auto const& line : new_lines) {
@@ -289,8 +289,7 @@ int boot_menu_status(std::string_view path, std::vector<std::string> const& old_
 }
 
 ConfigDiff run_comparison(std::string_view path, std::vector<std::string> const& old_lines,
-                          std::vector<std::string> const& new_lines, ConfigBlockWriter const* report,
-                          ComparisonProgress const* progress)
+    std::vector<std::string> const& new_lines, ConfigBlockWriter const* report, ComparisonProgress const* progress)
 {
     Outcome out(path, report, progress);
     out.diff.status = boot_menu_status(path, old_lines, new_lines);
@@ -326,9 +325,7 @@ korvane::Result<std::vector<std::string>> load_current(std::string_view path, st
 
 // Reads the stored copy up to its end marker, which is consumed.
 korvane::Result<std::vector<std::string>> load_stored(std::string_view path, std::string_view end_marker,
-                                                      platform::TextReader& snapshot,
-                                                      std::function<void()> const& before_line,
-                                                      std::function<void()> const& after_line)
+    platform::TextReader& snapshot, std::function<void()> const& before_line, std::function<void()> const& after_line)
 {
     std::vector<std::string> lines;
     bool overflow = false;
@@ -367,13 +364,13 @@ void skip_stored(std::string_view end_marker, platform::TextReader& snapshot)
 } // namespace
 
 ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> const& old_lines,
-                                std::vector<std::string> const& new_lines, ConfigBlockWriter const* report)
+    std::vector<std::string> const& new_lines, ConfigBlockWriter const* report)
 {
     return run_comparison(path, old_lines, new_lines, report, nullptr);
 }
 
-korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::string_view end_marker,
-                                                platform::TextReader& snapshot, ConfigBlockWriter const& report)
+korvane::Result<ConfigDiff> compare_config_file(
+    std::string_view path, std::string_view end_marker, platform::TextReader& snapshot, ConfigBlockWriter const& report)
 {
     if (report.pump)
         report.pump();
@@ -389,7 +386,7 @@ korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::stri
 }
 
 korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, std::string_view end_marker,
-                                                        platform::TextReader& snapshot, ComparisonProgress const& progress)
+    platform::TextReader& snapshot, ComparisonProgress const& progress)
 {
     std::string const path_text(path);
     auto activity = [&](std::string text) {
@@ -410,7 +407,8 @@ korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, s
         skip_stored(end_marker, snapshot);
         return current.error();
     }
-    auto stored = load_stored(path, end_marker, snapshot, [&] { activity("loading old " + path_text); }, nullptr);
+    auto stored = load_stored(
+        path, end_marker, snapshot, [&] { activity("loading old " + path_text); }, nullptr);
     if (!stored)
         return stored.error();
     auto diff = run_comparison(path, *stored, *current, nullptr, &progress);

@@ -20,17 +20,17 @@ namespace survey {
 inline constexpr std::size_t kConfigLineLimit = 32767;
 
 struct ConfigDiff {
-    std::vector<std::string> changed_old;  // changed pairs: old line ...
-    std::vector<std::string> changed_new;  // ... and the line that replaced it
+    std::vector<std::string> changed_old; // changed pairs: old line ...
+    std::vector<std::string> changed_new; // ... and the line that replaced it
     std::vector<std::string> removed;
-    std::vector<std::string> added;        // after a give-up: the numbered listing
-    int status = 0; // 0; -1 boot-menu line in the current file; 1 in the stored copy; 2 gave up
+    std::vector<std::string> added; // after a give-up: the numbered listing
+    int status = 0;                 // 0; -1 boot-menu line in the current file; 1 in the stored copy; 2 gave up
 };
 
 // What the recorder's form does beside comparing: write the block, let events run.
 struct ConfigBlockWriter {
     std::function<void(std::string_view line)> write_line; // appends one line to the ReportFile
-    std::function<void()> pump;                             // lets window events run
+    std::function<void()> pump;                            // lets window events run
 };
 
 // What the viewer's form does beside comparing: progress texts.
@@ -45,19 +45,17 @@ struct ComparisonProgress {
 // The boot-menu status comes from the lines. `report` may be null (no block
 // written, no events let through).
 ConfigDiff compare_config_lines(std::string_view path, std::vector<std::string> const& old_lines,
-                                std::vector<std::string> const& new_lines, ConfigBlockWriter const* report);
+    std::vector<std::string> const& new_lines, ConfigBlockWriter const* report);
 
 // The recorder's form: loads the current file `path` and the stored copy from
 // `snapshot` (positioned at its first line; left just after `end_marker`),
 // compares, and writes the "Y" ... "Z" block as it goes. Fails when the stored
 // copy has no end marker, on a read error, or beyond 32,767 lines.
 [[nodiscard]] korvane::Result<ConfigDiff> compare_config_file(std::string_view path, std::string_view end_marker,
-                                                              platform::TextReader& snapshot,
-                                                              ConfigBlockWriter const& report);
+    platform::TextReader& snapshot, ConfigBlockWriter const& report);
 
 // The viewer's form: the same comparison without output, with progress texts.
-[[nodiscard]] korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path, std::string_view end_marker,
-                                                                      platform::TextReader& snapshot,
-                                                                      ComparisonProgress const& progress);
+[[nodiscard]] korvane::Result<ConfigDiff> compare_config_file_quietly(std::string_view path,
+    std::string_view end_marker, platform::TextReader& snapshot, ComparisonProgress const& progress);
 
 } // namespace survey

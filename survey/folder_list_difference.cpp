@@ -6,8 +6,8 @@
 
 namespace survey {
 
-std::optional<std::size_t> first_folder_difference(FolderList const& old, FolderList const& current,
-                                                   std::function<bool()> const& go_on)
+std::optional<std::size_t> first_folder_difference(
+    FolderList const& old, FolderList const& current, std::function<bool()> const& go_on)
 {
     std::size_t const common = std::min(old.size(), current.size());
     for (std::size_t x = 0; x < common; ++x) {

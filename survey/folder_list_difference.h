@@ -19,7 +19,7 @@ namespace survey {
 // when they are the same, or when either is empty (no folder change is then
 // reported at all). `go_on` is asked before each position is compared; when
 // it answers false the search stops with nothing.
-std::optional<std::size_t> first_folder_difference(FolderList const& old, FolderList const& current,
-                                                   std::function<bool()> const& go_on = {});
+std::optional<std::size_t> first_folder_difference(
+    FolderList const& old, FolderList const& current, std::function<bool()> const& go_on = {});
 
 } // namespace survey

@@ -29,8 +29,8 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
     FolderContents contents;
     auto own_one = [&own](std::string const& subfolder) {
         auto slash = subfolder.find_last_of('\\');
-        return own.holds(subfolder, slash == std::string::npos ? std::string_view(subfolder)
-                                                                : std::string_view(subfolder).substr(slash + 1));
+        return own.holds(subfolder,
+            slash == std::string::npos ? std::string_view(subfolder) : std::string_view(subfolder).substr(slash + 1));
     };
     if (!files_wanted && !left_out_wanted) {
         auto subfolders = platform::list_subfolders(folder);
@@ -42,8 +42,8 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
         }
         return contents;
     }
-    auto entries = platform::list_entries(folder, "*.*", platform::kDirectory | platform::kAllFiles,
-                                          left_out_wanted ? &contents.left_out : nullptr);
+    auto entries = platform::list_entries(
+        folder, "*.*", platform::kDirectory | platform::kAllFiles, left_out_wanted ? &contents.left_out : nullptr);
     if (!entries)
         return entries.error();
     std::string base = folder;
@@ -68,8 +68,8 @@ public:
         , m_install_folder(install_folder)
         , m_observers(observers)
         , m_own(OwnFolders::of_machine(install_folder))
-        , m_prefetcher(make_prefetcher(static_cast<bool>(observers.files_seen),
-                                       static_cast<bool>(observers.names_left_out), m_own))
+        , m_prefetcher(make_prefetcher(
+              static_cast<bool>(observers.files_seen), static_cast<bool>(observers.names_left_out), m_own))
     {
     }
 
@@ -100,9 +100,8 @@ private:
         // The machine is loaded before any worker looks a path up (OwnFolders
         // loaded it).
         return ListingPrefetcher(
-            [files_wanted, left_out_wanted, &own](std::string const& folder) {
-                return read_folder(folder, files_wanted, left_out_wanted, own);
-            },
+            [files_wanted, left_out_wanted, &own](
+                std::string const& folder) { return read_folder(folder, files_wanted, left_out_wanted, own); },
             current_listing_ahead());
     }
 
@@ -119,7 +118,6 @@ private:
             m_observers.files_seen(folder, listing->files);
         return std::move(listing->subfolders);
     }
-
 
     WalkEnd expand(std::string const& root, std::vector<std::string> subfolders)
     {
@@ -161,8 +159,8 @@ private:
 
 } // namespace
 
-WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
-                      WalkObservers const& observers)
+WalkEnd folder_walker(
+    std::string const& root, FolderList& list, std::string_view install_folder, WalkObservers const& observers)
 {
     Walk walk(list, install_folder, observers);
     auto listing = walk.list_root(root);
@@ -171,8 +169,8 @@ WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_vie
     return walk.from_root(root, std::move(listing.value()));
 }
 
-FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
-                                  WalkObservers const& observers)
+FolderList list_monitored_folders(
+    std::string_view monitored_drives, std::string_view install_folder, WalkObservers const& observers)
 {
     if (observers.pump)
         observers.pump();

@@ -59,12 +59,12 @@ struct WalkObservers {
 // that a drive mapped to a folder that holds them never walks them. The list
 // takes any number of folders.
 // Pumps events before each folder after the root.
-WalkEnd folder_walker(std::string const& root, FolderList& list, std::string_view install_folder,
-                      WalkObservers const& observers = {});
+WalkEnd folder_walker(
+    std::string const& root, FolderList& list, std::string_view install_folder, WalkObservers const& observers = {});
 
 // Walks every drive letter of `monitored_drives` in order; a drive that
 // cannot be opened adds nothing, silently. Pumps events once first.
-FolderList list_monitored_folders(std::string_view monitored_drives, std::string_view install_folder,
-                                  WalkObservers const& observers = {});
+FolderList list_monitored_folders(
+    std::string_view monitored_drives, std::string_view install_folder, WalkObservers const& observers = {});
 
 } // namespace survey

@@ -104,7 +104,7 @@ void count(RunCounts& counts, JournalRecordKind kind)
 }
 
 void change_record(ReportEntry const& entry, RecordCode code, JournalSource const& source, RunCounts& counts,
-                   std::function<void(JournalEntry&&)> const& each)
+    std::function<void(JournalEntry&&)> const& each)
 {
     auto kind = kind_of(code, entry.line);
     count(counts, kind);
@@ -126,7 +126,7 @@ void change_record(ReportEntry const& entry, RecordCode code, JournalSource cons
 }
 
 void config_block(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
-                  std::function<void(JournalEntry&&)> const& each)
+    std::function<void(JournalEntry&&)> const& each)
 {
     ++counts.config_files_changed;
     std::string_view const file = std::string_view(entry.line).substr(1);
@@ -142,10 +142,11 @@ void config_block(ReportEntry const& entry, JournalSource const& source, RunCoun
 }
 
 void turn_off(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
-              std::function<void(JournalEntry&&)> const& each)
+    std::function<void(JournalEntry&&)> const& each)
 {
     std::string_view stamp = std::string_view(entry.line).substr(1);
-    bool const illegal = stamp.size() >= kIllegalClose.size() && stamp.substr(stamp.size() - kIllegalClose.size()) == kIllegalClose;
+    bool const illegal
+        = stamp.size() >= kIllegalClose.size() && stamp.substr(stamp.size() - kIllegalClose.size()) == kIllegalClose;
     if (illegal)
         stamp.remove_suffix(kIllegalClose.size());
     auto kind = illegal ? JournalRecordKind::ClosedIllegally : JournalRecordKind::TurnOff;
@@ -222,7 +223,7 @@ std::string_view field_value(JournalEntry const& entry, std::string_view name)
 }
 
 void journal_entries_of(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
-                        std::function<void(JournalEntry&&)> const& each)
+    std::function<void(JournalEntry&&)> const& each)
 {
     auto code = entry.code();
     if (!code)

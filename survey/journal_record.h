@@ -65,15 +65,15 @@ struct RunCounts {
 // Windows path ("" when it lies on no drive).
 struct JournalSource {
     std::string machine;
-    std::string run; // the block's RunStamp, the header without its "*"
+    std::string run;  // the block's RunStamp, the header without its "*"
     std::string note; // the user's note on the run (KORVANE_NOTE in the run's entry), "" for none
     std::function<std::string(std::string_view windows_path)> host_path;
 };
 
 // Hands the journal entries of one entry of a block (a configuration block
 // gives one per line, a run header none) to `each`, and counts them.
-void journal_entries_of(ReportEntry const&, JournalSource const&, RunCounts&,
-                        std::function<void(JournalEntry&&)> const& each);
+void journal_entries_of(
+    ReportEntry const&, JournalSource const&, RunCounts&, std::function<void(JournalEntry&&)> const& each);
 
 // Only the counting of journal_entries_of, for the entries past those sent.
 void count_journal_entries(ReportEntry const&, RunCounts&);

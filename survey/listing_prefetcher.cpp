@@ -57,9 +57,15 @@ ListingAhead listing_ahead_from_environment()
     return ahead;
 }
 
-void set_listing_ahead(std::optional<ListingAhead> ahead) { fixed_listing_ahead() = ahead; }
+void set_listing_ahead(std::optional<ListingAhead> ahead)
+{
+    fixed_listing_ahead() = ahead;
+}
 
-ListingAhead current_listing_ahead() { return fixed_listing_ahead().value_or(listing_ahead_from_environment()); }
+ListingAhead current_listing_ahead()
+{
+    return fixed_listing_ahead().value_or(listing_ahead_from_environment());
+}
 
 ListingPrefetcher::ListingPrefetcher(ListFolder list, ListingAhead ahead)
     : m_list(std::move(list))

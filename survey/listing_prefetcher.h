@@ -36,9 +36,9 @@ struct FolderContents {
 using FolderListing = korvane::Result<FolderContents>;
 
 struct ListingAhead {
-    unsigned workers = 1;            // 1: no threads, each folder listed when taken
-    std::size_t folders = 4096;      // listed or being listed beyond the one the walk waits for
-    std::size_t entries = 200000;    // entries held ready beyond the one the walk waits for
+    unsigned workers = 1;         // 1: no threads, each folder listed when taken
+    std::size_t folders = 4096;   // listed or being listed beyond the one the walk waits for
+    std::size_t entries = 200000; // entries held ready beyond the one the walk waits for
 };
 
 // Workers from the number of cores, at most 8; KORVANE_WALK_THREADS (1 to 64)
@@ -87,7 +87,7 @@ private:
     std::uint64_t m_first = 0;               // number of m_slots.front()
     std::uint64_t m_next = 0;                // number of the next folder to begin
     std::size_t m_entries_ready = 0;
-    unsigned m_idle_workers = 0;             // waiting on m_work_ready
+    unsigned m_idle_workers = 0; // waiting on m_work_ready
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

@@ -54,7 +54,7 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
 }
 
 SectionPairs pair_section_files(std::string_view folder, std::vector<std::string_view> const& entry_paths,
-                                std::vector<std::string_view> const& current_names)
+    std::vector<std::string_view> const& current_names)
 {
     SectionPairs section;
     section.in_folder.assign(entry_paths.size(), false);

@@ -30,12 +30,12 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
 // folder's path followed by a name (a damaged section) is not in the folder
 // and pairs with nothing.
 struct SectionPairs {
-    std::vector<bool> in_folder;                           // per entry
+    std::vector<bool> in_folder;                              // per entry
     std::vector<std::optional<std::size_t>> current_of_entry; // per entry: the current name it is
-    std::vector<bool> current_taken;                       // per current name
+    std::vector<bool> current_taken;                          // per current name
 };
 
 SectionPairs pair_section_files(std::string_view folder, std::vector<std::string_view> const& entry_paths,
-                                std::vector<std::string_view> const& current_names);
+    std::vector<std::string_view> const& current_names);
 
 } // namespace survey

@@ -3,9 +3,8 @@
 #include "platform/machine.h"
 #include "platform/windows_path.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace survey {
 
@@ -18,7 +17,7 @@ void add_own(std::vector<std::string>& names, std::vector<struct stat>& ids, std
     if (failed)
         return;
     auto name = real.filename().string();
-    struct stat status {};
+    struct stat status { };
     if (name.empty() || ::stat(real.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return;
     names.push_back(std::move(name));
@@ -53,7 +52,7 @@ bool OwnFolders::holds(std::string_view subfolder, std::string_view name) const
     auto host = platform::resolve(subfolder);
     if (!host || !host->is_folder)
         return false;
-    struct stat status {};
+    struct stat status { };
     if (::lstat(host->path.c_str(), &status) != 0)
         return false;
     for (auto const& own : m_own) {

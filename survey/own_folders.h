@@ -5,10 +5,9 @@
 // and the install folder (the system's own files). Mapping "/" or a home
 // folder as a drive would otherwise reach all of them.
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace survey {

@@ -29,7 +29,15 @@ std::optional<RecordCode> code_of(std::string_view line)
     case '*':
     case '~':
         return static_cast<RecordCode>(letter);
-    case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'y': case 'z':
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'y':
+    case 'z':
         return static_cast<RecordCode>(letter - 'a' + 'A');
     default:
         return std::nullopt;
@@ -152,14 +160,15 @@ korvane::Result<void> keep_lines_from(ReportFileReader& reader, std::uint64_t po
 // cut before the rename leaves the old report whole and "Report.new" beside
 // it, which the next start of the program removes; after it, the purged
 // report is whole. The report is never missing and never half written.
-korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t position, std::string_view report_path,
-                                       std::string_view new_path)
+korvane::Result<void> keep_report_from(
+    ReportFileReader& reader, std::uint64_t position, std::string_view report_path, std::string_view new_path)
 {
     auto copied = [&]() -> korvane::Result<void> {
         auto writer = platform::TextWriter::open(new_path, platform::TextWriter::Mode::Create);
         if (!writer)
             return writer.error();
-        auto kept = keep_lines_from(reader, position, [&](std::string const& line) { return writer->write_line(line); });
+        auto kept
+            = keep_lines_from(reader, position, [&](std::string const& line) { return writer->write_line(line); });
         if (!kept)
             return kept;
         return writer->close();
@@ -168,7 +177,8 @@ korvane::Result<void> keep_report_from(ReportFileReader& reader, std::uint64_t p
     // keeps the programs of the machine apart; this holds whatever did it):
     // the copy would lose that, so it is dropped and the file kept.
     if (copied && !reader.text().still_as_opened(report_path))
-        copied = korvane::Error { platform::kFileAlreadyOpen, "The report changed while it was purged", std::string(report_path), "Korvane" };
+        copied = korvane::Error { platform::kFileAlreadyOpen, "The report changed while it was purged",
+            std::string(report_path), "Korvane" };
     reader.text().close();
     if (copied)
         copied = platform::rename_file(new_path, report_path);

@@ -16,17 +16,17 @@ namespace survey {
 // The code that opens every line of the ReportFile. The recorder writes the
 // letters in capitals; a reader takes them in either case.
 enum class RecordCode : char {
-    RunHeader = '*',          // + RunStamp: a recorder run begins
-    TurnOff = '~',            // + RunStamp [+ " - Closed illegally."]
-    NewFolder = 'A',          // + folder path
-    RemovedFolder = 'B',      // + folder path
-    FileInNewFolder = 'C',    // + file path: a file of a folder that is new
-    NewFile = 'D',            // + file path: a new file in an old folder
-    RemovedFile = 'E',        // + file path
-    ChangedFile = 'F',        // + file path, followed by its ChangeDetails line
-    ChangeDetails = 'G',      // + "Size:" old " =>" new "      Date: " old " => " new
-    ConfigFileBegins = 'Y',   // + path of a configuration file whose lines changed
-    ConfigFileEnds = 'Z',     // + the same path
+    RunHeader = '*',        // + RunStamp: a recorder run begins
+    TurnOff = '~',          // + RunStamp [+ " - Closed illegally."]
+    NewFolder = 'A',        // + folder path
+    RemovedFolder = 'B',    // + folder path
+    FileInNewFolder = 'C',  // + file path: a file of a folder that is new
+    NewFile = 'D',          // + file path: a new file in an old folder
+    RemovedFile = 'E',      // + file path
+    ChangedFile = 'F',      // + file path, followed by its ChangeDetails line
+    ChangeDetails = 'G',    // + "Size:" old " =>" new "      Date: " old " => " new
+    ConfigFileBegins = 'Y', // + path of a configuration file whose lines changed
+    ConfigFileEnds = 'Z',   // + the same path
 };
 
 // The line `code` + `text`, as the recorder writes it.
@@ -71,10 +71,17 @@ public:
     // Where the entry that next() returns next begins (for a rewrite from a header on).
     std::uint64_t position() const { return m_pending ? m_pending_position : m_reader.position(); }
     // The underlying lines; reading them directly skips any line read ahead.
-    platform::TextReader& text() { m_pending.reset(); return m_reader; }
+    platform::TextReader& text()
+    {
+        m_pending.reset();
+        return m_reader;
+    }
 
 private:
-    explicit ReportFileReader(platform::TextReader reader) : m_reader(std::move(reader)) { }
+    explicit ReportFileReader(platform::TextReader reader)
+        : m_reader(std::move(reader))
+    {
+    }
     bool read_line(std::string& line);
     platform::TextReader m_reader;
     std::optional<std::string> m_pending; // a line read ahead, not yet returned
@@ -91,7 +98,7 @@ using LineKeeper = std::function<korvane::Result<void>(std::string const&)>;
 // in one step, so no reader finds the ReportFile missing or half written. The
 // reader is closed. On a failure the ReportFile stays as it was and `new_path`
 // is removed.
-[[nodiscard]] korvane::Result<void> keep_report_from(ReportFileReader&, std::uint64_t position,
-                                                     std::string_view report_path, std::string_view new_path);
+[[nodiscard]] korvane::Result<void> keep_report_from(
+    ReportFileReader&, std::uint64_t position, std::string_view report_path, std::string_view new_path);
 
 } // namespace survey

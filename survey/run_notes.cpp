@@ -133,8 +133,8 @@ korvane::Result<void> add_run_note(std::string_view install_folder, std::string_
     auto fit_note = note_text(note);
     if (fit_run.empty() || fit_note.empty())
         return {};
-    auto writer = platform::TextWriter::open(path_in(install_folder, korvane::program_files::kRunNotesFileName),
-                                             platform::TextWriter::Mode::Append);
+    auto writer = platform::TextWriter::open(
+        path_in(install_folder, korvane::program_files::kRunNotesFileName), platform::TextWriter::Mode::Append);
     if (!writer)
         return writer.error();
     if (auto written = writer->write_line(fit_run + kSeparator + fit_note); !written)

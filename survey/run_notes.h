@@ -53,8 +53,8 @@ std::string note_text(std::string_view text);
 
 // Appends the note of `run` (made fit with note_text; an empty one is not
 // written). The caller holds the machine's lock.
-[[nodiscard]] korvane::Result<void> add_run_note(std::string_view install_folder, std::string_view run,
-                                                 std::string_view note);
+[[nodiscard]] korvane::Result<void> add_run_note(
+    std::string_view install_folder, std::string_view run, std::string_view note);
 
 // After a purge: drops the notes of runs that are no longer in the record,
 // keeping those of the ReportFile's runs and of the current run (the

@@ -4,7 +4,6 @@
 #include "platform/text.h"
 #include "survey/report_file.h"
 
-
 namespace survey {
 
 std::array<ConfigFile, 4> config_files(std::string_view windows_folder)

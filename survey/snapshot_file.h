@@ -24,7 +24,7 @@ inline constexpr std::string_view kFolderListEnd = "***";
 inline constexpr std::string_view kFilesEnd = "*****";
 
 struct ConfigFile {
-    std::string path;         // "C:\autoexec.bat", ..., windows_folder + "SYSTEM.INI"
+    std::string path;          // "C:\autoexec.bat", ..., windows_folder + "SYSTEM.INI"
     std::string_view end_line; // "*END AUTOEXEC.BAT*", ...
 };
 // The four configuration files in the order of their stored copies.
@@ -45,7 +45,8 @@ bool is_end_of_snapshot(korvane::Error const&); // error 62: the snapshot is inc
 
 class SnapshotReader {
 public:
-    explicit SnapshotReader(platform::TextReader& reader, std::string file_name = korvane::program_files::kSnapshotFileName)
+    explicit SnapshotReader(
+        platform::TextReader& reader, std::string file_name = korvane::program_files::kSnapshotFileName)
         : m_reader(reader)
         , m_file_name(std::move(file_name))
     {

@@ -1,15 +1,14 @@
 #include "tools/machine_tool.h"
 
-#include "tools/machine_watch.h"
-#include "tools/startup_programs.h"
-
 #include "platform/errors.h"
 #include "platform/host_processes.h"
 #include "platform/machine.h"
 #include "platform/windows_path.h"
+#include "tools/machine_watch.h"
+#include "tools/startup_programs.h"
 
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -20,17 +19,17 @@ namespace {
 constexpr int kSettleMilliseconds = 120000;
 constexpr int kEndMilliseconds = 30000;
 
-constexpr char kCommandHelp[] =
-    "  logon           start every program of the StartUp folders, as Windows does at log-on\n"
-    "  shutdown        ask the machine's running programs to end (\"Windows ending\") and wait\n"
-    "  close PROGRAM   ask one program to end, as from the task list\n"
-    "  run PATH        run a program of the machine (a Windows path) in the foreground\n"
-    "  drives          list the drive map\n"
-    "  watch [--note TEXT] [--format text|json] -- COMMAND [ARGS...]\n"
-    "                  record a run right before COMMAND and right after it, and print the\n"
-    "                  report of COMMAND's run as korvane-report show does; the status is\n"
-    "                  COMMAND's when it failed, else 0 nothing changed, 1 changes, 2 an error\n\n"
-    "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane.\n";
+constexpr char kCommandHelp[]
+    = "  logon           start every program of the StartUp folders, as Windows does at log-on\n"
+      "  shutdown        ask the machine's running programs to end (\"Windows ending\") and wait\n"
+      "  close PROGRAM   ask one program to end, as from the task list\n"
+      "  run PATH        run a program of the machine (a Windows path) in the foreground\n"
+      "  drives          list the drive map\n"
+      "  watch [--note TEXT] [--format text|json] -- COMMAND [ARGS...]\n"
+      "                  record a run right before COMMAND and right after it, and print the\n"
+      "                  report of COMMAND's run as korvane-report show does; the status is\n"
+      "                  COMMAND's when it failed, else 0 nothing changed, 1 changes, 2 an error\n\n"
+      "The machine is $KORVANE_PREFIX, else ~/.local/share/korvane.\n";
 
 std::string usage()
 {
@@ -180,13 +179,20 @@ int run(std::string const& path, std::ostream& err)
 std::string_view type_name(platform::DriveType type)
 {
     switch (type) {
-    case platform::DriveType::Removable: return "removable";
-    case platform::DriveType::Fixed: return "fixed";
-    case platform::DriveType::Remote: return "remote";
-    case platform::DriveType::CdRom: return "cdrom";
-    case platform::DriveType::RamDisk: return "ramdisk";
-    case platform::DriveType::NoRoot: return "no root";
-    default: return "unknown";
+    case platform::DriveType::Removable:
+        return "removable";
+    case platform::DriveType::Fixed:
+        return "fixed";
+    case platform::DriveType::Remote:
+        return "remote";
+    case platform::DriveType::CdRom:
+        return "cdrom";
+    case platform::DriveType::RamDisk:
+        return "ramdisk";
+    case platform::DriveType::NoRoot:
+        return "no root";
+    default:
+        return "unknown";
     }
 }
 

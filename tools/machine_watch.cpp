@@ -102,14 +102,14 @@ korvane::Result<void> machine_is_free(std::string const& install_folder)
         return {};
     if (lock.error().number == platform::kFileAlreadyOpen)
         return cannot("watch: another program holds the machine (" + install_folder
-                      + "): a recorder run, the viewer's purge or the uninstaller; watch again when it is done");
+            + "): a recorder run, the viewer's purge or the uninstaller; watch again when it is done");
     return cannot("watch: " + lock.error().description + " (" + install_folder + ")");
 }
 
 enum class StayResident { No, Yes };
 
 struct RecordedRun {
-    std::string stamp; // the new current run's stamp
+    std::string stamp;                                     // the new current run's stamp
     std::optional<platform::HostCloseRequest> interrupted; // a request that reached the tool meanwhile
 };
 
@@ -117,8 +117,8 @@ struct RecordedRun {
 // whole. A recorder that would stay resident is ended then (nothing is
 // noted), unless it is to stay. Close requests that reach the tool go on to
 // the recorder, whose shutdown guard answers them.
-korvane::Result<RecordedRun> record_run(std::string const& program_path, std::string const& install_folder,
-                                        StayResident stay)
+korvane::Result<RecordedRun> record_run(
+    std::string const& program_path, std::string const& install_folder, StayResident stay)
 {
     auto const before = snapshot_stamp(install_folder);
     wait_for_a_new_second(before);
@@ -259,7 +259,8 @@ int watch(WatchOptions const& options, std::ostream& out, std::ostream& err)
     }
 
     // The password, when the viewer has one, is asked on the terminal: standard input is the command's.
-    ReportToolIo io { std::cin, out, err, platform::read_secret_from_terminal, platform::system_clock(), kToolName, "" };
+    ReportToolIo io { std::cin, out, err, platform::read_secret_from_terminal, platform::system_clock(), kToolName,
+        "" };
     ReportOptions report_options;
     report_options.format = options.format;
     auto record = open_record(report_options, io);

@@ -24,7 +24,7 @@
 namespace tools {
 
 struct WatchOptions {
-    std::optional<std::string> note;  // the run's note; the command line when not given
+    std::optional<std::string> note; // the run's note; the command line when not given
     OutputFormat format = OutputFormat::Text;
     std::vector<std::string> command; // COMMAND and its arguments
 };

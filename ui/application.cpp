@@ -54,9 +54,12 @@ char const* environment(char const* name)
 std::string_view buttons_name(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return "ok";
-    case Buttons::OkCancel: return "okcancel";
-    case Buttons::YesNo: return "yesno";
+    case Buttons::Ok:
+        return "ok";
+    case Buttons::OkCancel:
+        return "okcancel";
+    case Buttons::YesNo:
+        return "yesno";
     }
     return "ok";
 }
@@ -64,10 +67,14 @@ std::string_view buttons_name(Buttons buttons)
 std::string_view icon_name(Icon icon)
 {
     switch (icon) {
-    case Icon::None: return "none";
-    case Icon::Critical: return "critical";
-    case Icon::Question: return "question";
-    case Icon::Exclamation: return "exclamation";
+    case Icon::None:
+        return "none";
+    case Icon::Critical:
+        return "critical";
+    case Icon::Question:
+        return "question";
+    case Icon::Exclamation:
+        return "exclamation";
     }
     return "none";
 }
@@ -87,8 +94,14 @@ void Backend::idle(int milliseconds)
     platform::wait_for_host_signal(milliseconds);
 }
 
-void set_window_backend_factory(BackendFactory factory) { app().window_factory = factory; }
-bool has_window_backend() { return app().window_factory != nullptr; }
+void set_window_backend_factory(BackendFactory factory)
+{
+    app().window_factory = factory;
+}
+bool has_window_backend()
+{
+    return app().window_factory != nullptr;
+}
 
 void start_application()
 {
@@ -171,7 +184,10 @@ Backend& backend()
     return *a.backend;
 }
 
-std::vector<Form*> const& loaded_forms() { return app().forms; }
+std::vector<Form*> const& loaded_forms()
+{
+    return app().forms;
+}
 
 Form* find_form(std::string_view name)
 {
@@ -205,7 +221,10 @@ void unregister_form(Form& form)
     backend().form_unloaded(form);
 }
 
-void set_host_close_target(Form* form) { app().close_target = form; }
+void set_host_close_target(Form* form)
+{
+    app().close_target = form;
+}
 
 bool take_host_close_requests()
 {
@@ -213,8 +232,8 @@ bool take_host_close_requests()
     while (auto request = platform::take_host_close_request()) {
         taken = true;
         auto reason = *request == platform::HostCloseRequest::WindowsEnding ? CloseReason::Windows
-            : *request == platform::HostCloseRequest::TaskList               ? CloseReason::TaskList
-                                                                             : CloseReason::Program;
+            : *request == platform::HostCloseRequest::TaskList              ? CloseReason::TaskList
+                                                                            : CloseReason::Program;
         // A program without a form that takes the request simply ends, as it
         // would when its windows all agree to close.
         if (Form* target = app().close_target)
@@ -251,14 +270,20 @@ void idle_until(std::function<bool()> const& done)
 
 Answer message_box(std::string_view text, Buttons buttons, Icon icon, std::string_view title)
 {
-    std::string line = "msgbox title=" + quoted(title) + " icon=" + std::string(icon_name(icon)) + " buttons="
-        + std::string(buttons_name(buttons)) + " text=" + quoted(text);
+    std::string line = "msgbox title=" + quoted(title) + " icon=" + std::string(icon_name(icon))
+        + " buttons=" + std::string(buttons_name(buttons)) + " text=" + quoted(text);
     log_line(line);
     return backend().message_box(text, buttons, icon, title);
 }
 
-int screen_width_twips() { return backend().screen_width_twips(); }
-int screen_height_twips() { return backend().screen_height_twips(); }
+int screen_width_twips()
+{
+    return backend().screen_width_twips();
+}
+int screen_height_twips()
+{
+    return backend().screen_height_twips();
+}
 
 void log_line(std::string_view line)
 {
@@ -281,8 +306,14 @@ void end_program(int status)
     std::exit(status);
 }
 
-void set_log_stream(std::ostream* stream) { app().test_log = stream; }
+void set_log_stream(std::ostream* stream)
+{
+    app().test_log = stream;
+}
 
-void set_end_program_hook(std::function<void(int)> hook) { app().end_hook = std::move(hook); }
+void set_end_program_hook(std::function<void(int)> hook)
+{
+    app().end_hook = std::move(hook);
+}
 
 } // namespace ui

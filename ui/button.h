@@ -10,15 +10,21 @@ namespace ui {
 
 class Button final : public Control {
 public:
-    Button(Form& form, std::string name) : Control(form, std::move(name), ControlKind::Button) { }
+    Button(Form& form, std::string name)
+        : Control(form, std::move(name), ControlKind::Button)
+    {
+    }
     void click();
     std::function<void()> on_click;
 };
 
 class CheckBox final : public Control {
 public:
-    CheckBox(Form& form, std::string name) : Control(form, std::move(name), ControlKind::CheckBox) { }
-    int value() const { return m_value; }  // 1 ticked, 0 not
+    CheckBox(Form& form, std::string name)
+        : Control(form, std::move(name), ControlKind::CheckBox)
+    {
+    }
+    int value() const { return m_value; } // 1 ticked, 0 not
     // Sets the value from the program; runs on_click when it changes, as a tick by the user does.
     void set_value(int);
     void click(); // toggles, then on_click
@@ -33,7 +39,10 @@ private:
 class OptionButton final : public Control {
 public:
     OptionButton(Form& form, std::string name, std::string group = {})
-        : Control(form, std::move(name), ControlKind::Option), m_group(std::move(group)) { }
+        : Control(form, std::move(name), ControlKind::Option)
+        , m_group(std::move(group))
+    {
+    }
     int value() const { return m_value; }
     void set_value(int); // 1 clears the others of its group
     void click();        // selects it, then on_click
@@ -52,8 +61,11 @@ private:
 class MenuItem final : public Control {
 public:
     MenuItem(Form& form, std::string name, std::string parent = {})
-        : Control(form, std::move(name), ControlKind::Menu), m_parent(std::move(parent)) { }
-    std::string const& parent() const { return m_parent; } // name of the top menu, "" for a top entry
+        : Control(form, std::move(name), ControlKind::Menu)
+        , m_parent(std::move(parent))
+    {
+    }
+    std::string const& parent() const { return m_parent; }     // name of the top menu, "" for a top entry
     std::string const& shortcut() const { return m_shortcut; } // "F1", "Ctrl+P", "" none
     void set_shortcut(std::string);
     void click();

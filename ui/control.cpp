@@ -12,19 +12,32 @@ namespace ui {
 std::string_view kind_name(ControlKind kind)
 {
     switch (kind) {
-    case ControlKind::Form: return "form";
-    case ControlKind::Label: return "label";
-    case ControlKind::Button: return "button";
-    case ControlKind::CheckBox: return "checkbox";
-    case ControlKind::Option: return "option";
-    case ControlKind::TextBox: return "textbox";
-    case ControlKind::ListBox: return "listbox";
-    case ControlKind::ComboBox: return "combobox";
-    case ControlKind::Frame: return "frame";
-    case ControlKind::Menu: return "menu";
-    case ControlKind::DriveList: return "drivelist";
-    case ControlKind::DirList: return "dirlist";
-    case ControlKind::FileList: return "filelist";
+    case ControlKind::Form:
+        return "form";
+    case ControlKind::Label:
+        return "label";
+    case ControlKind::Button:
+        return "button";
+    case ControlKind::CheckBox:
+        return "checkbox";
+    case ControlKind::Option:
+        return "option";
+    case ControlKind::TextBox:
+        return "textbox";
+    case ControlKind::ListBox:
+        return "listbox";
+    case ControlKind::ComboBox:
+        return "combobox";
+    case ControlKind::Frame:
+        return "frame";
+    case ControlKind::Menu:
+        return "menu";
+    case ControlKind::DriveList:
+        return "drivelist";
+    case ControlKind::DirList:
+        return "dirlist";
+    case ControlKind::FileList:
+        return "filelist";
     }
     return "control";
 }
@@ -73,7 +86,8 @@ std::string colour_from_bgr(std::string_view colour)
         // Already "#RRGGBB": normalised to upper case.
         if (colour.size() != 7 || !parse_hex(colour.substr(1), 6, value))
             return {};
-        return rgb_text(static_cast<unsigned>(value >> 16), static_cast<unsigned>(value >> 8), static_cast<unsigned>(value));
+        return rgb_text(
+            static_cast<unsigned>(value >> 16), static_cast<unsigned>(value >> 8), static_cast<unsigned>(value));
     }
     if (!platform::starts_with_ignoring_case(colour, "&H"))
         return {};
@@ -85,7 +99,8 @@ std::string colour_from_bgr(std::string_view colour)
     // A value with the high bit set names a system colour: the default colour.
     if (value & 0x80000000UL)
         return {};
-    return rgb_text(static_cast<unsigned>(value), static_cast<unsigned>(value >> 8), static_cast<unsigned>(value >> 16));
+    return rgb_text(
+        static_cast<unsigned>(value), static_cast<unsigned>(value >> 8), static_cast<unsigned>(value >> 16));
 }
 
 std::string quoted(std::string_view text)
@@ -95,12 +110,22 @@ std::string quoted(std::string_view text)
     out += '"';
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
         // A line break inside a text would split one log event over two lines.
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c; break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     out += '"';
@@ -177,7 +202,10 @@ void Control::move(int left, int top, int width, int height)
     changed();
 }
 
-void Control::set_position(int left, int top) { move(left, top, m_width, m_height); }
+void Control::set_position(int left, int top)
+{
+    move(left, top, m_width, m_height);
+}
 
 void Control::set_color(std::string rgb)
 {
@@ -206,7 +234,10 @@ void Control::set_centred(bool centred)
     changed();
 }
 
-void Control::set_focus() { m_form.set_focus(this); }
+void Control::set_focus()
+{
+    m_form.set_focus(this);
+}
 
 void Control::dump_common(std::ostream& out) const
 {

@@ -13,7 +13,21 @@ namespace ui {
 
 class Form;
 
-enum class ControlKind { Form, Label, Button, CheckBox, Option, TextBox, ListBox, ComboBox, Frame, Menu, DriveList, DirList, FileList };
+enum class ControlKind {
+    Form,
+    Label,
+    Button,
+    CheckBox,
+    Option,
+    TextBox,
+    ListBox,
+    ComboBox,
+    Frame,
+    Menu,
+    DriveList,
+    DirList,
+    FileList
+};
 std::string_view kind_name(ControlKind); // "form", "label", "button", "checkbox", ...
 
 // Colours as "#RRGGBB"; converts the &H00BBGGRR& form ("&H000000FF&" -> "#FF0000").
@@ -48,10 +62,10 @@ public:
 
     std::string const& color() const { return m_color; } // text colour, "" = the default
     void set_color(std::string rgb);
-    double font_size() const { return m_font_size; }     // points, 0 = default
+    double font_size() const { return m_font_size; } // points, 0 = default
     bool bold() const { return m_bold; }
     void set_font(double points, bool bold);
-    bool centred() const { return m_centred; }           // label text alignment
+    bool centred() const { return m_centred; } // label text alignment
     void set_centred(bool);
 
     void set_focus(); // records which control has the focus on its form

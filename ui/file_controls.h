@@ -13,7 +13,7 @@ namespace ui {
 
 // A drive as a drive list holds it.
 struct ListedDrive {
-    char letter = 'c'; // lower case
+    char letter = 'c';                                     // lower case
     platform::DriveType type = platform::DriveType::Fixed; // as detected when the list was filled
     std::string label;
 
@@ -41,7 +41,10 @@ private:
 // trailing backslash, in the platform's listing order.
 class DirList final : public ListBox {
 public:
-    DirList(Form& form, std::string name) : ListBox(form, std::move(name), ControlKind::DirList) { }
+    DirList(Form& form, std::string name)
+        : ListBox(form, std::move(name), ControlKind::DirList)
+    {
+    }
     std::string const& path() const { return m_path; }
     // Points the list at a folder; fails (and keeps the old folder) when it cannot be opened.
     [[nodiscard]] korvane::Result<void> set_path(std::string folder);
@@ -52,7 +55,10 @@ private:
 
 class FileList final : public ListBox {
 public:
-    FileList(Form& form, std::string name) : ListBox(form, std::move(name), ControlKind::FileList) { }
+    FileList(Form& form, std::string name)
+        : ListBox(form, std::move(name), ControlKind::FileList)
+    {
+    }
     std::string const& path() const { return m_path; }
     std::string const& pattern() const { return m_pattern; }
     void set_pattern(std::string p) { m_pattern = std::move(p); }

@@ -74,7 +74,7 @@ public:
     void set_cancel_button(Button* b) { m_cancel_button = b; }
     Button* default_button() const { return m_default_button; }
     Button* cancel_button() const { return m_cancel_button; }
-    void press_enter(); // clicks the default button, if any
+    void press_enter();  // clicks the default button, if any
     void press_escape(); // clicks the cancel button, if any
 
     Control* focus() const { return m_focus; }

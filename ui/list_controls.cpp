@@ -10,7 +10,10 @@ namespace ui {
 
 namespace {
 
-bool entry_less(std::string const& a, std::string const& b) { return platform::less_ignoring_case(a, b); }
+bool entry_less(std::string const& a, std::string const& b)
+{
+    return platform::less_ignoring_case(a, b);
+}
 
 } // namespace
 

@@ -12,13 +12,24 @@ namespace ui {
 
 class ListBox : public Control {
 public:
-    ListBox(Form& form, std::string name, ControlKind kind = ControlKind::ListBox) : Control(form, std::move(name), kind) { }
+    ListBox(Form& form, std::string name, ControlKind kind = ControlKind::ListBox)
+        : Control(form, std::move(name), kind)
+    {
+    }
 
     // A sorted list keeps its entries in ascending order without regard to letter case.
     bool sorted() const { return m_sorted; }
-    void set_sorted(bool s) { m_sorted = s; changed(); }
+    void set_sorted(bool s)
+    {
+        m_sorted = s;
+        changed();
+    }
     bool multi_select() const { return m_multi_select; }
-    void set_multi_select(bool m) { m_multi_select = m; changed(); }
+    void set_multi_select(bool m)
+    {
+        m_multi_select = m;
+        changed();
+    }
 
     int count() const { return static_cast<int>(m_items.size()); }
     std::string const& item(int i) const { return m_items.at(static_cast<std::size_t>(i)); }
@@ -41,14 +52,14 @@ public:
     std::uint64_t entries_generation() const { return m_entries_generation; }
 
     int index() const { return m_index; } // selected entry, -1 none
-    void set_index(int); // from the program; runs on_click like a selection by the user
+    void set_index(int);                  // from the program; runs on_click like a selection by the user
     bool marked(int i) const;             // multi-select marks
     void set_marked(int i, bool);
     int marked_count() const;
 
     // User actions (ignored unless usable, or when i is out of range).
-    void select(int i);   // the entry is chosen: index = i, then on_click
-    void mark(int i);     // toggles the mark of entry i, index = i, then on_click
+    void select(int i);       // the entry is chosen: index = i, then on_click
+    void mark(int i);         // toggles the mark of entry i, index = i, then on_click
     void double_click(int i); // index = i, then on_click and on_double_click
 
     void dump(std::ostream&) const override;
@@ -78,7 +89,10 @@ private:
 
 class ComboBox final : public ListBox {
 public:
-    ComboBox(Form& form, std::string name) : ListBox(form, std::move(name), ControlKind::ComboBox) { }
+    ComboBox(Form& form, std::string name)
+        : ListBox(form, std::move(name), ControlKind::ComboBox)
+    {
+    }
     // The shown text: the selected entry's.
     std::string text() const { return index() >= 0 ? item(index()) : std::string(); }
     void dump(std::ostream&) const override;

@@ -8,7 +8,10 @@ namespace ui {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view skip_blanks(std::string_view text)
 {
@@ -46,7 +49,10 @@ bool take_path(std::string_view& rest, std::string& path)
     return !path.empty();
 }
 
-bool at_end(std::string_view rest) { return skip_blanks(rest).empty(); }
+bool at_end(std::string_view rest)
+{
+    return skip_blanks(rest).empty();
+}
 
 bool split_target(std::string_view target, ScriptAction& action)
 {
@@ -66,7 +72,10 @@ bool parse_entry(std::string_view word, int& entry)
     return error == std::errc() && end == word.data() + word.size();
 }
 
-bool word_is(std::string_view word, std::string_view name) { return platform::equals_ignoring_case(word, name); }
+bool word_is(std::string_view word, std::string_view name)
+{
+    return platform::equals_ignoring_case(word, name);
+}
 
 bool parse_action(std::string_view rest, ScriptAction& action)
 {
@@ -76,7 +85,9 @@ bool parse_action(std::string_view rest, ScriptAction& action)
         return split_target(take_word(rest), action) && at_end(rest);
     }
     if (word_is(verb, "select") || word_is(verb, "mark") || word_is(verb, "dblclick")) {
-        action.verb = word_is(verb, "select") ? ScriptVerb::Select : word_is(verb, "mark") ? ScriptVerb::Mark : ScriptVerb::DoubleClick;
+        action.verb = word_is(verb, "select") ? ScriptVerb::Select
+            : word_is(verb, "mark")           ? ScriptVerb::Mark
+                                              : ScriptVerb::DoubleClick;
         return split_target(take_word(rest), action) && parse_entry(take_word(rest), action.entry) && at_end(rest);
     }
     if (word_is(verb, "type")) {

@@ -24,17 +24,17 @@ enum class ScriptKey { Enter, Escape };
 struct ScriptAction {
     ScriptVerb verb = ScriptVerb::Invalid;
     std::string form;
-    std::string control;   // click, select, mark, dblclick, type
-    int entry = -1;        // select, mark, dblclick
-    std::string text;      // type: the rest of the line, may be empty
+    std::string control; // click, select, mark, dblclick, type
+    int entry = -1;      // select, mark, dblclick
+    std::string text;    // type: the rest of the line, may be empty
     ScriptKey key = ScriptKey::Enter;
     CloseReason reason = CloseReason::User;
     Answer answer = Answer::Ok;
 };
 
 struct ScriptStep {
-    std::string line;      // as written, without its line ending, for "script error: LINE"
-    std::string wait_for;  // `on FILE`: the Windows path to wait for; "" none
+    std::string line;     // as written, without its line ending, for "script error: LINE"
+    std::string wait_for; // `on FILE`: the Windows path to wait for; "" none
     ScriptAction action;
 };
 

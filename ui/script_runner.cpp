@@ -26,7 +26,10 @@ bool is_list(ControlKind kind)
         || kind == ControlKind::DirList || kind == ControlKind::FileList;
 }
 
-bool form_usable(Form const& form) { return form.visible() && form.enabled(); }
+bool form_usable(Form const& form)
+{
+    return form.visible() && form.enabled();
+}
 
 // The control of a step, when the user can reach it.
 Control* usable_control(ScriptAction const& action)
@@ -69,7 +72,8 @@ bool click(Control& control, bool dry_run)
             label.click();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -98,14 +102,20 @@ void end_used_up_script()
     end_program(kExitScriptEnded);
 }
 
-void ScriptPerformer::pause(int milliseconds) { platform::wait_for_host_signal(milliseconds); }
+void ScriptPerformer::pause(int milliseconds)
+{
+    platform::wait_for_host_signal(milliseconds);
+}
 
 bool answer_fits(Answer answer, Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return answer == Answer::Ok;
-    case Buttons::OkCancel: return answer == Answer::Ok || answer == Answer::Cancel;
-    case Buttons::YesNo: return answer == Answer::Yes || answer == Answer::No;
+    case Buttons::Ok:
+        return answer == Answer::Ok;
+    case Buttons::OkCancel:
+        return answer == Answer::Ok || answer == Answer::Cancel;
+    case Buttons::YesNo:
+        return answer == Answer::Yes || answer == Answer::No;
     }
     return false;
 }
@@ -198,7 +208,6 @@ bool perform_on_forms(ScriptAction const& action, bool dry_run)
     return false;
 }
 
-
 std::optional<std::vector<ScriptStep>> ScriptRunner::read(std::filesystem::path const& script)
 {
     std::ifstream in(script, std::ios::binary);
@@ -266,7 +275,8 @@ void ScriptRunner::pump(bool waiting_for_user, ScriptPerformer& performer)
             return;
         run_head(performer);
         return;
-    case Ready::Interrupted: return;
+    case Ready::Interrupted:
+        return;
     case Ready::NotYet:
         if (waiting_for_user)
             end_used_up_script();

@@ -36,7 +36,10 @@ public:
 class ScriptRunner {
 public:
     explicit ScriptRunner(std::vector<ScriptStep> steps, int on_file_wait_ms = kOnFileWaitMilliseconds)
-        : m_steps(std::move(steps)), m_on_file_wait_ms(on_file_wait_ms) { }
+        : m_steps(std::move(steps))
+        , m_on_file_wait_ms(on_file_wait_ms)
+    {
+    }
     // The steps of a script file (a host path); nothing when it cannot be read.
     static std::optional<std::vector<ScriptStep>> read(std::filesystem::path const& script);
 

@@ -1,10 +1,9 @@
-#include "uninstaller/uninstall_sequence.h"
-
 #include "common/install_folders.h"
 #include "common/unexpected_end.h"
 #include "platform/clock.h"
 #include "platform/host_signals.h"
 #include "ui/application.h"
+#include "uninstaller/uninstall_sequence.h"
 
 #include <exception>
 
@@ -16,7 +15,8 @@ int main()
         ui::start_application();
         return uninstaller::run_uninstaller(platform::system_clock());
     } catch (std::exception const& failure) {
-        common::note_unexpected_end(common::find_install_folder(), platform::system_clock(), "The uninstaller", failure.what());
+        common::note_unexpected_end(
+            common::find_install_folder(), platform::system_clock(), "The uninstaller", failure.what());
         return 1;
     }
 }

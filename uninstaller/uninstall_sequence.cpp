@@ -1,9 +1,6 @@
 #include "uninstaller/uninstall_sequence.h"
 
 #include "common/data_files_lock.h"
-#include "platform/file_operations.h"
-#include "platform/folder_lock.h"
-
 #include "common/dialog_wait.h"
 #include "common/direct_search_form.h"
 #include "common/file_tests.h"
@@ -46,8 +43,9 @@ std::string as_folder_entry(std::string entry)
 
 bool confirmed()
 {
-    auto answer = ui::message_box("This program will uninstall Korvane. Gone! No more Korvane. Are you sure you want to continue?",
-                                  ui::Buttons::YesNo, ui::Icon::Question, "*** WARNING ***");
+    auto answer = ui::message_box(
+        "This program will uninstall Korvane. Gone! No more Korvane. Are you sure you want to continue?",
+        ui::Buttons::YesNo, ui::Icon::Question, "*** WARNING ***");
     return answer == ui::Answer::Yes;
 }
 
@@ -119,9 +117,9 @@ bool remove_recorder(std::string const& startup_folder)
     }
     if (!deleted)
         ui::message_box("Error " + std::to_string(deleted.error().number) + ". " + deleted.error().description,
-                        ui::Buttons::Ok, ui::Icon::None, "Error occuurred.");
+            ui::Buttons::Ok, ui::Icon::None, "Error occuurred.");
     ui::message_box(path + " not found. Unable to uninstall Korvane Report Generator.", ui::Buttons::Ok, ui::Icon::None,
-                    "Aborting uninstall");
+        "Aborting uninstall");
     return false;
 }
 
@@ -134,7 +132,7 @@ void remove_shortcut(std::string const& programs_folder)
         return;
     }
     ui::message_box(path + " not found. Unable to remove Korvane icon from the Start/Programs menu.", ui::Buttons::Ok,
-                    ui::Icon::None, "Problem");
+        ui::Icon::None, "Problem");
 }
 
 void remove_install_folder(std::string const& install_folder)
@@ -214,9 +212,8 @@ int run_uninstaller(platform::Clock const& clock)
     wait_for_recorder(install_folder);
 
     auto search_form = std::make_unique<common::DirectSearchForm>();
-    search_form->on_close_request = [install_folder](ui::CloseReason) {
-        return refuse_close_while_recorder_writes(install_folder);
-    };
+    search_form->on_close_request
+        = [install_folder](ui::CloseReason) { return refuse_close_while_recorder_writes(install_folder); };
     search_form->on_closed = [] { ui::end_program(0); };
     ui::set_host_close_target(search_form.get());
 

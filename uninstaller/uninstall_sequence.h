@@ -26,6 +26,7 @@ std::vector<std::string> all_folders_of_drive_c(ui::DirList& dir1);
 
 // The per-user folders (when windows_folder holds "Start Menu\Programs"),
 // replaced by an All Users profile found among `all_folders`.
-StartMenuFolders find_start_menu_folders(std::string const& windows_folder, std::vector<std::string> const& all_folders);
+StartMenuFolders find_start_menu_folders(
+    std::string const& windows_folder, std::vector<std::string> const& all_folders);
 
 } // namespace uninstaller

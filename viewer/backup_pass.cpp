@@ -50,7 +50,8 @@ FolderMaker FolderMaker::platform()
 std::optional<std::string> make_destination_folders(std::string destination, FolderMaker const& folders)
 {
     // The root's backslash (the third character) is skipped.
-    for (std::size_t slash = destination.find('\\', 3); slash != std::string::npos; slash = destination.find('\\', slash + 1)) {
+    for (std::size_t slash = destination.find('\\', 3); slash != std::string::npos;
+         slash = destination.find('\\', slash + 1)) {
         std::string folder = destination.substr(0, slash);
         if (folders.exists(folder))
             continue;
@@ -103,9 +104,8 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
             // Not a full drive path: no copy is made anywhere.
             if (options.other_messages)
                 ui::message_box("Unable to backup " + source + ". "
-                                    + std::string(platform::error_description(platform::kBadFileNameOrNumber))
-                                    + " error occurred.",
-                                ui::Buttons::Ok, ui::Icon::None, "Problem.");
+                        + std::string(platform::error_description(platform::kBadFileNameOrNumber)) + " error occurred.",
+                    ui::Buttons::Ok, ui::Icon::None, "Problem.");
             ++position;
             continue;
         }
@@ -113,8 +113,8 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
 
         auto target = make_destination_folders(destination, folders);
         if (!target) {
-            ui::message_box("Unable to create directory for " + destination, ui::Buttons::Ok, ui::Icon::None,
-                            common::kProductName);
+            ui::message_box(
+                "Unable to create directory for " + destination, ui::Buttons::Ok, ui::Icon::None, common::kProductName);
             ++position;
             continue;
         }
@@ -134,11 +134,11 @@ BackupPassResult backup_pass(BackupForm& form, BackupPassOptions const& options)
             if (copied.error().number == platform::kDiskFull) {
                 if (options.full_disk_messages)
                     ui::message_box("Unable to backup " + source + ". Not enough room on destination disk.",
-                                    ui::Buttons::Ok, ui::Icon::None, "Problem.");
+                        ui::Buttons::Ok, ui::Icon::None, "Problem.");
                 result.disk_full = true;
             } else if (options.other_messages) {
                 ui::message_box("Unable to backup " + source + ". " + copied.error().description + " error occurred.",
-                                ui::Buttons::Ok, ui::Icon::None, "Problem.");
+                    ui::Buttons::Ok, ui::Icon::None, "Problem.");
             }
             ++position;
             continue;

@@ -14,9 +14,8 @@ namespace viewer {
 void connect_main_window(MainForm& form, ViewerState& state)
 {
     // The two report operations run under the error trap.
-    form.on_report_changes = [&state] {
-        operation_trap(state, "Reporting Changes", [&state] { return report_changes(state); });
-    };
+    form.on_report_changes
+        = [&state] { operation_trap(state, "Reporting Changes", [&state] { return report_changes(state); }); };
     form.on_report_start_times = [&state] {
         operation_trap(state, "Reporting start and stop times", [&state] { return report_start_times(state); });
     };

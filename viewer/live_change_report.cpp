@@ -3,8 +3,8 @@
 #include "common/file_tests.h"
 #include "common/program_files.h"
 #include "ui/application.h"
-#include "viewer/reports/live_comparison.h"
 #include "viewer/report_window_loop.h"
+#include "viewer/reports/live_comparison.h"
 #include "viewer/viewer_state.h"
 
 #include <string>
@@ -26,8 +26,8 @@ korvane::Result<void> live_change_report(ViewerState& state)
     }
     if (common::file_exists(state.install_folder + common::kReportBusyMarker)
         || common::file_exists(state.install_folder + common::kSnapshotBusyMarker)) {
-        ui::message_box(std::string(common::kProductName) + kSnapshotBeingWrittenText,
-                        ui::Buttons::Ok, ui::Icon::None, "Snapshot File Not Ready!");
+        ui::message_box(std::string(common::kProductName) + kSnapshotBeingWrittenText, ui::Buttons::Ok, ui::Icon::None,
+            "Snapshot File Not Ready!");
         show_main_window(state);
         return {};
     }

@@ -10,7 +10,7 @@
 namespace viewer {
 
 std::string operation_failure_message(std::string_view description, std::string_view source,
-                                      std::string_view current_activity, std::string_view operation_name)
+    std::string_view current_activity, std::string_view operation_name)
 {
     std::string text(description);
     text += " occurred in ";
@@ -27,8 +27,8 @@ std::string operation_failure_message(std::string_view description, std::string_
 
 namespace {
 
-void report_failure(ViewerState& state, std::string_view operation_name, std::string_view description,
-                    std::string_view source)
+void report_failure(
+    ViewerState& state, std::string_view operation_name, std::string_view description, std::string_view source)
 {
     // The operation's files were closed as its steps unwound; what remains on
     // the screen of it is the progress window.
@@ -48,14 +48,15 @@ void report_failure(ViewerState& state, std::string_view operation_name, std::st
 
 } // namespace
 
-void operation_trap(ViewerState& state, std::string_view operation_name,
-                    std::function<korvane::Result<void>()> const& operation)
+void operation_trap(
+    ViewerState& state, std::string_view operation_name, std::function<korvane::Result<void>()> const& operation)
 {
     try {
         auto done = operation();
         if (!done) {
             auto const& error = done.error();
-            report_failure(state, operation_name, error.description, error.source.empty() ? common::kProductName : error.source);
+            report_failure(
+                state, operation_name, error.description, error.source.empty() ? common::kProductName : error.source);
         }
     } catch (std::bad_alloc const&) {
         report_failure(state, operation_name, "Out of memory", common::kProductName);

@@ -17,7 +17,7 @@ struct ViewerState;
 // " while " and the current activity when there is one, ". ", then the
 // operation's name and " has been cancelled to avoid program crash.".
 std::string operation_failure_message(std::string_view description, std::string_view source,
-                                      std::string_view current_activity, std::string_view operation_name);
+    std::string_view current_activity, std::string_view operation_name);
 
 // The title of the trap's message box: the program's own title, as a box
 // without a title of its own shows.
@@ -27,6 +27,7 @@ inline constexpr char kTrapMessageTitle[] = "Korvane";
 // (an exception of the standard library, memory run out) ends it, the trap
 // unloads the progress window, shows the message (OK only, no icon) and
 // shows the main window again.
-void operation_trap(ViewerState&, std::string_view operation_name, std::function<korvane::Result<void>()> const& operation);
+void operation_trap(
+    ViewerState&, std::string_view operation_name, std::function<korvane::Result<void>()> const& operation);
 
 } // namespace viewer

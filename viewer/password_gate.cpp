@@ -4,9 +4,9 @@
 #include "common/settings.h"
 #include "platform/text.h"
 #include "ui/application.h"
+#include "viewer/forms/password_form.h"
 #include "viewer/operation_trap.h"
 #include "viewer/save_settings.h"
-#include "viewer/forms/password_form.h"
 #include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
@@ -103,7 +103,7 @@ void set_new_password(ViewerState& state)
             || platform::equals_ignoring_case(form.password_box().text(), form.repeat_box().text()))
             break;
         ui::message_box("The password and repeat password you have input do nto match. Please reeenter them.",
-                        ui::Buttons::Ok, ui::Icon::Critical, "Error");
+            ui::Buttons::Ok, ui::Icon::Critical, "Error");
     }
 
     auto const& typed = form.password_box().text();
@@ -115,8 +115,9 @@ void set_new_password(ViewerState& state)
         // viewer never asks for one that was not stored.
         state.settings.password = previous;
         auto const& error = saved.error();
-        ui::message_box(operation_failure_message(error.description, error.source, "saving the settings", "Set Password"),
-                        ui::Buttons::Ok, ui::Icon::Critical, "Error");
+        ui::message_box(
+            operation_failure_message(error.description, error.source, "saving the settings", "Set Password"),
+            ui::Buttons::Ok, ui::Icon::Critical, "Error");
     }
 
     enable_main_window(state, true);

@@ -5,10 +5,10 @@
 #include "survey/report_file.h"
 #include "ui/application.h"
 #include "viewer/forms/date_range_form.h"
-#include "viewer/reports/period_reading.h"
-#include "viewer/report_window_loop.h"
-#include "viewer/viewer_state.h"
 #include "viewer/forms/wait_with_cancel_form.h"
+#include "viewer/report_window_loop.h"
+#include "viewer/reports/period_reading.h"
+#include "viewer/viewer_state.h"
 
 #include <string>
 
@@ -31,8 +31,8 @@ bool wait_for_recorder(std::string const& marker_path)
     return !cancelled;
 }
 
-korvane::Result<void> previous_runs_report(ViewerState& state, std::unique_ptr<DateRangeForm> date_range,
-                                           OfferedRuns offered)
+korvane::Result<void> previous_runs_report(
+    ViewerState& state, std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered)
 {
     std::string const report_path = state.install_folder + common::kReportFileName;
     std::string start_text = date_range->start_text();

@@ -18,8 +18,8 @@ struct ViewerState;
 // was loaded with. Returns when the report
 // window has closed, or at once when the wait is cancelled; the main window
 // is shown again either way, except on a failure, which is returned.
-[[nodiscard]] korvane::Result<void> previous_runs_report(ViewerState&, std::unique_ptr<DateRangeForm> date_range,
-                                                         OfferedRuns offered);
+[[nodiscard]] korvane::Result<void> previous_runs_report(
+    ViewerState&, std::unique_ptr<DateRangeForm> date_range, OfferedRuns offered);
 
 // The wait while the ReportBusyMarker exists; false when the user cancelled.
 bool wait_for_recorder(std::string const& marker_path);

@@ -2,8 +2,8 @@
 
 #include "platform/printer.h"
 #include "ui/application.h"
-#include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
+#include "viewer/report_window_actions.h"
 #include "viewer/viewer_state.h"
 
 namespace viewer {
@@ -12,8 +12,8 @@ korvane::Result<void> print_shown_list(ViewerState& state, ReportForm& report, P
 {
     // The prompt comes once per report window; its answer stands until the window closes.
     if (!prompt.asked) {
-        auto answer = ui::message_box("Make sure printer is on and ready to print.", ui::Buttons::OkCancel,
-                                      ui::Icon::None, "Prepare Printer");
+        auto answer = ui::message_box(
+            "Make sure printer is on and ready to print.", ui::Buttons::OkCancel, ui::Icon::None, "Prepare Printer");
         prompt.asked = true;
         prompt.cancelled = answer != ui::Answer::Ok;
     }

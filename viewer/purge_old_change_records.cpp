@@ -10,8 +10,8 @@
 #include "survey/run_notes.h"
 #include "ui/application.h"
 #include "viewer/forms/purge_form.h"
-#include "viewer/reports/purge_runs.h"
 #include "viewer/menu_dialogs.h"
+#include "viewer/reports/purge_runs.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -31,13 +31,13 @@ bool recorder_is_writing(ViewerState const& state)
 void say_recorder_is_writing()
 {
     ui::message_box("Korvane Recorder is currently updating the report. Please try again later.", ui::Buttons::Ok,
-                    ui::Icon::Critical, "Sorry");
+        ui::Icon::Critical, "Sorry");
 }
 
 void say_purge_failed(korvane::Error const& error)
 {
-    ui::message_box("Unable to purge change records. " + error.description + ".", ui::Buttons::Ok,
-                    ui::Icon::Critical, "Problem.");
+    ui::message_box(
+        "Unable to purge change records. " + error.description + ".", ui::Buttons::Ok, ui::Icon::Critical, "Problem.");
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "common/program_files.h"
 #include "platform/file_operations.h"
 #include "viewer/forms/date_range_form.h"
+#include "viewer/live_change_report.h"
+#include "viewer/previous_runs_report.h"
 #include "viewer/reports/busy_marker.h"
 #include "viewer/reports/offered_runs.h"
 #include "viewer/show_help_section.h"
-#include "viewer/live_change_report.h"
-#include "viewer/previous_runs_report.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>

@@ -64,8 +64,8 @@ bool StartDisplay::wait_for_print_request()
 
 namespace {
 
-korvane::Result<std::vector<std::string>> read_start_times(std::string const& report_path,
-                                                           std::string const& snapshot_path)
+korvane::Result<std::vector<std::string>> read_start_times(
+    std::string const& report_path, std::string const& snapshot_path)
 {
     auto report = survey::ReportFileReader::open(report_path);
     if (!report.ok())
@@ -102,8 +102,8 @@ struct MainWindowDisabled {
 
 korvane::Result<void> print_start_times(std::vector<std::string> const& entries)
 {
-    auto answer = ui::message_box("Make sure printer is on and ready to print.", ui::Buttons::OkCancel, ui::Icon::None,
-                                  "Prepare Printer");
+    auto answer = ui::message_box(
+        "Make sure printer is on and ready to print.", ui::Buttons::OkCancel, ui::Icon::None, "Prepare Printer");
     if (answer != ui::Answer::Ok)
         return {};
     platform::PrintJob job;

@@ -2,9 +2,9 @@
 
 #include "common/program_files.h"
 #include "ui/application.h"
+#include "viewer/forms/report_form.h"
 #include "viewer/live_change_report.h"
 #include "viewer/report_window_actions.h"
-#include "viewer/forms/report_form.h"
 #include "viewer/reports/report_content.h"
 #include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
@@ -53,11 +53,12 @@ void show_report_category(ViewerState& state, ReportForm& form, ChangeLists cons
     form.print_button().set_enabled(true);
     // The live report leaves Backup as the summary set it.
     if (!form.live_report())
-        form.backup_button().set_enabled(category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
+        form.backup_button().set_enabled(
+            category == ReportCategory::ChangedFiles || category == ReportCategory::NewFiles);
 }
 
-korvane::Result<void> report_window_loop(ViewerState& state, ChangeLists const& lists, bool live_report,
-                                         std::function<void()> const& after_show)
+korvane::Result<void> report_window_loop(
+    ViewerState& state, ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
     form->help = help_hooks(state);
@@ -77,13 +78,18 @@ korvane::Result<void> report_window_loop(ViewerState& state, ChangeLists const& 
             break;
         korvane::Result<void> done;
         switch (action) {
-        case ReportAction::ShowList: show_report_category(state, report, lists, report.requested_list()); break;
+        case ReportAction::ShowList:
+            show_report_category(state, report, lists, report.requested_list());
+            break;
         case ReportAction::Backup:
             run_backup(state, lists, report);
             report.show();
             break;
-        case ReportAction::Print: done = print_shown_list(state, report, print_prompt, live_report); break;
-        case ReportAction::Exit: break;
+        case ReportAction::Print:
+            done = print_shown_list(state, report, print_prompt, live_report);
+            break;
+        case ReportAction::Exit:
+            break;
         }
         if (!done) {
             // The report window goes with the failure, before the trap reports it.

@@ -2,9 +2,9 @@
 // Runs the report window on one ChangeLists: fills the summary, shows the
 // window and acts on its buttons until Exit.
 
-#include "viewer/reports/report_categories.h"
 #include "base/result.h"
 #include "viewer/reports/change_lists.h"
+#include "viewer/reports/report_categories.h"
 
 #include <functional>
 
@@ -18,8 +18,8 @@ struct ViewerState;
 // before the first wait. In a report of previous runs a failure ends the
 // window and is returned; the live report shows its own error message and
 // goes on.
-[[nodiscard]] korvane::Result<void> report_window_loop(ViewerState&, ChangeLists const& lists, bool live_report,
-                                                       std::function<void()> const& after_show = {});
+[[nodiscard]] korvane::Result<void> report_window_loop(
+    ViewerState&, ChangeLists const& lists, bool live_report, std::function<void()> const& after_show = {});
 
 // The counts, the Yes/No labels, the Details buttons and Backup, before the first wait.
 void fill_report_summary(ReportForm&, ChangeLists const&);

@@ -7,11 +7,11 @@
 #include "common/window_tools.h"
 #include "platform/text.h"
 #include "ui/application.h"
-#include "viewer/forms/backup_form.h"
 #include "viewer/backup_pass.h"
-#include "viewer/reports/listed_file.h"
-#include "viewer/report_window_actions.h"
+#include "viewer/forms/backup_form.h"
 #include "viewer/forms/report_form.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/reports/listed_file.h"
 #include "viewer/show_help_section.h"
 #include "viewer/viewer_state.h"
 
@@ -34,7 +34,8 @@ CheckOutcome refuse(std::string_view text)
 CheckOutcome check_destination(BackupForm& form, char letter)
 {
     if (!common::drive_is_writable(std::string(1, letter)))
-        return refuse("Unable to write to destination drive. Select Ok to change destination drive, Cancel to abort backup.");
+        return refuse(
+            "Unable to write to destination drive. Select Ok to change destination drive, Cancel to abort backup.");
     // One entry on the destination drive refuses the whole backup.
     for (auto const& entry : form.candidates().items()) {
         std::string source = listed_file_path(entry);

@@ -21,7 +21,7 @@ bool save_settings(ViewerState& state)
     if (written)
         return true;
     ui::message_box("Unable to save settings. " + written.error().description + ".", ui::Buttons::Ok,
-                    ui::Icon::Critical, "Problem.");
+        ui::Icon::Critical, "Problem.");
     return false;
 }
 

@@ -3,9 +3,9 @@
 #include "common/dialog_wait.h"
 #include "ui/application.h"
 #include "viewer/forms/auto_purge_form.h"
+#include "viewer/menu_dialogs.h"
 #include "viewer/save_settings.h"
 #include "viewer/show_help_section.h"
-#include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ void run_auto_purge_setting(ViewerState& state)
             if (!days) {
                 // The dialog stays open with the text as typed.
                 ui::message_box("Number of days old for records to purge is invalid value. Please reenter.",
-                                ui::Buttons::Ok, ui::Icon::Critical, "Error");
+                    ui::Buttons::Ok, ui::Icon::Critical, "Error");
                 // The user types the number again: the keys go to the days box.
                 form->days_box().set_focus();
                 continue;

@@ -7,9 +7,9 @@
 #include "common/program_files.h"
 #include "common/window_tools.h"
 #include "viewer/forms/report_items_form.h"
+#include "viewer/menu_dialogs.h"
 #include "viewer/save_settings.h"
 #include "viewer/show_help_section.h"
-#include "viewer/menu_dialogs.h"
 #include "viewer/viewer_state.h"
 
 #include <memory>

@@ -60,7 +60,8 @@ void unload_help_window()
 HelpHooks help_hooks(ViewerState const& state)
 {
     return HelpHooks {
-        [&state](std::string_view start_text, std::string_view end_text) { show_help_section(state, start_text, end_text); },
+        [&state](
+            std::string_view start_text, std::string_view end_text) { show_help_section(state, start_text, end_text); },
         unload_help_window,
     };
 }

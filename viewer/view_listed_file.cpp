@@ -4,9 +4,9 @@
 #include "common/program_files.h"
 #include "platform/shell.h"
 #include "ui/application.h"
-#include "viewer/reports/listed_file.h"
-#include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
+#include "viewer/report_window_actions.h"
+#include "viewer/reports/listed_file.h"
 
 namespace viewer {
 
@@ -28,13 +28,19 @@ std::string view_failure_message(platform::ShellCode code)
     std::string message = "Unable to view file.";
     switch (code.value()) {
     case platform::ShellCode::kOutOfResources:
-    case 8: return message + " Insuffient memory.";
-    case platform::ShellCode::kFileNotFound: return message + " File not found.";
-    case platform::ShellCode::kPathNotFound: return message + " Invalid path.";
-    case platform::ShellCode::kBadFormat: return message + " Invalid program being used to view document.";
+    case 8:
+        return message + " Insuffient memory.";
+    case platform::ShellCode::kFileNotFound:
+        return message + " File not found.";
+    case platform::ShellCode::kPathNotFound:
+        return message + " Invalid path.";
+    case platform::ShellCode::kBadFormat:
+        return message + " Invalid program being used to view document.";
     case 14:
-    case platform::ShellCode::kNoAssociation: return message + " Unknown file type.";
-    default: return message;
+    case platform::ShellCode::kNoAssociation:
+        return message + " Unknown file type.";
+    default:
+        return message;
     }
 }
 

@@ -2,8 +2,8 @@
 // What the viewer holds for its whole run: made by the program's entry and
 // passed to every flow that needs it.
 
-#include "common/direct_search_form.h"
 #include "base/result.h"
+#include "common/direct_search_form.h"
 #include "common/settings.h"
 #include "common/wait_form.h"
 #include "platform/clock.h"
@@ -16,8 +16,8 @@
 namespace viewer {
 
 struct ViewerState {
-    std::string install_folder;  // ends in a backslash
-    std::string windows_folder;  // ends in a backslash
+    std::string install_folder; // ends in a backslash
+    std::string windows_folder; // ends in a backslash
     common::Settings settings;
     // What the viewer is doing, in words, for the error trap's message.
     std::string current_activity;

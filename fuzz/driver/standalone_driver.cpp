@@ -42,10 +42,18 @@ int main(int argc, char** argv)
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 std::size_t at = random() % input.size();
                 switch (random() % 4) {
-                case 0: input[at] = alphabet[random() % alphabet.size()]; break;
-                case 1: input.erase(at, 1 + random() % 16); break;
-                case 2: input.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-                default: input.resize(at); break;
+                case 0:
+                    input[at] = alphabet[random() % alphabet.size()];
+                    break;
+                case 1:
+                    input.erase(at, 1 + random() % 16);
+                    break;
+                case 2:
+                    input.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                default:
+                    input.resize(at);
+                    break;
                 }
             }
         } else {

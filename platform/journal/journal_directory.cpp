@@ -1,8 +1,7 @@
 #include "platform/journal/journal_directory.h"
 
-#include <systemd/sd-journal.h>
-
 #include <cstring>
+#include <systemd/sd-journal.h>
 
 namespace platform::journal {
 
@@ -24,7 +23,10 @@ korvane::Error failed(std::string what, int result, std::string const& folder)
 
 } // namespace
 
-JournalDirectory::JournalDirectory(std::unique_ptr<State> state) : m_state(std::move(state)) { }
+JournalDirectory::JournalDirectory(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
 JournalDirectory::JournalDirectory(JournalDirectory&&) noexcept = default;
 JournalDirectory& JournalDirectory::operator=(JournalDirectory&&) noexcept = default;
 JournalDirectory::~JournalDirectory() = default;

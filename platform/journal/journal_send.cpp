@@ -1,12 +1,11 @@
 #include "platform/journal/journal_send.h"
 
-#include <systemd/sd-journal.h>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <systemd/sd-journal.h>
 
 namespace platform::journal {
 
@@ -18,7 +17,7 @@ constexpr char kJournalSocket[] = "/run/systemd/journal/socket";
 
 bool available()
 {
-    struct stat status {};
+    struct stat status { };
     return stat(kJournalSocket, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 

@@ -27,9 +27,19 @@ TEST_F(DialogWaitTest, EndsOnTheButtonWithWhatTheLastPressSet)
     Case const cases[] = {
         { "confirming", [](DialogWait& d) { d.confirm(); }, DialogEnd::Confirmed },
         { "cancelling", [](DialogWait& d) { d.cancel(); }, DialogEnd::Cancelled },
-        { "cancelling, then confirming", [](DialogWait& d) { d.cancel(); d.confirm(); }, DialogEnd::Confirmed },
+        { "cancelling, then confirming",
+            [](DialogWait& d) {
+                d.cancel();
+                d.confirm();
+            },
+            DialogEnd::Confirmed },
         // A button that only ends the wait keeps what another button set.
-        { "cancel kept by end only", [](DialogWait& d) { d.cancel(); d.end_wait(); }, DialogEnd::Cancelled },
+        { "cancel kept by end only",
+            [](DialogWait& d) {
+                d.cancel();
+                d.end_wait();
+            },
+            DialogEnd::Cancelled },
         { "end only", [](DialogWait& d) { d.end_wait(); }, DialogEnd::Confirmed },
     };
     for (auto const& c : cases) {

@@ -3,9 +3,8 @@
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using testing_support::FakeBackend;
 using testing_support::MachineFixture;
@@ -39,20 +38,14 @@ TEST_F(FileTests, FileExists)
     };
     using namespace std::string_literals;
     Case cases[] = {
-        { "C:\\ORNEX\\Report.dat", true },
-        { "c:\\ornex\\REPORT.DAT", true },
-        { "C:\\ORNEX\\.hidden", true },
-        { "C:\\ORNEX\\Locked.txt", true },
-        { "C:\\ORNEX\\Report.dat\0"s, true },
+        { "C:\\ORNEX\\Report.dat", true }, { "c:\\ornex\\REPORT.DAT", true }, { "C:\\ORNEX\\.hidden", true },
+        { "C:\\ORNEX\\Locked.txt", true }, { "C:\\ORNEX\\Report.dat\0"s, true },
         // Only one NUL goes; the next makes a name that no file has.
-        { "C:\\ORNEX\\Report.dat\0\0"s, false },
-        { "C:\\ORNEX\\Snapshot.dat", false },
-        { "C:\\ORNEX", false },              // a folder is no file
-        { "C:\\ORNEX\\text::charwidth.3pm.gz", true },
-        { "C:\\ORNEX\\link.dat", false }, // a link is never followed
-        { "C:\\ORNEX\\linked\\.config", false },
-        { "C:\\NOWHERE\\Report.dat", false },
-        { "Q:\\ORNEX\\Report.dat", false }, // no such drive
+        { "C:\\ORNEX\\Report.dat\0\0"s, false }, { "C:\\ORNEX\\Snapshot.dat", false },
+        { "C:\\ORNEX", false },                                                          // a folder is no file
+        { "C:\\ORNEX\\text::charwidth.3pm.gz", true }, { "C:\\ORNEX\\link.dat", false }, // a link is never followed
+        { "C:\\ORNEX\\linked\\.config", false }, { "C:\\NOWHERE\\Report.dat", false },
+        { "Q:\\ORNEX\\Report.dat", false },            // no such drive
         { "C:\\ORNEX\\..\\ORNEX\\Report.dat", false }, // bad name
     };
     for (auto& c : cases) {
@@ -73,11 +66,11 @@ TEST_F(FileTests, FolderExists)
     using namespace std::string_literals;
     Case cases[] = {
         { "C:\\ORNEX", true },
-        { "C:\\ORNEX\\ ", true },            // a blank and a backslash dropped
+        { "C:\\ORNEX\\ ", true }, // a blank and a backslash dropped
         { "C:\\ORNEX \\\0"s, true },
         { "c:\\program files\\", true },
         { "C:\\Program Files\\.config", true }, // hidden
-        { "C:\\ORNEX\\Report.dat", true }, // a plain file counts
+        { "C:\\ORNEX\\Report.dat", true },      // a plain file counts
         { "C:\\", true },
         { "C:\\NOWHERE\\", false },
         { "Q:\\ORNEX", false },
@@ -103,7 +96,7 @@ TEST_F(FileTests, DriveIsWritable)
         bool writable;
     };
     for (auto c : { Case { "c", true }, Case { "C:\\ORNEX\\", true }, Case { "e:", true }, Case { "d", false },
-                    Case { "q", false }, Case { "", false }, Case { "?", false } }) {
+             Case { "q", false }, Case { "", false }, Case { "?", false } }) {
         SCOPED_TRACE(c.drive);
         EXPECT_EQ(common::drive_is_writable(c.drive), c.writable);
     }

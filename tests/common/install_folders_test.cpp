@@ -4,9 +4,8 @@
 #include "platform/program_file.h"
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using testing_support::MachineFixture;
 

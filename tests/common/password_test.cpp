@@ -1,7 +1,6 @@
 #include "common/password.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using common::PasswordRecord;
@@ -18,7 +17,8 @@ std::string scrambled(std::string text)
 
 TEST(ScramblePassword, IsItsOwnInverseAndKeepsTheLength)
 {
-    for (std::string text : { std::string(), std::string("Secret"), std::string(" a,b\"c "), std::string("caf\xC3\xA9") }) {
+    for (std::string text :
+        { std::string(), std::string("Secret"), std::string(" a,b\"c "), std::string("caf\xC3\xA9") }) {
         auto once = scrambled(text);
         EXPECT_EQ(once.size(), text.size());
         EXPECT_EQ(scrambled(once), text);
@@ -72,8 +72,8 @@ TEST(PasswordRecord, ViewerIgnoresCaseUninstallerDoesNot)
     for (auto const* record : { &made, &read_back, &legacy }) {
         EXPECT_TRUE(record->is_set());
         for (auto c : { Case { "Open Sesame", true, true }, Case { "OPEN SESAME", true, false },
-                        Case { "open sesame", true, false }, Case { "Open Sesame ", false, false },
-                        Case { "", false, false } }) {
+                 Case { "open sesame", true, false }, Case { "Open Sesame ", false, false },
+                 Case { "", false, false } }) {
             SCOPED_TRACE(c.typed);
             EXPECT_EQ(record->matches_ignoring_case(c.typed), c.ignoring_case);
             EXPECT_EQ(record->matches_exactly(c.typed), c.exactly);
@@ -110,15 +110,13 @@ TEST(PasswordRecord, LinesThatAreNoUsablePassword)
     auto endless = exact;
     endless.replace(endless.find(",t="), endless.find(",p=") - endless.find(",t="), ",t=4294967295");
 
-    for (std::string line : { scrambled("ab") + "\x05",     // a control character after unscrambling
-                              std::string("\x60pw"),        // "`" unscrambles to DEL
-                              scrambled("a\tb"),
-                              tag,                          // tag alone
-                              tag + "nonsense|nonsense",
-                              tag + exact,                  // one hash only
-                              tag + exact + "|" + costly,
-                              tag + endless + "|" + exact,
-                              good.substr(0, good.size() - 3) }) {
+    for (std::string line : { scrambled("ab") + "\x05", // a control character after unscrambling
+             std::string("\x60pw"),                     // "`" unscrambles to DEL
+             scrambled("a\tb"),
+             tag, // tag alone
+             tag + "nonsense|nonsense",
+             tag + exact, // one hash only
+             tag + exact + "|" + costly, tag + endless + "|" + exact, good.substr(0, good.size() - 3) }) {
         SCOPED_TRACE(line);
         bool problem = false;
         auto record = PasswordRecord::from_line(line, &problem);

@@ -1,14 +1,13 @@
-#include "common/password.h"
 #include "common/settings.h"
-#include "platform/text.h"
 
+#include "common/password.h"
+#include "platform/text.h"
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 
@@ -22,7 +21,8 @@ using testing_support::MachineFixture;
 namespace {
 
 constexpr char kInstall[] = "C:\\ORNEX\\";
-constexpr SettingsReader kAllReaders[] = { SettingsReader::Viewer, SettingsReader::Recorder, SettingsReader::Uninstaller };
+constexpr SettingsReader kAllReaders[]
+    = { SettingsReader::Viewer, SettingsReader::Recorder, SettingsReader::Uninstaller };
 
 std::vector<std::string> twelve_lines()
 {
@@ -66,8 +66,8 @@ TEST_F(SettingsFile, ReadsEveryField)
     EXPECT_EQ(s.monitored_drives, "cd");
     EXPECT_EQ(s.auto_purge_days, 7);
     bool flags[] = { s.report_dirs_added, s.report_dirs_removed, s.report_files_added, s.report_files_removed,
-                     s.report_size_changes, s.report_date_changes, s.report_config_changes,
-                     s.report_internet_activity, s.record_turn_off_times, s.ignore_temp_files };
+        s.report_size_changes, s.report_date_changes, s.report_config_changes, s.report_internet_activity,
+        s.record_turn_off_times, s.ignore_temp_files };
     for (std::size_t i = 0; i < std::size(flags); ++i)
         EXPECT_EQ(flags[i], i % 2 == 0) << "line " << i + 3;
     EXPECT_TRUE(s.password.is_set());
@@ -102,7 +102,8 @@ TEST_F(SettingsFile, TwelveLinesMeanNoPasswordAndASaveWritesFourteen)
     EXPECT_EQ(machine.read("ORNEX/ORNEX.ini"), crlf(expected));
     EXPECT_FALSE(machine.exists("ORNEX/ORNEX.tmp"));
     auto perms = std::filesystem::status(machine.host("ORNEX/ORNEX.ini")).permissions();
-    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+    EXPECT_EQ(
+        perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 }
 
 TEST_F(SettingsFile, NumbersAndFlags)
@@ -115,7 +116,7 @@ TEST_F(SettingsFile, NumbersAndFlags)
     Case cases[] = {
         { "7", "-1", "-1", 7, true, true },
         { "   12  ", "\t0\t", " 0 ", 12, false, false },
-        { "+3", " 1 ", "5", 3, true, true },        // any non-zero flag is true
+        { "+3", " 1 ", "5", 3, true, true },          // any non-zero flag is true
         { "-32768", "-5", "x", -32768, true, false }, // line 14 not a number: not concealed
         { "32767", "0", "", 32767, false, false },
         { "0000030", "-0", "-00001", 30, false, true },
@@ -184,7 +185,7 @@ TEST_F(SettingsFile, DamagedFiles)
         for (auto reader : kAllReaders) {
             bool damaged = reader != SettingsReader::Uninstaller || c.damaged_for_uninstaller;
             EXPECT_EQ(common::parse_settings_text(c.bytes, reader).problem,
-                      damaged ? SettingsProblem::Damaged : SettingsProblem::None);
+                damaged ? SettingsProblem::Damaged : SettingsProblem::None);
         }
     }
 }
@@ -196,7 +197,7 @@ TEST_F(SettingsFile, MissingOrDamagedEndsTheProgramWithItsMessage)
         char const* text;
     };
     for (auto c : { Case { false, "Configuration file for Korvane is missing. Unable to monitor system." },
-                    Case { true, "Configuration file for Korvane is damaged. Unable to monitor system." } }) {
+             Case { true, "Configuration file for Korvane is damaged. Unable to monitor system." } }) {
         SCOPED_TRACE(c.text);
         machine.remove("ORNEX/ORNEX.ini");
         if (c.present)
@@ -216,8 +217,9 @@ TEST_F(SettingsFile, MissingOrDamagedEndsTheProgramWithItsMessage)
         EXPECT_EQ(machine.exists("ORNEX/ORNEX.ini"), c.present);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.host("ORNEX")), {}), c.present ? 1 : 0);
     }
-    EXPECT_NE(log.str().find("msgbox title=\"ATTENTION\" icon=critical buttons=ok text=\"Configuration file for Korvane is missing. Unable to monitor system.\""),
-              std::string::npos);
+    EXPECT_NE(log.str().find("msgbox title=\"ATTENTION\" icon=critical buttons=ok text=\"Configuration file for "
+                             "Korvane is missing. Unable to monitor system.\""),
+        std::string::npos);
 }
 
 TEST_F(SettingsFile, PasswordThatCannotBeUnscrambledIsDeletedInTheViewer)
@@ -233,7 +235,8 @@ TEST_F(SettingsFile, PasswordThatCannotBeUnscrambledIsDeletedInTheViewer)
     EXPECT_FALSE(settings.password.is_set());
     EXPECT_TRUE(settings.conceal_password);
     ASSERT_EQ(backend.boxes.size(), 1u);
-    EXPECT_EQ(backend.boxes[0].text, "There is a problem with the password. Password has been deleted. Please use another password.");
+    EXPECT_EQ(backend.boxes[0].text,
+        "There is a problem with the password. Password has been deleted. Please use another password.");
     EXPECT_EQ(backend.boxes[0].title, "Warning");
     EXPECT_EQ(backend.boxes[0].icon, ui::Icon::None);
     EXPECT_EQ(backend.boxes[0].buttons, ui::Buttons::Ok);

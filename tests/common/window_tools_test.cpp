@@ -1,12 +1,11 @@
-#include "common/direct_search_form.h"
-#include "common/wait_form.h"
 #include "common/window_tools.h"
 
+#include "common/direct_search_form.h"
+#include "common/wait_form.h"
 #include "tests/common/fake_backend.h"
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 using testing_support::FakeBackend;
@@ -29,9 +28,9 @@ TEST_F(WindowTools, CentreWindowRoundsHalvesToEvenAndStaysOnScreen)
         int screen, window, edge;
     };
     // Differences 10559 and 10557 have halves 5279.5 and 5278.5.
-    for (auto c : { Case { 15360, 4800, 5280 }, Case { 15360, 4801, 5280 }, Case { 15360, 4803, 5278 },
-                    Case { 15360, 15360, 0 }, Case { 15360, 15361, 0 }, Case { 15360, 20000, 0 },
-                    Case { 1, 0, 0 }, Case { 3, 0, 2 } }) {
+    for (auto c :
+        { Case { 15360, 4800, 5280 }, Case { 15360, 4801, 5280 }, Case { 15360, 4803, 5278 }, Case { 15360, 15360, 0 },
+            Case { 15360, 15361, 0 }, Case { 15360, 20000, 0 }, Case { 1, 0, 0 }, Case { 3, 0, 2 } }) {
         SCOPED_TRACE(testing::Message() << c.screen << " " << c.window);
         backend.screen_width = c.screen;
         backend.screen_height = c.screen;
@@ -58,8 +57,9 @@ TEST_F(WindowTools, AskYesNoAddsTheQuestionMark)
         EXPECT_EQ(backend.boxes[0].buttons, ui::Buttons::YesNo);
         EXPECT_EQ(backend.boxes[0].icon, ui::Icon::Question);
     }
-    EXPECT_NE(log.str().find("msgbox title=\"Korvane\" icon=question buttons=yesno text=\"Do you want to make another pass?\""),
-              std::string::npos);
+    EXPECT_NE(log.str().find(
+                  "msgbox title=\"Korvane\" icon=question buttons=yesno text=\"Do you want to make another pass?\""),
+        std::string::npos);
 }
 
 TEST_F(WindowTools, WaitFormAtLoad)

@@ -19,15 +19,14 @@ fs::path shots_folder(std::string const& name)
 std::map<std::string, std::string> windows_env(fs::path const& shots)
 {
     std::map<std::string, std::string> env { { "KORVANE_UI", "qt" },
-                                             { "QT_QPA_PLATFORM", testing_support::qt_platform() },
-                                             { "LSAN_OPTIONS", testing_support::qt_leak_options() } };
+        { "QT_QPA_PLATFORM", testing_support::qt_platform() }, { "LSAN_OPTIONS", testing_support::qt_leak_options() } };
     if (!shots.empty())
         env["KORVANE_UI_SHOTS"] = shots.string();
     return env;
 }
 
 TwoRuns run_both(std::string const& program, Lines const& script,
-                 std::function<void(testing_support::MachineFixture&)> const& prepare, fs::path const& shots)
+    std::function<void(testing_support::MachineFixture&)> const& prepare, fs::path const& shots)
 {
     TwoRuns runs;
     {

@@ -6,7 +6,6 @@
 #include "tests/support/machine_fixture.h"
 
 #include <QImage>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,8 +26,7 @@ struct TwoRuns {
     testing_support::ProgramRun windows;
 };
 TwoRuns run_both(std::string const& program, Lines const& script,
-                 std::function<void(testing_support::MachineFixture&)> const& prepare,
-                 std::filesystem::path const& shots);
+    std::function<void(testing_support::MachineFixture&)> const& prepare, std::filesystem::path const& shots);
 
 // The environment of a program run on real windows through a script.
 std::map<std::string, std::string> windows_env(std::filesystem::path const& shots = {});

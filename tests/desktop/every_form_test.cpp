@@ -2,18 +2,15 @@
 // same log as headless, line for line, and each dump leaves a picture of its
 // window the size its twips give, not blank.
 
+#include "common/password.h"
+#include "platform/clock.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/recorder/frame_fixture.h"
 
-#include "common/password.h"
-#include "platform/clock.h"
-
-#include <gtest/gtest.h>
-
 #include <QImage>
-
 #include <array>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -25,8 +22,13 @@ using testing_support::crlf;
 using testing_support::MachineFixture;
 
 Lines const kTwoRuns = {
-    "*01-01-2024 @ 08:00:00", "AC:\\NEW\\", "BC:\\GONE\\", "CC:\\NEW\\a-file-with-a-long-name.txt", "DC:\\OLD\\b.txt",
-    "*01-02-2024 @ 08:00:00", "EC:\\OLD\\c.txt",
+    "*01-01-2024 @ 08:00:00",
+    "AC:\\NEW\\",
+    "BC:\\GONE\\",
+    "CC:\\NEW\\a-file-with-a-long-name.txt",
+    "DC:\\OLD\\b.txt",
+    "*01-02-2024 @ 08:00:00",
+    "EC:\\OLD\\c.txt",
 };
 
 void viewer_machine(MachineFixture& machine)
@@ -51,7 +53,8 @@ struct Shot {
 std::vector<Shot> dumped_forms(std::string const& log)
 {
     static std::regex const form_line(R"(^(\w+) kind=form .* width=(\d+) height=(\d+))");
-    static std::regex const control_line(R"(^\w+\.\S+ kind=(\w+) .*visible=(\d) .*left=(-?\d+) top=(-?\d+) width=(\d+) height=(\d+))");
+    static std::regex const control_line(
+        R"(^\w+\.\S+ kind=(\w+) .*visible=(\d) .*left=(-?\d+) top=(-?\d+) width=(\d+) height=(\d+))");
     std::vector<Shot> shots;
     for (auto const& line : testing_support::lines_of(log)) {
         std::smatch match;
@@ -61,7 +64,8 @@ std::vector<Shot> dumped_forms(std::string const& log)
             shot.width_twips = std::stoi(match[2]);
             shot.height_twips = std::stoi(match[3]);
             shots.push_back(shot);
-        } else if (!shots.empty() && line.rfind(shots.back().form + ".", 0) == 0 && std::regex_search(line, match, control_line)) {
+        } else if (!shots.empty() && line.rfind(shots.back().form + ".", 0) == 0
+            && std::regex_search(line, match, control_line)) {
             auto& shot = shots.back();
             if (match[1] == "menu") {
                 // A top menu has no dot in its parent; every visible top menu shows the bar.
@@ -90,7 +94,8 @@ constexpr int kGrowthMargin = 8;
 // The picture of each dump: as wide and high as the form's twips / 15 (its
 // client area grown where a control reaches beyond, so that none is cut
 // off), with the menu bar's own height, and not blank.
-void expect_pictures(std::filesystem::path const& folder, std::string const& log, std::map<std::string, Chrome> const& chrome)
+void expect_pictures(
+    std::filesystem::path const& folder, std::string const& log, std::map<std::string, Chrome> const& chrome)
 {
     std::map<std::string, int> taken;
     for (auto const& shot : dumped_forms(log)) {
@@ -138,15 +143,34 @@ TEST(EveryForm, TheViewersWindows)
     auto shots = desktop_testing::shots_folder("ORNEX");
     Lines script = {
         "dump MainForm",
-        "click MainForm.AboutFunc", "dump AboutBox", "click AboutBox.Command1",
-        "click MainForm.InstructionFunc", "dump HelpForm", "click HelpForm.Command1",
-        "click MainForm.mnuSetPassword", "dump PasswordForm", "click PasswordForm.Command2",
-        "click MainForm.mnuSearchConfiguration", "dump ConfigureSearchForm", "click ConfigureSearchForm.Command2",
-        "click MainForm.mnuSetAutoPurge", "dump AutoPurgeForm", "click AutoPurgeForm.Command3",
-        "click MainForm.mnuPurgeChanges", "dump PurgeForm", "click PurgeForm.Command2",
-        "click MainForm.Command1", "dump StartDisplay", "click StartDisplay.Command2",
-        "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Command1",
-        "dump ReportForm", "click ReportForm.BackupButton", "dump BackupForm", "click BackupForm.Command2",
+        "click MainForm.AboutFunc",
+        "dump AboutBox",
+        "click AboutBox.Command1",
+        "click MainForm.InstructionFunc",
+        "dump HelpForm",
+        "click HelpForm.Command1",
+        "click MainForm.mnuSetPassword",
+        "dump PasswordForm",
+        "click PasswordForm.Command2",
+        "click MainForm.mnuSearchConfiguration",
+        "dump ConfigureSearchForm",
+        "click ConfigureSearchForm.Command2",
+        "click MainForm.mnuSetAutoPurge",
+        "dump AutoPurgeForm",
+        "click AutoPurgeForm.Command3",
+        "click MainForm.mnuPurgeChanges",
+        "dump PurgeForm",
+        "click PurgeForm.Command2",
+        "click MainForm.Command1",
+        "dump StartDisplay",
+        "click StartDisplay.Command2",
+        "click MainForm.Command2",
+        "dump DateRangeForm",
+        "click DateRangeForm.Command1",
+        "dump ReportForm",
+        "click ReportForm.BackupButton",
+        "dump BackupForm",
+        "click BackupForm.Command2",
         "click ReportForm.OkButton",
         "click MainForm.Command3",
     };
@@ -159,22 +183,25 @@ TEST(EveryForm, TheViewersWindows)
     ASSERT_FALSE(about.isNull() || main.isNull());
     // A point of the client area just inside the frame.
     int const inside = kFixed.sides / 2 + 2;
-    auto client_point = [inside](QImage const& picture) { return picture.pixelColor(inside, picture.height() - inside); };
+    auto client_point
+        = [inside](QImage const& picture) { return picture.pixelColor(inside, picture.height() - inside); };
     EXPECT_NE(client_point(about), client_point(main));
     EXPECT_GT(client_point(about).lightness(), client_point(main).lightness());
     expect_pictures(shots, runs.windows.log,
         { { "MainForm", kFixed }, { "AboutBox", kFixed }, { "HelpForm", kFixed }, { "PasswordForm", kFixed },
-          { "ConfigureSearchForm", kFixed }, { "AutoPurgeForm", kFixed }, { "PurgeForm", kFixed },
-          { "StartDisplay", kFixed }, { "DateRangeForm", kFixed }, { "ReportForm", kFixed }, { "BackupForm", kFixed } });
+            { "ConfigureSearchForm", kFixed }, { "AutoPurgeForm", kFixed }, { "PurgeForm", kFixed },
+            { "StartDisplay", kFixed }, { "DateRangeForm", kFixed }, { "ReportForm", kFixed },
+            { "BackupForm", kFixed } });
 }
 
 TEST(EveryForm, TheViewersWaitWindows)
 {
     // While the recorder adds a run, the report waits with a Cancel button.
     auto shots = desktop_testing::shots_folder("ORNEX-waiting");
-    auto busy = desktop_testing::run_both("ORNEX",
-        { "click MainForm.Command2", "click DateRangeForm.Command1", "dump WaitWithCancel", "click WaitWithCancel.Command1",
-          "click MainForm.Command3" },
+    auto busy = desktop_testing::run_both(
+        "ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "dump WaitWithCancel",
+            "click WaitWithCancel.Command1", "click MainForm.Command3" },
         [](MachineFixture& machine) {
             viewer_machine(machine);
             machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
@@ -185,9 +212,10 @@ TEST(EveryForm, TheViewersWaitWindows)
     expect_pictures(shots, busy.windows.log, { { "WaitWithCancel", kSizable } });
 
     // The report of today's changes compares the disks while its wait window is up.
-    auto live = desktop_testing::run_both("ORNEX",
+    auto live = desktop_testing::run_both(
+        "ORNEX",
         { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1", "dump WaitForm",
-          "click ReportForm.OkButton", "click MainForm.Command3" },
+            "click ReportForm.OkButton", "click MainForm.Command3" },
         [](MachineFixture& machine) {
             frame_testing::first_run(machine);
             machine.write("DATA/new.txt", "new");
@@ -203,8 +231,8 @@ TEST(EveryForm, TheRecordersWindow)
     // Windows ends while the recorder writes the report file: SafeNow stays
     // up until the file is whole.
     auto shots = desktop_testing::shots_folder("ORNREC");
-    auto runs = desktop_testing::run_both("ORNREC",
-        { "on C:\\ORNEX\\cr.txt close DirectSearchForm windows", "answer No", "dump SafeNow" },
+    auto runs = desktop_testing::run_both(
+        "ORNREC", { "on C:\\ORNEX\\cr.txt close DirectSearchForm windows", "answer No", "dump SafeNow" },
         [](MachineFixture& machine) {
             frame_testing::first_run(machine);
             machine.write("DATA/new.txt", "new");
@@ -219,15 +247,17 @@ TEST(EveryForm, TheUninstallersWindows)
 {
     auto shots = desktop_testing::shots_folder("ORNUNI");
     auto install = [](MachineFixture& machine) {
-        auto setup = machine.run_command("ORNSETUP", {}, { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-                                                          { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } });
+        auto setup = machine.run_command("ORNSETUP", {},
+            { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
+                { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } });
         EXPECT_EQ(setup.status, 0) << setup.output;
     };
     auto removed = desktop_testing::run_both("ORNUNI", { "answer Yes", "dump WaitForm" }, install, shots);
     EXPECT_EQ(removed.headless.status, 0) << removed.headless.log;
     expect_same_logs(removed);
 
-    auto guarded = desktop_testing::run_both("ORNUNI", { "answer Yes", "dump PasswordForm", "click PasswordForm.Command2" },
+    auto guarded = desktop_testing::run_both(
+        "ORNUNI", { "answer Yes", "dump PasswordForm", "click PasswordForm.Command2" },
         [&install](MachineFixture& machine) {
             install(machine);
             auto settings = testing_support::lines_of(machine.read("ORNEX/ORNEX.ini"));
@@ -237,7 +267,8 @@ TEST(EveryForm, TheUninstallersWindows)
         },
         shots);
     expect_same_logs(guarded);
-    expect_pictures(shots, removed.windows.log + guarded.windows.log, { { "WaitForm", kFixed }, { "PasswordForm", kFixed } });
+    expect_pictures(
+        shots, removed.windows.log + guarded.windows.log, { { "WaitForm", kFixed }, { "PasswordForm", kFixed } });
 }
 
 } // namespace

@@ -3,13 +3,12 @@
 
 #include "tests/desktop/desktop_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <sys/wait.h>
 #include <thread>
@@ -118,7 +117,7 @@ public:
             dup2(null, 2);
             std::string fd = std::to_string(pipe_ends[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipe_ends[1]);
@@ -154,13 +153,14 @@ TEST(RealWindows, AReportFlowOnAnXServerLogsAsHeadless)
     Xvfb server;
     if (server.display().empty())
         GTEST_SKIP() << "Xvfb is not installed";
-    Lines const script = { "dump MainForm", "click MainForm.Command2", "select DateRangeForm.cmbStop 1", "dump DateRangeForm",
-                           "key DateRangeForm enter", "click ReportForm.Command5", "dump ReportForm",
-                           "click ReportForm.OkButton", "close MainForm user" };
+    Lines const script = { "dump MainForm", "click MainForm.Command2", "select DateRangeForm.cmbStop 1",
+        "dump DateRangeForm", "key DateRangeForm enter", "click ReportForm.Command5", "dump ReportForm",
+        "click ReportForm.OkButton", "close MainForm user" };
     auto prepare = [](MachineFixture& machine) {
         machine.write_default_settings();
-        machine.write("ORNEX/Report.dat", testing_support::crlf({ "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt",
-                                                                 "*01-02-2024 @ 08:00:00", "DC:\\OLD\\b.txt" }));
+        machine.write("ORNEX/Report.dat",
+            testing_support::crlf(
+                { "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt", "*01-02-2024 @ 08:00:00", "DC:\\OLD\\b.txt" }));
     };
     testing_support::ProgramRun headless, windows;
     {
@@ -174,7 +174,7 @@ TEST(RealWindows, AReportFlowOnAnXServerLogsAsHeadless)
         auto shots = desktop_testing::shots_folder("ORNEX-xvfb");
         windows = machine.run("ORNEX", script,
             { { "KORVANE_UI", "qt" }, { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
-              { "KORVANE_UI_SHOTS", shots.string() } });
+                { "KORVANE_UI_SHOTS", shots.string() } });
         EXPECT_TRUE(fs::exists(shots / "ReportForm-1.png"));
     }
     EXPECT_EQ(headless.status, 0) << headless.log;
@@ -212,10 +212,10 @@ TEST(RealWindows, TheResidentRecorderTakesTheDisplaysLossForTheSessionsEnd)
         GTEST_SKIP() << "Xvfb is not installed";
     MachineFixture machine;
     std::map<std::string, std::string> env { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-                                             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
     ASSERT_EQ(machine.run("ORNSETUP", {}, env).status, 0);
     env.insert({ { "KORVANE_UI", "qt" }, { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", server.display() },
-                 { "LSAN_OPTIONS", testing_support::qt_leak_options() } });
+        { "LSAN_OPTIONS", testing_support::qt_leak_options() } });
     auto logon = machine.run_command("korvane-machine", { "logon" }, env);
     ASSERT_EQ(logon.status, 0) << logon.output;
     auto records = run_records(machine);
@@ -277,16 +277,16 @@ private:
 // What the window manager says of the managed windows, over X.
 class WindowManagerView {
 public:
-    explicit WindowManagerView(std::string const& display) : m_connection(xcb_connect(display.c_str(), nullptr)) { }
+    explicit WindowManagerView(std::string const& display)
+        : m_connection(xcb_connect(display.c_str(), nullptr))
+    {
+    }
     ~WindowManagerView() { xcb_disconnect(m_connection); }
     WindowManagerView(WindowManagerView const&) = delete;
     WindowManagerView& operator=(WindowManagerView const&) = delete;
 
     bool connected() const { return !xcb_connection_has_error(m_connection); }
-    bool has_property(char const* atom_name) const
-    {
-        return !property(root(), atom(atom_name), XCB_ATOM_ANY).empty();
-    }
+    bool has_property(char const* atom_name) const { return !property(root(), atom(atom_name), XCB_ATOM_ANY).empty(); }
     // The managed window with that title, or 0.
     xcb_window_t window_titled(std::string const& title) const
     {
@@ -320,11 +320,12 @@ private:
     }
     std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
-        auto* reply = xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 4096), nullptr);
+        auto* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 4096), nullptr);
         std::string value;
         if (reply)
             value.assign(static_cast<char const*>(xcb_get_property_value(reply)),
-                         static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
         std::free(reply);
         return value;
     }
@@ -345,7 +346,7 @@ TEST(RealWindows, AWindowManagerAddsNoFrameOrButtonsOfItsOwn)
     ASSERT_TRUE(view.connected());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!view.has_property("_NET_SUPPORTING_WM_CHECK") && openbox.running()
-           && std::chrono::steady_clock::now() < deadline)
+        && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!view.has_property("_NET_SUPPORTING_WM_CHECK"))
         GTEST_SKIP() << "openbox is not installed";
@@ -370,7 +371,7 @@ TEST(RealWindows, AWindowManagerAddsNoFrameOrButtonsOfItsOwn)
         char const* go; // what ends its showing
     };
     for (auto [title, go] : { Shown { "Select start and stop times for change report", "ORNEX/go.txt" },
-                              Shown { "Korvane", "ORNEX/go2.txt" } }) {
+             Shown { "Korvane", "ORNEX/go2.txt" } }) {
         SCOPED_TRACE(title);
         xcb_window_t window = 0;
         std::vector<std::uint32_t> extents;

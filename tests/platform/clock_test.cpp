@@ -21,9 +21,9 @@ TEST(Clock, DayNumbers)
         int year, month, day;
         std::int32_t number;
     };
-    for (auto [year, month, day, number] : { Case { 1899, 12, 30, 0 }, Case { 1899, 12, 31, 1 }, Case { 1900, 1, 1, 2 },
-                                             Case { 1900, 3, 1, 61 }, Case { 1970, 1, 1, 25569 },
-                                             Case { 2000, 2, 29, 36585 }, Case { 2001, 3, 27, 36977 } }) {
+    for (auto [year, month, day, number] :
+        { Case { 1899, 12, 30, 0 }, Case { 1899, 12, 31, 1 }, Case { 1900, 1, 1, 2 }, Case { 1900, 3, 1, 61 },
+            Case { 1970, 1, 1, 25569 }, Case { 2000, 2, 29, 36585 }, Case { 2001, 3, 27, 36977 } }) {
         SCOPED_TRACE(number);
         EXPECT_EQ(platform::day_number(year, month, day), number);
     }
@@ -40,10 +40,9 @@ TEST(Clock, ParsesMonthDayYear)
         int year = 0, month = 0, day = 0;
     };
     for (auto const& c : { Case { "03-27-2001", true, 2001, 3, 27 }, Case { " 3-7-2001 ", true, 2001, 3, 7 },
-                           Case { "02-29-2000", true, 2000, 2, 29 }, Case { "02-29-2001", false },
-                           Case { "13-01-2001", false }, Case { "00-10-2001", false }, Case { "03-27-01", false },
-                           Case { "03/27/2001", false }, Case { "03-27-2001x", false }, Case { "", false },
-                           Case { "123-1-2001", false } }) {
+             Case { "02-29-2000", true, 2000, 2, 29 }, Case { "02-29-2001", false }, Case { "13-01-2001", false },
+             Case { "00-10-2001", false }, Case { "03-27-01", false }, Case { "03/27/2001", false },
+             Case { "03-27-2001x", false }, Case { "", false }, Case { "123-1-2001", false } }) {
         SCOPED_TRACE(c.text);
         auto parsed = platform::parse_month_day_year(c.text);
         ASSERT_EQ(parsed.has_value(), c.ok);

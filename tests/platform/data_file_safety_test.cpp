@@ -158,7 +158,10 @@ TEST(CopyWorkFiles, AreKnownUnlistedAndRemovedOnlyWhenAbandoned)
     ASSERT_EQ(flock(busy, LOCK_EX), 0);
     pid_t pid = fork();
     if (pid == 0)
-        _exit(platform::remove_abandoned_copies("C:\\Work\\") == 0 && !platform::copy_file("C:\\Work\\Notes.txt", "C:\\Work\\Other.txt") ? 0 : 1);
+        _exit(platform::remove_abandoned_copies("C:\\Work\\") == 0
+                    && !platform::copy_file("C:\\Work\\Notes.txt", "C:\\Work\\Other.txt")
+                ? 0
+                : 1);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -179,16 +182,21 @@ TEST(HardLinkedFiles, AreNeverWrittenThrough)
         char const* inside_after;
     };
     std::vector<Case> const cases = {
-        { "append", [] {
-              auto w = platform::TextWriter::open("C:\\ORNEX\\Report.dat", platform::TextWriter::Mode::Append);
-              return w.ok() && w->write_line("new").ok() && w->close().ok();
-          }, "old\r\nnew\r\n" },
-        { "create", [] {
-              auto w = platform::TextWriter::open("C:\\ORNEX\\Report.dat", platform::TextWriter::Mode::Create);
-              return w.ok() && w->write_line("new").ok() && w->close().ok();
-          }, "new\r\n" },
+        { "append",
+            [] {
+                auto w = platform::TextWriter::open("C:\\ORNEX\\Report.dat", platform::TextWriter::Mode::Append);
+                return w.ok() && w->write_line("new").ok() && w->close().ok();
+            },
+            "old\r\nnew\r\n" },
+        { "create",
+            [] {
+                auto w = platform::TextWriter::open("C:\\ORNEX\\Report.dat", platform::TextWriter::Mode::Create);
+                return w.ok() && w->write_line("new").ok() && w->close().ok();
+            },
+            "new\r\n" },
         { "cut", [] { return platform::truncate_file("C:\\ORNEX\\Report.dat", 2).ok(); }, "ol" },
-        { "replace in one step", [] { return platform::replace_file_with("C:\\ORNEX\\Report.dat", "new\r\n").ok(); }, "new\r\n" },
+        { "replace in one step", [] { return platform::replace_file_with("C:\\ORNEX\\Report.dat", "new\r\n").ok(); },
+            "new\r\n" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,10 +226,12 @@ TEST(TextReaderIdentity, TellsAChangedOrReplacedFile)
     std::vector<Case> const cases = {
         { "untouched", [] {}, true },
         { "appended to", [&] { std::ofstream(machine.host("ORNEX/Report.dat"), std::ios::app) << "more\r\n"; }, false },
-        { "replaced", [&] {
-              machine.write("ORNEX/other", "old\r\n");
-              fs::rename(machine.host("ORNEX/other"), machine.host("ORNEX/Report.dat"));
-          }, false },
+        { "replaced",
+            [&] {
+                machine.write("ORNEX/other", "old\r\n");
+                fs::rename(machine.host("ORNEX/other"), machine.host("ORNEX/Report.dat"));
+            },
+            false },
         { "removed", [&] { machine.remove("ORNEX/Report.dat"); }, false },
     };
     for (auto const& c : cases) {

@@ -1,4 +1,5 @@
 #include "platform/directory_search.h"
+
 #include "platform/errors.h"
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
@@ -46,7 +47,8 @@ TEST_F(DirectorySearchTest, ListsInCaseInsensitiveOrderWithAttributes)
     auto entries = platform::list_entries("C:\\TREE", "*.*", platform::kDirectory | platform::kAllFiles);
     ASSERT_TRUE(entries.ok());
     EXPECT_EQ(names_of(*entries),
-              (std::vector<std::string> { ".cache", ".profile", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" }));
+        (std::vector<std::string> {
+            ".cache", ".profile", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" }));
     struct Expected {
         std::string_view name;
         unsigned attributes;
@@ -54,9 +56,8 @@ TEST_F(DirectorySearchTest, ListsInCaseInsensitiveOrderWithAttributes)
     };
     using namespace platform;
     std::vector<Expected> expected { { ".cache", kDirectory | kHidden, 0 }, { ".profile", kArchive | kHidden, 0 },
-                                     { "Alpha.TXT", kArchive, 1 },         { "beta.txt", kArchive, 5 },
-                                     { "Gamma", kDirectory, 0 },           { "locked.dat", kArchive | kReadOnly, 0 },
-                                     { "README", kArchive, 0 },            { "zlink", kArchive, 8 } };
+        { "Alpha.TXT", kArchive, 1 }, { "beta.txt", kArchive, 5 }, { "Gamma", kDirectory, 0 },
+        { "locked.dat", kArchive | kReadOnly, 0 }, { "README", kArchive, 0 }, { "zlink", kArchive, 8 } };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ((*entries)[i].attributes, expected[i].attributes);
@@ -74,10 +75,9 @@ TEST_F(DirectorySearchTest, AttributeSelection)
         unsigned wanted;
         std::vector<std::string> names;
     };
-    for (auto const& [wanted, names] :
-         { Case { kNormal, { "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
-           Case { kHidden, { ".profile", "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
-           Case { kDirectory, { ".cache", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" } } }) {
+    for (auto const& [wanted, names] : { Case { kNormal, { "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
+             Case { kHidden, { ".profile", "Alpha.TXT", "beta.txt", "locked.dat", "README", "zlink" } },
+             Case { kDirectory, { ".cache", "Alpha.TXT", "beta.txt", "Gamma", "locked.dat", "README", "zlink" } } }) {
         SCOPED_TRACE(wanted);
         auto entries = list_entries("c:\\tree\\", "*.*", wanted);
         ASSERT_TRUE(entries.ok());
@@ -92,11 +92,10 @@ TEST_F(DirectorySearchTest, WildcardsIgnoreCase)
         bool match;
     };
     for (auto [pattern, name, match] :
-         { Case { "*.*", "README", true }, Case { "*.*", "a.b.c", true }, Case { "*.txt", "NOTES.TXT", true },
-           Case { "*.txt", "notes.txt.bak", false }, Case { "report.dat", "Report.DAT", true },
-           Case { "?eport.*", "Report", true }, Case { "r?port.dat", "rport.dat", false },
-           Case { "*", "", true }, Case { "a*b*c", "aXbYbZc", true }, Case { "a*b*c", "aXbYbZ", false },
-           Case { "", "x", false } }) {
+        { Case { "*.*", "README", true }, Case { "*.*", "a.b.c", true }, Case { "*.txt", "NOTES.TXT", true },
+            Case { "*.txt", "notes.txt.bak", false }, Case { "report.dat", "Report.DAT", true },
+            Case { "?eport.*", "Report", true }, Case { "r?port.dat", "rport.dat", false }, Case { "*", "", true },
+            Case { "a*b*c", "aXbYbZc", true }, Case { "a*b*c", "aXbYbZ", false }, Case { "", "x", false } }) {
         SCOPED_TRACE(std::string(pattern) + " ~ " + std::string(name));
         EXPECT_EQ(platform::wildcard_match(pattern, name), match);
     }
@@ -135,7 +134,7 @@ TEST_F(DirectorySearchTest, LinksAreEntriesWithTheirOwnSizeAndDateNeverFollowed)
     fs::create_symlink("loop", machine.host("Tree/loop"));
     auto entries = platform::list_entries("C:\\Tree", "*.*", platform::kDirectory | platform::kAllFiles);
     ASSERT_TRUE(entries.ok());
-    struct stat link_status {};
+    struct stat link_status { };
     ASSERT_EQ(lstat(machine.host("Tree/dangling").c_str(), &link_status), 0);
     for (auto const& entry : *entries) {
         if (!entry.is_link)
@@ -143,7 +142,7 @@ TEST_F(DirectorySearchTest, LinksAreEntriesWithTheirOwnSizeAndDateNeverFollowed)
         SCOPED_TRACE(entry.name);
         EXPECT_FALSE(entry.is_folder);
         EXPECT_EQ(entry.attributes, platform::kArchive);
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(lstat(machine.host("Tree/" + entry.name).c_str(), &st), 0);
         EXPECT_EQ(entry.size, st.st_size);
         EXPECT_EQ(entry.mtime, st.st_mtim.tv_sec);
@@ -153,8 +152,10 @@ TEST_F(DirectorySearchTest, LinksAreEntriesWithTheirOwnSizeAndDateNeverFollowed)
         if (entry.is_link)
             links.push_back(entry.name);
     EXPECT_EQ(links, (std::vector<std::string> { "dangling", "loop", "to_gamma", "zlink" }));
-    EXPECT_EQ(*platform::list_subfolders("C:\\Tree"), (std::vector<std::string> { "C:\\Tree\\.cache", "C:\\Tree\\Gamma" }));
-    EXPECT_EQ(platform::list_entries("C:\\Tree\\to_gamma", "*.*", platform::kAllFiles).error().number, platform::kPathNotFound);
+    EXPECT_EQ(
+        *platform::list_subfolders("C:\\Tree"), (std::vector<std::string> { "C:\\Tree\\.cache", "C:\\Tree\\Gamma" }));
+    EXPECT_EQ(platform::list_entries("C:\\Tree\\to_gamma", "*.*", platform::kAllFiles).error().number,
+        platform::kPathNotFound);
 }
 
 TEST_F(DirectorySearchTest, NamesThatCannotBeHeldAreLeftOutAndNamed)
@@ -174,7 +175,7 @@ TEST_F(DirectorySearchTest, NamesThatCannotBeHeldAreLeftOutAndNamed)
     EXPECT_EQ(std::count(names.begin(), names.end(), "Text::CharWidth.3pm.gz"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "a?b <c> |d| \"e\""), 1);
     EXPECT_EQ(names_of(*platform::search("C:\\Tree\\text::charwidth.3PM.gz", platform::kNormal)),
-              (std::vector<std::string> { "Text::CharWidth.3pm.gz" }));
+        (std::vector<std::string> { "Text::CharWidth.3pm.gz" }));
 }
 
 TEST_F(DirectorySearchTest, SubfoldersAsFullPaths)

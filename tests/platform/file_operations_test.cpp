@@ -1,5 +1,6 @@
-#include "platform/errors.h"
 #include "platform/file_operations.h"
+
+#include "platform/errors.h"
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
@@ -31,8 +32,9 @@ TEST_F(FileOperationsTest, SizeDateAndKind)
 {
     EXPECT_EQ(*platform::file_size("c:\\work\\NOTES.TXT"), 5);
     auto written = fs::last_write_time(machine.host("Work/Notes.txt"));
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+    auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(written).time_since_epoch())
+              .count();
     EXPECT_EQ(*platform::file_mtime("C:\\Work\\Notes.txt"), seconds);
     EXPECT_EQ(platform::file_size("C:\\Work\\none").error().number, platform::kFileNotFound);
     EXPECT_EQ(platform::file_size("C:\\None\\none").error().number, platform::kPathNotFound);

@@ -1,12 +1,11 @@
 #include "platform/host_setup.h"
 
-#include <gtest/gtest.h>
-#include <gio/gdesktopappinfo.h>
-#include <glib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gio/gdesktopappinfo.h>
+#include <glib.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -39,17 +38,18 @@ TEST(DesktopEntries, EveryCharacterOfAPathComesBackAsWritten)
     auto scratch = fs::temp_directory_path() / ("korvane-entries-" + std::to_string(getpid()));
     ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-    for (std::string odd : { "plain", "with space", "quote\"and$dollar`tick", "back\\slash", "semi;colon", "new\nline" }) {
+    for (std::string odd :
+        { "plain", "with space", "quote\"and$dollar`tick", "back\\slash", "semi;colon", "new\nline" }) {
         SCOPED_TRACE(odd);
         auto prefix = scratch / ("machine " + odd);
         auto tool = scratch / ("bin " + odd) / "korvane-machine";
         ASSERT_TRUE(platform::write_host_autostart_entry(prefix, tool).ok());
         EXPECT_EQ(exec_arguments(platform::host_autostart_entry_path(prefix)),
-                  (std::vector<std::string> { "env", "KORVANE_PREFIX=" + prefix.string(), tool.string(), "logon" }));
+            (std::vector<std::string> { "env", "KORVANE_PREFIX=" + prefix.string(), tool.string(), "logon" }));
         ASSERT_TRUE(platform::write_host_menu_entry(prefix, tool, "C:\\ORNEX\\ORNEX.exe").ok());
         EXPECT_EQ(exec_arguments(platform::host_menu_entry_path(prefix)),
-                  (std::vector<std::string> { "env", "KORVANE_PREFIX=" + prefix.string(), tool.string(), "run",
-                                              "C:/ORNEX/ORNEX.exe" }));
+            (std::vector<std::string> {
+                "env", "KORVANE_PREFIX=" + prefix.string(), tool.string(), "run", "C:/ORNEX/ORNEX.exe" }));
     }
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_DATA_HOME");

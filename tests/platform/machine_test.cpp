@@ -1,5 +1,6 @@
-#include "platform/errors.h"
 #include "platform/machine.h"
+
+#include "platform/errors.h"
 #include "platform/printer.h"
 #include "platform/start_menu.h"
 #include "platform/windows_api.h"
@@ -9,12 +10,12 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <thread>
-#include <vector>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing_support::MachineFixture;
@@ -27,19 +28,19 @@ TEST(MachineIni, ReadsSettingsCommentsAndDrives)
     fixture.add_drive('d');
     fixture.add_drive('e');
     auto machine = platform::Machine::from_ini_text(fixture.prefix(),
-                                                    "; a comment\r\n"
-                                                    "# another\n"
-                                                    "[Machine]\n"
-                                                    "  Windows = D:\\WINNT\\   ; where it lives\n"
-                                                    "printer=file:/tmp/out#1.txt\n"
-                                                    "[drive d]\n"
-                                                    "type = removable\n"
-                                                    "label = BACKUP\n"
-                                                    "readonly = yes\n"
-                                                    "[DRIVE E]\n"
-                                                    "type = cdrom\n"
-                                                    "[drive z]\n"
-                                                    "type = remote\n");
+        "; a comment\r\n"
+        "# another\n"
+        "[Machine]\n"
+        "  Windows = D:\\WINNT\\   ; where it lives\n"
+        "printer=file:/tmp/out#1.txt\n"
+        "[drive d]\n"
+        "type = removable\n"
+        "label = BACKUP\n"
+        "readonly = yes\n"
+        "[DRIVE E]\n"
+        "type = cdrom\n"
+        "[drive z]\n"
+        "type = remote\n");
     EXPECT_EQ(machine.windows_directory(), "D:\\WINNT");
     EXPECT_EQ(machine.printer(), "file:/tmp/out#1.txt");
     ASSERT_EQ(machine.drives().size(), 3u);
@@ -59,7 +60,7 @@ TEST(MachineIni, DrivesFromDosdevicesLinksAndFolders)
 {
     MachineFixture fixture;
     fixture.add_drive('d');
-    fs::create_directories(fixture.prefix() / "dosdevices" / "G:");          // a folder is its own root
+    fs::create_directories(fixture.prefix() / "dosdevices" / "G:");         // a folder is its own root
     std::ofstream(fixture.prefix() / "dosdevices" / "h:") << "not a drive"; // a plain file is none
     fs::create_directories(fixture.prefix() / "dosdevices" / "com1");
     auto machine = platform::Machine::load(fixture.prefix());
@@ -75,7 +76,7 @@ TEST(MachineIni, DamagedTextKeepsTheDefaults)
 {
     MachineFixture fixture;
     for (std::string_view text : { "", "[machine\nwindows = X", "[machine]\nwindows = ..\\..\\etc\nprinter = lpt1\n",
-                                   "[drive d]\ntype = floppy\n", "\xff\xfe[\0]" }) {
+             "[drive d]\ntype = floppy\n", "\xff\xfe[\0]" }) {
         SCOPED_TRACE(testing::PrintToString(std::string(text)));
         auto machine = platform::Machine::from_ini_text(fixture.prefix(), text);
         EXPECT_EQ(machine.windows_directory(), "C:\\WINDOWS");
@@ -91,20 +92,20 @@ TEST(MachineIni, LinesThatCannotBeReadAreLeftOutAndTheRestIsRead)
     MachineFixture fixture;
     fixture.add_drive('d');
     auto machine = platform::Machine::from_ini_text(fixture.prefix(),
-                                                    "printer = none\r"     // before any section: read past
-                                                    "[machine]\r"
-                                                    "no key here\r"
-                                                    "= nameless\r"
-                                                    "label[de] = x\r"
-                                                    "\xff\xfe = y\r"
-                                                    "windows = E:\\W\\\r"
-                                                    "[drive d\r"          // ends [machine]
-                                                    "printer = none\r"
-                                                    "[drive \xff]\r"
-                                                    "type = cdrom\r"
-                                                    "[Drive  D ]\r"
-                                                    "Type = Remote   ; a share\r"
-                                                    "LABEL = Pay Day\x01\r");
+        "printer = none\r" // before any section: read past
+        "[machine]\r"
+        "no key here\r"
+        "= nameless\r"
+        "label[de] = x\r"
+        "\xff\xfe = y\r"
+        "windows = E:\\W\\\r"
+        "[drive d\r" // ends [machine]
+        "printer = none\r"
+        "[drive \xff]\r"
+        "type = cdrom\r"
+        "[Drive  D ]\r"
+        "Type = Remote   ; a share\r"
+        "LABEL = Pay Day\x01\r");
     EXPECT_EQ(machine.windows_directory(), "E:\\W");
     EXPECT_EQ(machine.printer(), "default");
     auto d = machine.drive('d');
@@ -127,7 +128,8 @@ TEST(MachineIni, NameAndJournalRecords)
     };
     for (auto const& [text, name, records] : {
              Case { "", host, JournalRecords::All },
-             Case { "[machine]\nname = desk-12   ; by the window\n[journal]\nrecords = Runs\n", "desk-12", JournalRecords::Runs },
+             Case { "[machine]\nname = desk-12   ; by the window\n[journal]\nrecords = Runs\n", "desk-12",
+                 JournalRecords::Runs },
              Case { "[Journal]\nRecords = none\n", host, JournalRecords::None },
              Case { "[journal]\nrecords = some\n[machine]\nname = a\x01b\n", host, JournalRecords::All },
              Case { "[machine]\nname =\n[journal]\nname = x\nrecords = all\n", host, JournalRecords::All },
@@ -180,13 +182,14 @@ TEST(DriveTypes, FromMachineIniElseDetected)
     };
     using platform::DriveType;
     Case const cases[] = { { 'a', "removable", 2 }, { 'd', "fixed", 3 }, { 'e', "cdrom", 5 }, { 'n', "remote", 4 },
-                           { 'r', "ramdisk", 6 } };
+        { 'r', "ramdisk", 6 } };
     for (auto const& [letter, type, code] : cases)
         fixture.add_drive(letter, { "type = " + type });
     for (auto const& [letter, type, code] : cases) {
         SCOPED_TRACE(type);
         EXPECT_EQ(static_cast<int>(platform::get_drive_type(std::string(1, letter) + ":\\")), code);
-        EXPECT_EQ(static_cast<int>(platform::get_drive_type(std::string(1, static_cast<char>(std::toupper(letter))))), code);
+        EXPECT_EQ(
+            static_cast<int>(platform::get_drive_type(std::string(1, static_cast<char>(std::toupper(letter))))), code);
     }
     EXPECT_EQ(platform::get_drive_type("q:\\"), DriveType::NoRoot);
     EXPECT_EQ(platform::get_drive_type(""), DriveType::NoRoot);

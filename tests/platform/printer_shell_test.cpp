@@ -21,7 +21,8 @@ public:
     {
         fs::create_directories(folder);
         auto script = folder / "lp";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"\n" << (reads_input ? "cat > \"$0.input\"\n" : "") << "exit " << exit_status << "\n";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"\n"
+                              << (reads_input ? "cat > \"$0.input\"\n" : "") << "exit " << exit_status << "\n";
         fs::permissions(script, fs::perms::owner_all);
         ::setenv("PATH", (folder.string() + ":" + m_old_path).c_str(), 1);
     }
@@ -70,9 +71,9 @@ TEST(Shell, MissingFilesAndFolders)
         std::string_view file;
         int code;
     };
-    for (auto [file, code] : { Case { "C:\\Work\\none.txt", 2 }, Case { "C:\\Work\\link.txt", 2 },
-                               Case { "C:\\None\\a.txt", 3 }, Case { "Q:\\a.txt", 3 },
-                               Case { "Size: 10 Date: 03/27/2001", 3 }, Case { "C:\\Work\\a*b", 2 } }) {
+    for (auto [file, code] :
+        { Case { "C:\\Work\\none.txt", 2 }, Case { "C:\\Work\\link.txt", 2 }, Case { "C:\\None\\a.txt", 3 },
+            Case { "Q:\\a.txt", 3 }, Case { "Size: 10 Date: 03/27/2001", 3 }, Case { "C:\\Work\\a*b", 2 } }) {
         SCOPED_TRACE(file);
         EXPECT_EQ(platform::find_executable(file).code.value(), code);
         EXPECT_EQ(platform::shell_execute_open(file).value(), code);
@@ -81,7 +82,7 @@ TEST(Shell, MissingFilesAndFolders)
     // An existing file either has a program (above 32) or no association (31).
     auto found = platform::find_executable("c:\\work\\A.TXT");
     EXPECT_TRUE(found.code.value() == platform::ShellCode::kNoAssociation
-                || (found.code.succeeded() && !found.executable.empty()));
+        || (found.code.succeeded() && !found.executable.empty()));
 }
 
 } // namespace

@@ -35,6 +35,6 @@ private:
 
 } // namespace platform_tests
 
-#define SKIP_UNLESS_MOUNTED(mount)                                                     \
-    if (!(mount).mounted())                                                            \
+#define SKIP_UNLESS_MOUNTED(mount)                                                                                     \
+    if (!(mount).mounted())                                                                                            \
     GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << (mount).point()

@@ -6,11 +6,10 @@
 
 #include "platform/errors.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -130,7 +129,10 @@ TEST(TerminalPrompt, AnswersAsTypedWithoutEchoAndPutsTheTerminalBack)
     Case const cases[] = {
         { "a plain line", "Secret 1\r", true, "Secret 1", 0 },
         { "erase takes back a character", "Secx\x7fret\r", true, "Secret", 0 },
-        { "erase takes back a whole UTF-8 character", "Se\xC3\xA9\x7f" "cret\r", true, "Secret", 0 },
+        { "erase takes back a whole UTF-8 character",
+            "Se\xC3\xA9\x7f"
+            "cret\r",
+            true, "Secret", 0 },
         { "kill starts the line again", "wrong\x15right\r", true, "right", 0 },
         { "an empty line is an empty answer", "\r", true, "", 0 },
         { "Ctrl-C gives up", "Sec\x03ret\r", false, "", platform::kUserInterrupt },

@@ -1,6 +1,7 @@
+#include "platform/text_file.h"
+
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "platform/text_file.h"
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
@@ -159,7 +160,7 @@ TEST_F(TextFileTest, WriterEndsLinesWithCrLfAndMakesPrivateFiles)
     } // the destructor closes
     EXPECT_EQ(machine.read("ORNEX/Report.dat"), "*\r\n\r\n" + std::string(100000, 'z') + "\r\n");
     EXPECT_EQ(fs::status(machine.host("ORNEX/Report.dat")).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+        fs::perms::owner_read | fs::perms::owner_write);
 
     auto again = platform::TextWriter::open("C:\\ORNEX\\REPORT.DAT", platform::TextWriter::Mode::Create);
     ASSERT_TRUE(again.ok());

@@ -3,7 +3,6 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 
@@ -29,16 +28,13 @@ TEST(TextRules, FindIgnoringCase)
     for (auto const& c : {
              Case { "C:\\WINDOWS\\Temporary Internet Files\\x.htm", "temporary internet file", 0, 11 },
              Case { "c:\\windows\\TEMPORARY INTERNET FILES\\", "Temporary Internet File", 0, 11 },
-             Case { "tttTemporary", "temporary", 0, 3 },
-             Case { "abc", "abc", 0, 0 },
-             Case { "abc", "ABC", 1, npos },
-             Case { "abc", "abcd", 0, npos },
-             Case { "abc", "", 3, 3 },
-             Case { "abc", "", 4, npos },
-             Case { "abc", "c", 2, 2 },
-             Case { "abc", "c", 7, npos },
-             Case { "x\\temp\\y", "\\TEMP\\", 0, 1 },
-             Case { std::string_view("a\0B\xC4" "b", 5), std::string_view("\0b\xC4", 3), 0, 1 },
+             Case { "tttTemporary", "temporary", 0, 3 }, Case { "abc", "abc", 0, 0 }, Case { "abc", "ABC", 1, npos },
+             Case { "abc", "abcd", 0, npos }, Case { "abc", "", 3, 3 }, Case { "abc", "", 4, npos },
+             Case { "abc", "c", 2, 2 }, Case { "abc", "c", 7, npos }, Case { "x\\temp\\y", "\\TEMP\\", 0, 1 },
+             Case { std::string_view("a\0B\xC4"
+                                     "b",
+                        5),
+                 std::string_view("\0b\xC4", 3), 0, 1 },
              Case { "\xC4\xE4", "\xE4", 0, 1 }, // bytes above ASCII are never folded
          }) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)) + " / " + std::string(c.needle));

@@ -1,6 +1,7 @@
+#include "platform/windows_path.h"
+
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "platform/windows_path.h"
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
@@ -35,10 +36,8 @@ TEST_F(WindowsPathTest, ResolvesWithoutRegardToCaseAndWithBothSeparators)
         bool is_folder;
     };
     for (auto [asked, found, folder] : { Case { "C:\\DATA\\notes.txt", "Data/Notes.TXT", false },
-                                         Case { "c:/data/NOTES.txt", "Data/Notes.TXT", false },
-                                         Case { "c:\\games\\CHESS\\", "Games/Chess", true },
-                                         Case { "C:\\Games\\\\Chess", "Games/Chess", true },
-                                         Case { "c:\\ORNEX", "ORNEX", true } }) {
+             Case { "c:/data/NOTES.txt", "Data/Notes.TXT", false }, Case { "c:\\games\\CHESS\\", "Games/Chess", true },
+             Case { "C:\\Games\\\\Chess", "Games/Chess", true }, Case { "c:\\ORNEX", "ORNEX", true } }) {
         SCOPED_TRACE(asked);
         auto resolved = platform::resolve(asked);
         ASSERT_TRUE(resolved.ok());
@@ -85,7 +84,7 @@ TEST_F(WindowsPathTest, RefusesNamesThatLeaveTheDriveOrCannotExist)
 {
     using namespace std::string_literals;
     for (std::string asked : { "C:\\..\\etc"s, "C:\\Data\\..\\..\\x"s, "C:\\.\\Data"s, "..\\x"s, "C:\\a\0b"s,
-                               "C:\\Data\\a*b"s, "C:\\line\nbreak"s, "C:\\del\x7F"s, "\\\\server\\share\\x"s }) {
+             "C:\\Data\\a*b"s, "C:\\line\nbreak"s, "C:\\del\x7F"s, "\\\\server\\share\\x"s }) {
         SCOPED_TRACE(asked);
         auto resolved = platform::resolve(asked);
         ASSERT_FALSE(resolved.ok());
@@ -147,9 +146,9 @@ TEST_F(WindowsPathTest, LinksAndSpecialFilesAreMissingAndNeverFollowed)
         bool is_link, parent_exists;
     };
     for (auto [asked, is_link, parent_exists] :
-         { Case { "C:\\LinkDir", true, true }, Case { "C:\\linkdir\\deep", false, false },
-           Case { "C:\\linkdir\\deep\\x", false, false }, Case { "C:\\link.txt", true, true },
-           Case { "C:\\PIPE", false, true }, Case { "C:\\sock", false, true } }) {
+        { Case { "C:\\LinkDir", true, true }, Case { "C:\\linkdir\\deep", false, false },
+            Case { "C:\\linkdir\\deep\\x", false, false }, Case { "C:\\link.txt", true, true },
+            Case { "C:\\PIPE", false, true }, Case { "C:\\sock", false, true } }) {
         SCOPED_TRACE(asked);
         auto resolved = platform::resolve(asked);
         ASSERT_TRUE(resolved.ok());
@@ -203,12 +202,12 @@ TEST_F(WindowsPathTest, VisibleNames)
         std::string_view name;
         bool visible;
     };
-    for (auto [name, visible] : { Case { "Report.dat", true }, Case { ".hidden", true }, Case { "naïve", true },
-                                  Case { "a b", true }, Case { ".", false }, Case { "..", false }, Case { "", false },
-                                  Case { "a\tb", false }, Case { "a\rb", false }, Case { "x\x7f", false },
-                                  Case { "a*", false }, Case { "a\\b", false }, Case { "a/b", false },
-                                  Case { "a:b", true }, Case { "Text::CharWidth.3pm.gz", true }, Case { "a?b", true },
-                                  Case { "<x>", true }, Case { "a|b", true }, Case { "a\"b", true } }) {
+    for (auto [name, visible] :
+        { Case { "Report.dat", true }, Case { ".hidden", true }, Case { "naïve", true }, Case { "a b", true },
+            Case { ".", false }, Case { "..", false }, Case { "", false }, Case { "a\tb", false },
+            Case { "a\rb", false }, Case { "x\x7f", false }, Case { "a*", false }, Case { "a\\b", false },
+            Case { "a/b", false }, Case { "a:b", true }, Case { "Text::CharWidth.3pm.gz", true }, Case { "a?b", true },
+            Case { "<x>", true }, Case { "a|b", true }, Case { "a\"b", true } }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(platform::is_windows_visible_name(name), visible);
     }

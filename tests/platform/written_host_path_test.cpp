@@ -18,13 +18,9 @@ TEST(WrittenHostPath, TheDriveRootAndTheComponentsAsWritten)
         std::string host;
     };
     for (auto const& [windows, host] : { Case { "C:\\ORNEX\\Report.dat", c + "/ORNEX/Report.dat" },
-                                         Case { "d:\\bin\\", d + "/bin/" },
-                                         Case { "D:\\Gone\\Never Was.txt", d + "/Gone/Never Was.txt" },
-                                         Case { "C:\\", c + "/" },
-                                         Case { "C:\\a\\..\\..\\etc\\passwd", "" },
-                                         Case { "Q:\\x", "" },
-                                         Case { "relative\\x", "" },
-                                         Case { "", "" } }) {
+             Case { "d:\\bin\\", d + "/bin/" }, Case { "D:\\Gone\\Never Was.txt", d + "/Gone/Never Was.txt" },
+             Case { "C:\\", c + "/" }, Case { "C:\\a\\..\\..\\etc\\passwd", "" }, Case { "Q:\\x", "" },
+             Case { "relative\\x", "" }, Case { "", "" } }) {
         SCOPED_TRACE(std::string(windows));
         EXPECT_EQ(platform::written_host_path(machine, windows), host);
     }

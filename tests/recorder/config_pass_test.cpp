@@ -1,10 +1,8 @@
 #include "tests/recorder/detection_fixture.h"
-
 #include "tests/support/ordinary_user.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace detection_tests;
 
@@ -15,10 +13,10 @@ TEST(ConfigPass, TurnOffLinesFollowTheConfigurationCopies)
     run(f, 8);
     auto snapshot = f.machine.read("ORNEX/Snapshot.dat");
     f.machine.write("ORNEX/Snapshot.dat",
-                    snapshot + crlf({ "~03-27-2001 @ 12:00:00 - Closed illegally.", "stray", "~03-27-2001 @ 18:00:00" }));
+        snapshot + crlf({ "~03-27-2001 @ 12:00:00 - Closed illegally.", "stray", "~03-27-2001 @ 18:00:00" }));
     run(f, 9);
-    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "~03-27-2001 @ 12:00:00 - Closed illegally.",
-                                   "~03-27-2001 @ 18:00:00" }));
+    EXPECT_EQ(f.report(),
+        (Lines { "*03-27-2001 @ 08:00:00", "~03-27-2001 @ 12:00:00 - Closed illegally.", "~03-27-2001 @ 18:00:00" }));
 }
 
 // A configuration file that exists but cannot be read keeps its stored copy in
@@ -44,7 +42,8 @@ TEST(ConfigPass, AnUnreadableConfigurationFileKeepsItsStoredCopy)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "Permission denied: C:\\WINDOWS\\WIN.INI");
 
-    std::filesystem::permissions(f.machine.host("WINDOWS/WIN.INI"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        f.machine.host("WINDOWS/WIN.INI"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     run(f, 10);
     EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "*03-27-2001 @ 09:00:00" }));
 }

@@ -9,12 +9,11 @@
 #include "tests/support/crlf_lines.h"
 #include "tests/support/kill_points.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -32,7 +31,8 @@ void write_file(fs::path const& path, std::string const& bytes, std::int64_t mti
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-    fs::last_write_time(path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))));
+    fs::last_write_time(
+        path, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))));
 }
 
 // The tree before the first run: 50 folders of 30 files, the configuration
@@ -42,7 +42,8 @@ void make_first_tree(MachineFixture& machine)
     auto c = machine.drive_root('c');
     for (int folder = 0; folder < 50; ++folder)
         for (int file = 0; file < 30; ++file)
-            write_file(c / "DATA" / ("D" + std::to_string(folder)) / ("f" + std::to_string(file) + ".txt"), "old", 985680000);
+            write_file(
+                c / "DATA" / ("D" + std::to_string(folder)) / ("f" + std::to_string(file) + ".txt"), "old", 985680000);
     write_file(c / "WINDOWS" / "WIN.INI", "[windows]\r\nload=\r\nrun=\r\n[fonts]\r\n", 985680000);
     write_file(c / "WINDOWS" / "SYSTEM.INI", "[boot]\r\nshell=Explorer.exe\r\n", 985680000);
     write_file(c / "config.sys", "FILES=40\r\n", 985680000);
@@ -55,7 +56,8 @@ void change_tree(MachineFixture& machine)
     auto c = machine.drive_root('c');
     for (int folder = 0; folder < 40; ++folder)
         for (int file = 0; file < 25; ++file)
-            write_file(c / "NEW" / ("N" + std::to_string(folder)) / ("n" + std::to_string(file) + ".txt"), "new", 985690000);
+            write_file(
+                c / "NEW" / ("N" + std::to_string(folder)) / ("n" + std::to_string(file) + ".txt"), "new", 985690000);
     for (int folder = 0; folder < 50; ++folder) {
         auto dir = c / "DATA" / ("D" + std::to_string(folder));
         if (folder >= 45) {
@@ -72,7 +74,8 @@ void change_tree(MachineFixture& machine)
         for (int file = 0; file < 5; ++file)
             write_file(dir / ("added" + std::to_string(file) + ".txt"), "a", 985690000);
     }
-    write_file(c / "WINDOWS" / "WIN.INI", "[windows]\r\nload=newapp.exe\r\nrun=\r\n[fonts]\r\nArial=arial.ttf\r\n", 985690000);
+    write_file(
+        c / "WINDOWS" / "WIN.INI", "[windows]\r\nload=newapp.exe\r\nrun=\r\n[fonts]\r\nArial=arial.ttf\r\n", 985690000);
     write_file(c / "WINDOWS" / "SYSTEM.INI", "[boot]\r\nshell=Explorer.exe\r\n[386Enh]\r\n", 985690000);
     write_file(c / "autoexec.bat", "@ECHO OFF\r\nPATH C:\\DOS\r\n", 985690000);
     fs::remove(c / "config.sys");
@@ -80,7 +83,7 @@ void change_tree(MachineFixture& machine)
     // so that the copies and the purge of the report take a while.
     std::string today = lines_of(machine.read("ORNEX/Snapshot.dat")).at(0).substr(0, 10);
     Lines report { "*01-02-2000 @ 08:00:00", "AC:\\OLD\\", "~01-02-2000 @ 18:00:00", "*01-03-2000 @ 08:00:00",
-                   "EC:\\OLD\\x.txt", "*" + today + " @ 00:00:01" };
+        "EC:\\OLD\\x.txt", "*" + today + " @ 00:00:01" };
     for (int i = 0; i < 40000; ++i)
         report.push_back("DC:\\KEPT\\file" + std::to_string(i) + ".txt");
     machine.write("ORNEX/Report.dat", crlf(report));
@@ -88,9 +91,9 @@ void change_tree(MachineFixture& machine)
 
 struct Template {
     std::unique_ptr<MachineFixture> machine;
-    fs::path drive_c;   // drive C after the changes, before the killed run
-    Lines records;      // every line of an uninterrupted run's report but its run headers
-    Lines snapshot;     // its snapshot without the stamp line
+    fs::path drive_c; // drive C after the changes, before the killed run
+    Lines records;    // every line of an uninterrupted run's report but its run headers
+    Lines snapshot;   // its snapshot without the stamp line
     std::chrono::microseconds length { 0 };
 };
 
@@ -185,17 +188,19 @@ int violations(MachineFixture const& machine, Template const& t)
     auto records = without_headers(report);
     if (records != t.records) {
         Lines lost, doubled;
-        std::set_difference(t.records.begin(), t.records.end(), records.begin(), records.end(), std::back_inserter(lost));
-        std::set_difference(records.begin(), records.end(), t.records.begin(), t.records.end(), std::back_inserter(doubled));
+        std::set_difference(
+            t.records.begin(), t.records.end(), records.begin(), records.end(), std::back_inserter(lost));
+        std::set_difference(
+            records.begin(), records.end(), t.records.begin(), t.records.end(), std::back_inserter(doubled));
         fail(std::to_string(lost.size()) + " records lost, " + std::to_string(doubled.size()) + " reported more often"
-             + (lost.empty() ? std::string() : ", first lost: " + lost[0])
-             + (doubled.empty() ? std::string() : ", first extra: " + doubled[0]));
+            + (lost.empty() ? std::string() : ", first lost: " + lost[0])
+            + (doubled.empty() ? std::string() : ", first extra: " + doubled[0]));
     }
     auto snapshot = lines_of(machine.read("ORNEX/Snapshot.dat"));
     if (snapshot.empty() || Lines(snapshot.begin() + 1, snapshot.end()) != t.snapshot)
         fail("the snapshot is not whole");
-    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Report.new", "Report.wrk", "Records.tmp", "Listing.tmp",
-                       "Snapshot.wrk" })
+    for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp", "Report.new", "Report.wrk", "Records.tmp",
+             "Listing.tmp", "Snapshot.wrk" })
         if (machine.exists(std::string("ORNEX/") + name))
             fail(std::string("left behind: ") + name);
     // The hidden work files of copies a kill cut short go at the next start.
@@ -212,7 +217,8 @@ testing_support::KilledRun kill_at(MachineFixture const& machine, Template const
 {
     static char const* const triggers[] = { "cr.txt", "cs.txt", "Report.new" };
     if (k % 2 == 0)
-        return testing_support::run_and_kill(machine, "ORNREC", {}, testing_support::kill_delay(k / 2, (points + 1) / 2, t.length));
+        return testing_support::run_and_kill(
+            machine, "ORNREC", {}, testing_support::kill_delay(k / 2, (points + 1) / 2, t.length));
     auto trigger = machine.host(std::string("ORNEX/") + triggers[(k / 2) % 3]);
     auto delay = std::chrono::microseconds(((k / 6) % 8) * 700);
     return testing_support::run_and_kill(machine, "ORNREC", {}, delay, trigger);

@@ -1,12 +1,10 @@
-#include "tests/recorder/detection_fixture.h"
-
 #include "platform/machine.h"
+#include "tests/recorder/detection_fixture.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/ordinary_user.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace detection_tests;
 
@@ -53,10 +51,10 @@ TEST(DetectChanges, TheRoadOfATypicalChange)
     f.write("NEWAPP/ReadMe.txt", "text", kTime + 3600);
     f.write("WINDOWS/WIN.INI", "[windows]\r\nload=newapp.exe\r\n", kTime + 3600);
     run(f, 9);
-    EXPECT_EQ(f.report(), (Lines { kFirstStamp, "AC:\\NEWAPP\\", "CC:\\NEWAPP\\newapp.exe", "CC:\\NEWAPP\\ReadMe.txt",
-                                   "FC:\\WINDOWS\\WIN.INI", "GSize: 18 => 28      Date: " + kDate + " => " + kLater,
-                                   "YC:\\WINDOWS\\WIN.INI", "----Line----", "load=", "----changed to----", "load=newapp.exe",
-                                   "ZC:\\WINDOWS\\WIN.INI" }));
+    EXPECT_EQ(f.report(),
+        (Lines { kFirstStamp, "AC:\\NEWAPP\\", "CC:\\NEWAPP\\newapp.exe", "CC:\\NEWAPP\\ReadMe.txt",
+            "FC:\\WINDOWS\\WIN.INI", "GSize: 18 => 28      Date: " + kDate + " => " + kLater, "YC:\\WINDOWS\\WIN.INI",
+            "----Line----", "load=", "----changed to----", "load=newapp.exe", "ZC:\\WINDOWS\\WIN.INI" }));
     EXPECT_EQ(f.install_files(), kBetweenRuns);
 }
 
@@ -89,8 +87,8 @@ TEST(DetectChanges, AFileWithoutItsFolderListEndIsNoSnapshot)
         std::string bytes;
     };
     for (auto const& c : { Case { "a turn-off line alone", crlf({ "~03-26-2001 @ 18:00:00" }) },
-                           Case { "cut in the folder list", crlf({ "03-26-2001 @ 08:00:00", "C:\\", "C:\\DA" }) },
-                           Case { "empty", "" } }) {
+             Case { "cut in the folder list", crlf({ "03-26-2001 @ 08:00:00", "C:\\", "C:\\DA" }) },
+             Case { "empty", "" } }) {
         SCOPED_TRACE(c.name);
         RecorderFixture f;
         f.write("DATA/a.txt", "1", kTime);
@@ -135,38 +133,38 @@ TEST(DetectChanges, AFullDiskLeavesTheReportAsItWas)
 TEST(DetectChanges, StopsAtOnceWhenTheGuardAbandonsTheRun)
 {
     for (int at_pump : { 1, 3, 6, 12, 14 })
-    for (bool earlier_report : { true, false }) {
-        SCOPED_TRACE(at_pump);
-        SCOPED_TRACE(earlier_report);
-        RecorderFixture f;
-        f.write("DATA/a.txt", "1", kTime);
-        run(f, 8);
-        auto snapshot = f.machine.read("ORNEX/Snapshot.dat");
-        // Without an earlier report there is no backup to put back: the first
-        // block must never show before it is whole.
-        std::string const previous = earlier_report ? crlf({ "*03-26-2001 @ 08:00:00" }) : "";
-        if (earlier_report)
-            f.machine.write("ORNEX/Report.dat", previous);
-        f.write("DATA/b.txt", "1", kTime);
-        int pumps_when_abandoned = -1;
-        f.backend->pumps = 0;
-        f.backend->on_pump = [&] {
-            if (f.backend->pumps != at_pump)
-                return;
-            // What the guard does on Yes while the report is written.
-            f.state.close_all_files();
-            f.machine.remove("ORNEX/cr.txt");
-            if (f.machine.exists("ORNEX/Report.tmp"))
-                std::filesystem::rename(f.machine.host("ORNEX/Report.tmp"), f.machine.host("ORNEX/Report.dat"));
-            f.state.abandoned = true;
-            pumps_when_abandoned = f.backend->pumps;
-        };
-        f.at(9);
-        f.fresh_state();
-        recorder::detect_changes(f.state);
-        EXPECT_EQ(f.backend->pumps, pumps_when_abandoned);
-        EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), snapshot);
-        EXPECT_EQ(f.machine.read("ORNEX/Report.dat"), previous);
-        EXPECT_EQ(f.install_files(), earlier_report ? kBetweenRuns : Lines { "Snapshot.dat" });
-    }
+        for (bool earlier_report : { true, false }) {
+            SCOPED_TRACE(at_pump);
+            SCOPED_TRACE(earlier_report);
+            RecorderFixture f;
+            f.write("DATA/a.txt", "1", kTime);
+            run(f, 8);
+            auto snapshot = f.machine.read("ORNEX/Snapshot.dat");
+            // Without an earlier report there is no backup to put back: the first
+            // block must never show before it is whole.
+            std::string const previous = earlier_report ? crlf({ "*03-26-2001 @ 08:00:00" }) : "";
+            if (earlier_report)
+                f.machine.write("ORNEX/Report.dat", previous);
+            f.write("DATA/b.txt", "1", kTime);
+            int pumps_when_abandoned = -1;
+            f.backend->pumps = 0;
+            f.backend->on_pump = [&] {
+                if (f.backend->pumps != at_pump)
+                    return;
+                // What the guard does on Yes while the report is written.
+                f.state.close_all_files();
+                f.machine.remove("ORNEX/cr.txt");
+                if (f.machine.exists("ORNEX/Report.tmp"))
+                    std::filesystem::rename(f.machine.host("ORNEX/Report.tmp"), f.machine.host("ORNEX/Report.dat"));
+                f.state.abandoned = true;
+                pumps_when_abandoned = f.backend->pumps;
+            };
+            f.at(9);
+            f.fresh_state();
+            recorder::detect_changes(f.state);
+            EXPECT_EQ(f.backend->pumps, pumps_when_abandoned);
+            EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), snapshot);
+            EXPECT_EQ(f.machine.read("ORNEX/Report.dat"), previous);
+            EXPECT_EQ(f.install_files(), earlier_report ? kBetweenRuns : Lines { "Snapshot.dat" });
+        }
 }

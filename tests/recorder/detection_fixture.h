@@ -5,10 +5,9 @@
 #include "recorder/detect_changes.h"
 #include "tests/recorder/recorder_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -31,8 +30,8 @@ inline void run(RecorderFixture& f, int hour)
 }
 
 // Replaces the size and date lines of a file entry in the snapshot.
-inline testing::AssertionResult edit_entry(RecorderFixture& f, std::string const& path, std::string const& size,
-                                    std::string const& date)
+inline testing::AssertionResult edit_entry(
+    RecorderFixture& f, std::string const& path, std::string const& size, std::string const& date)
 {
     auto lines = f.snapshot();
     auto it = std::find(lines.begin(), lines.end(), path);

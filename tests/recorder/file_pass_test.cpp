@@ -1,8 +1,7 @@
 #include "tests/recorder/detection_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace detection_tests;
 
@@ -20,9 +19,9 @@ TEST(FilePass, RecordsStandInTheirOrder)
     f.machine.remove("DATA/d.txt");
     run(f, 9);
     // Every "D" before the "E" and "F" records, which follow the snapshot's order.
-    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "DC:\\z.txt", "DC:\\DATA\\c.txt", "FC:\\DATA\\a.txt",
-                                   "GSize: 1 => 2      Date: " + kDate + " => " + kLater, "EC:\\DATA\\b.txt",
-                                   "EC:\\DATA\\d.txt" }));
+    EXPECT_EQ(f.report(),
+        (Lines { "*03-27-2001 @ 08:00:00", "DC:\\z.txt", "DC:\\DATA\\c.txt", "FC:\\DATA\\a.txt",
+            "GSize: 1 => 2      Date: " + kDate + " => " + kLater, "EC:\\DATA\\b.txt", "EC:\\DATA\\d.txt" }));
     EXPECT_EQ(f.install_files(), kBetweenRuns);
 }
 
@@ -47,7 +46,7 @@ TEST(FilePass, SizeAndDateChangesFollowTheFlags)
     struct Case {
         char const* name;
         bool date_flag, size_flag;
-        std::string old_size, old_date;   // as the snapshot holds them ("" = as written)
+        std::string old_size, old_date; // as the snapshot holds them ("" = as written)
         std::string new_bytes;
         std::int64_t new_time;
         Lines records;
@@ -56,16 +55,16 @@ TEST(FilePass, SizeAndDateChangesFollowTheFlags)
     for (auto const& c : {
              Case { "size alone with both flags", true, true, "", "", "12345", kTime, {} },
              Case { "date with both flags", true, true, "", "", "abc", kTime + 3600,
-                    { "FC:\\a.txt", g + "3      Date: " + kDate + " => " + kLater } },
+                 { "FC:\\a.txt", g + "3      Date: " + kDate + " => " + kLater } },
              Case { "size with the size flag", false, true, "", "", "12345", kTime,
-                    { "FC:\\a.txt", g + "5      Date: " + kDate + " => " + kDate } },
+                 { "FC:\\a.txt", g + "5      Date: " + kDate + " => " + kDate } },
              Case { "date with the size flag", false, true, "", "", "abc", kTime + 3600, {} },
              Case { "old date unknown, date flag", true, false, "", "-1", "12345", kTime + 3600, {} },
              Case { "old date unknown, size flag", false, true, "", "-1", "12345", kTime,
-                    { "FC:\\a.txt", g + "5      Date: -1 => " + kDate } },
+                 { "FC:\\a.txt", g + "5      Date: -1 => " + kDate } },
              Case { "old size unknown, size flag", false, true, "-1", "", "12345", kTime, {} },
              Case { "old size unknown, date flag", true, false, "-1", "", "12345", kTime + 3600,
-                    { "FC:\\a.txt", "GSize:-1 => 5      Date: " + kDate + " => " + kLater } },
+                 { "FC:\\a.txt", "GSize:-1 => 5      Date: " + kDate + " => " + kLater } },
          }) {
         SCOPED_TRACE(c.name);
         RecorderFixture f;
@@ -75,8 +74,8 @@ TEST(FilePass, SizeAndDateChangesFollowTheFlags)
         f.write("a.txt", "abc", kTime);
         run(f, 8);
         if (!c.old_size.empty() || !c.old_date.empty()) {
-            ASSERT_TRUE(edit_entry(f, "C:\\a.txt", c.old_size.empty() ? "3" : c.old_size,
-                                   c.old_date.empty() ? kDate : c.old_date));
+            ASSERT_TRUE(edit_entry(
+                f, "C:\\a.txt", c.old_size.empty() ? "3" : c.old_size, c.old_date.empty() ? kDate : c.old_date));
         }
         f.write("a.txt", c.new_bytes, c.new_time);
         run(f, 9);
@@ -102,7 +101,8 @@ TEST(FilePass, InternetFilesWithoutTheFileItems)
     f.write("NEW/y.txt", "1", kTime);
     run(f, 9);
     EXPECT_EQ(f.report(),
-              (Lines { "*03-27-2001 @ 08:00:00", "AC:\\NEW\\", "AC:\\NEW\\Temporary Internet Files\\",
-                       "CC:\\NEW\\Temporary Internet Files\\x.gif", "DC:\\WINDOWS\\Temporary Internet Files\\new.gif",
-                       "FC:\\WINDOWS\\Temporary Internet Files\\page.htm", "GSize: 3 => 4      Date: " + kDate + " => " + kDate }));
+        (Lines { "*03-27-2001 @ 08:00:00", "AC:\\NEW\\", "AC:\\NEW\\Temporary Internet Files\\",
+            "CC:\\NEW\\Temporary Internet Files\\x.gif", "DC:\\WINDOWS\\Temporary Internet Files\\new.gif",
+            "FC:\\WINDOWS\\Temporary Internet Files\\page.htm",
+            "GSize: 3 => 4      Date: " + kDate + " => " + kDate }));
 }

@@ -1,10 +1,8 @@
+#include "platform/machine.h"
 #include "tests/recorder/detection_fixture.h"
 
-#include "platform/machine.h"
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace detection_tests;
 
@@ -15,7 +13,8 @@ TEST(FolderPass, ARenamedFolderIsAddedAndRemoved)
     run(f, 8);
     std::filesystem::rename(f.machine.host("OLD"), f.machine.host("NEU"));
     run(f, 9);
-    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" }));
+    EXPECT_EQ(f.report(),
+        (Lines { "*03-27-2001 @ 08:00:00", "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" }));
 }
 
 TEST(FolderPass, AFolderMissingFromTheWalkIsRemovedOnlyWhenItIsGone)
@@ -77,8 +76,8 @@ TEST(FolderPass, AVanishedDriveIsReportedRemovedWhole)
         // A new process finds the machine afresh.
         platform::set_machine(platform::Machine::load(f.machine.prefix()));
         run(f, 9);
-        EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "BD:\\", "BD:\\A\\", "BD:\\A\\B\\", "ED:\\y.txt",
-                                       "ED:\\A\\B\\x.txt" }));
+        EXPECT_EQ(f.report(),
+            (Lines { "*03-27-2001 @ 08:00:00", "BD:\\", "BD:\\A\\", "BD:\\A\\B\\", "ED:\\y.txt", "ED:\\A\\B\\x.txt" }));
         auto log = f.lines("ORNEX/Error.log");
         EXPECT_EQ(log.size(), c.mapping_kept ? 2u : 0u) << f.machine.read("ORNEX/Error.log");
         if (c.mapping_kept && !log.empty()) {

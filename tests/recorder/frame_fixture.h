@@ -36,7 +36,10 @@ inline Lines settings(bool record_turn_off_times, int auto_purge_days = 0)
     return settings.lines();
 }
 
-inline Lines log_lines(testing_support::ProgramRun const& run) { return testing_support::lines_of(run.log); }
+inline Lines log_lines(testing_support::ProgramRun const& run)
+{
+    return testing_support::lines_of(run.log);
+}
 
 inline bool has_line(testing_support::ProgramRun const& run, std::string const& line)
 {

@@ -5,9 +5,8 @@
 #include "platform/machine.h"
 #include "tests/recorder/detection_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace detection_tests;
 using platform::journal::SendOutcome;
@@ -56,8 +55,9 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     f.machine.remove("OLD/gone.txt");
     f.write("OLD/grows.txt", "12", kTime + 3600);
     f.write("WINDOWS/WIN.INI", "[windows]\r\nload=newapp.exe\r\n", kTime + 3600);
-    f.machine.write("ORNEX/Snapshot.dat", f.machine.read("ORNEX/Snapshot.dat")
-                        + "~03-27-2001 @ 08:40:00 - Closed illegally.\r\n~03-27-2001 @ 08:50:00\r\n");
+    f.machine.write("ORNEX/Snapshot.dat",
+        f.machine.read("ORNEX/Snapshot.dat")
+            + "~03-27-2001 @ 08:40:00 - Closed illegally.\r\n~03-27-2001 @ 08:50:00\r\n");
     run(f, 9);
     ASSERT_EQ(f.state.block_written_at, std::optional<std::uint64_t>(0));
 
@@ -69,12 +69,12 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     EXPECT_EQ(sink.field(0, "KORVANE_MACHINE"), "desk-7");
     EXPECT_EQ(sink.field(0, "KORVANE_RUN"), "03-27-2001 @ 08:15:42");
     EXPECT_EQ(sink.field(0, "MESSAGE"),
-              "Korvane run 03-27-2001 @ 08:15:42 on desk-7: 1 folder added, 0 folders removed, 1 file added, "
-              "1 file removed, 2 files changed, 1 configuration file changed, 0 Internet files");
-    for (auto [name, value] : { std::pair { "KORVANE_FOLDERS_ADDED", "1" }, { "KORVANE_FILES_ADDED", "1" },
-                                { "KORVANE_FILES_REMOVED", "1" }, { "KORVANE_FILES_CHANGED", "2" },
-                                { "KORVANE_CONFIG_FILES_CHANGED", "1" }, { "KORVANE_INTERNET_FILES", "0" },
-                                { "KORVANE_RECORDS", "11" }, { "KORVANE_RECORDS_SENT", "11" } })
+        "Korvane run 03-27-2001 @ 08:15:42 on desk-7: 1 folder added, 0 folders removed, 1 file added, "
+        "1 file removed, 2 files changed, 1 configuration file changed, 0 Internet files");
+    for (auto [name, value] :
+        { std::pair { "KORVANE_FOLDERS_ADDED", "1" }, { "KORVANE_FILES_ADDED", "1" }, { "KORVANE_FILES_REMOVED", "1" },
+            { "KORVANE_FILES_CHANGED", "2" }, { "KORVANE_CONFIG_FILES_CHANGED", "1" },
+            { "KORVANE_INTERNET_FILES", "0" }, { "KORVANE_RECORDS", "11" }, { "KORVANE_RECORDS_SENT", "11" } })
         EXPECT_EQ(sink.field(0, name), value) << name;
 
     std::vector<std::string> records;
@@ -84,17 +84,18 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
         EXPECT_EQ(sink.field(i, "SYSLOG_IDENTIFIER"), "ORNREC");
         auto id = sink.field(i, "MESSAGE_ID");
         records.push_back(sink.field(i, "KORVANE_RECORD") + " " + sink.field(i, "KORVANE_PATH")
-                          + sink.field(i, "KORVANE_CONFIG_LINE") + sink.field(i, "KORVANE_TURN_OFF")
-                          + (id == survey::kRecordMessageId ? "" : id == survey::kTurnOffMessageId ? " (turn-off id)" : " ?"));
+            + sink.field(i, "KORVANE_CONFIG_LINE") + sink.field(i, "KORVANE_TURN_OFF")
+            + (id == survey::kRecordMessageId         ? ""
+                    : id == survey::kTurnOffMessageId ? " (turn-off id)"
+                                                      : " ?"));
     }
-    EXPECT_EQ(records, (Lines { "folder-added C:\\NEWAPP\\", "file-added C:\\NEWAPP\\newapp.exe",
-                                "file-removed C:\\OLD\\gone.txt", "file-changed C:\\OLD\\grows.txt",
-                                "file-changed C:\\WINDOWS\\WIN.INI", "config-changed C:\\WINDOWS\\WIN.INI----Line----",
-                                "config-changed C:\\WINDOWS\\WIN.INIload=",
-                                "config-changed C:\\WINDOWS\\WIN.INI----changed to----",
-                                "config-changed C:\\WINDOWS\\WIN.INIload=newapp.exe",
-                                "closed-illegally 03-27-2001 @ 08:40:00 (turn-off id)",
-                                "turn-off 03-27-2001 @ 08:50:00 (turn-off id)" }));
+    EXPECT_EQ(records,
+        (Lines { "folder-added C:\\NEWAPP\\", "file-added C:\\NEWAPP\\newapp.exe", "file-removed C:\\OLD\\gone.txt",
+            "file-changed C:\\OLD\\grows.txt", "file-changed C:\\WINDOWS\\WIN.INI",
+            "config-changed C:\\WINDOWS\\WIN.INI----Line----",
+            "config-changed C:\\WINDOWS\\WIN.INIload=", "config-changed C:\\WINDOWS\\WIN.INI----changed to----",
+            "config-changed C:\\WINDOWS\\WIN.INIload=newapp.exe",
+            "closed-illegally 03-27-2001 @ 08:40:00 (turn-off id)", "turn-off 03-27-2001 @ 08:50:00 (turn-off id)" }));
 
     auto const root = f.machine.drive_root('c').string();
     EXPECT_EQ(sink.field(2, "KORVANE_HOST_PATH"), root + "/NEWAPP/newapp.exe");
@@ -138,12 +139,12 @@ TEST(JournalRun, HowManyEntriesTheSettingAndTheLimitLetThrough)
     struct Case {
         char const* setting;
         std::size_t records;
-        std::size_t sent;      // entries, the run's included
-        bool said_in_message;  // the run entry says that not all were sent
+        std::size_t sent;     // entries, the run's included
+        bool said_in_message; // the run entry says that not all were sent
     };
     for (auto const& c : { Case { "", 3, 5, false }, Case { "records = all", 3, 5, false },
-                           Case { "records = runs", 3, 1, true }, Case { "records = none", 3, 0, false },
-                           Case { "", recorder::kJournalRecordLimit + 10, recorder::kJournalRecordLimit + 1, true } }) {
+             Case { "records = runs", 3, 1, true }, Case { "records = none", 3, 0, false },
+             Case { "", recorder::kJournalRecordLimit + 10, recorder::kJournalRecordLimit + 1, true } }) {
         SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.records));
         RecorderFixture f;
         std::ofstream(f.machine.prefix() / "machine.ini") << "[journal]\n" << c.setting << "\n";
@@ -173,8 +174,7 @@ TEST(JournalRun, WithoutAJournalNothingIsSentAndOtherFailuresAreLoggedOnce)
         bool logged;
     };
     for (auto const& c : { Case { "no socket", false, true, false, false },
-                           Case { "nobody listens", true, false, false, false },
-                           Case { "a send fails", true, true, true, true } }) {
+             Case { "nobody listens", true, false, false, false }, Case { "a send fails", true, true, true, true } }) {
         SCOPED_TRACE(c.name);
         RecorderFixture f;
         auto start = write_two_blocks(f, 3);

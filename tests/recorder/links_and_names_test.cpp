@@ -2,13 +2,11 @@
 // names with every special character, in the snapshot, the report block and
 // "Error.log" as a whole.
 #include "recorder/detect_changes.h"
-
 #include "tests/recorder/recorder_fixture.h"
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using recorder_tests::RecorderFixture;
@@ -28,8 +26,8 @@ void run(RecorderFixture& f, int hour)
 }
 
 // A link on drive C with its own fixed date.
-testing::AssertionResult link(RecorderFixture& f, std::string const& relative, std::string const& target,
-                              std::int64_t mtime = kTime)
+testing::AssertionResult link(
+    RecorderFixture& f, std::string const& relative, std::string const& target, std::int64_t mtime = kTime)
 {
     fs::create_symlink(target, f.machine.host(relative));
     timespec times[2] = { { mtime, 0 }, { mtime, 0 } };
@@ -106,12 +104,16 @@ TEST_F(LinksAndNames, SnapshotBlockAndErrorLogAsAWhole)
     run(f, 8);
     auto snapshot = f.snapshot();
     EXPECT_EQ(folders_below(snapshot, "C:\\TREE\\"),
-              (Lines { "C:\\TREE\\", "C:\\TREE\\bin\\", "C:\\TREE\\lib\\", "C:\\TREE\\names\\" }));
-    auto lstat_size = [&](std::string const& relative) { return std::to_string(fs::read_symlink(f.machine.host(relative)).string().size()); };
+        (Lines { "C:\\TREE\\", "C:\\TREE\\bin\\", "C:\\TREE\\lib\\", "C:\\TREE\\names\\" }));
+    auto lstat_size = [&](std::string const& relative) {
+        return std::to_string(fs::read_symlink(f.machine.host(relative)).string().size());
+    };
     Lines tree_files { "C:\\TREE\\*", "C:\\TREE\\file.txt", "5", kDate, "C:\\TREE\\bin\\*" };
     for (auto name : { "dangling", "loop", "out", "retarget", "to_lib", "tool" })
-        tree_files.insert(tree_files.end(), { std::string("C:\\TREE\\bin\\") + name, lstat_size(std::string("TREE/bin/") + name), kDate });
-    tree_files.insert(tree_files.end(), { "C:\\TREE\\lib\\*", "C:\\TREE\\lib\\lib.so", "1", kDate, "C:\\TREE\\names\\*" });
+        tree_files.insert(tree_files.end(),
+            { std::string("C:\\TREE\\bin\\") + name, lstat_size(std::string("TREE/bin/") + name), kDate });
+    tree_files.insert(
+        tree_files.end(), { "C:\\TREE\\lib\\*", "C:\\TREE\\lib\\lib.so", "1", kDate, "C:\\TREE\\names\\*" });
     // Listing order: ascending without regard to case, by bytes.
     for (auto name : { "a:b.3pm.gz", "pipe|", "q?", "quote\"d", "x<y>" })
         tree_files.insert(tree_files.end(), { std::string("C:\\TREE\\names\\") + name, "1", kDate });
@@ -126,9 +128,10 @@ TEST_F(LinksAndNames, SnapshotBlockAndErrorLogAsAWhole)
     f.write("TREE/names/Text::CharWidth.3pm.gz", "22", kTime + 3600);
     f.machine.remove("TREE/names/q?");
     run(f, 9);
-    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "DC:\\TREE\\bin\\cowthink", "DC:\\TREE\\names\\Text::CharWidth.3pm.gz",
-                                   "EC:\\TREE\\bin\\dangling", "FC:\\TREE\\bin\\retarget",
-                                   "GSize: 11 => 13      Date: " + kDate + " => " + kLater, "EC:\\TREE\\names\\q?" }));
+    EXPECT_EQ(f.report(),
+        (Lines { "*03-27-2001 @ 08:00:00", "DC:\\TREE\\bin\\cowthink", "DC:\\TREE\\names\\Text::CharWidth.3pm.gz",
+            "EC:\\TREE\\bin\\dangling", "FC:\\TREE\\bin\\retarget",
+            "GSize: 11 => 13      Date: " + kDate + " => " + kLater, "EC:\\TREE\\names\\q?" }));
 
     Lines log;
     for (int hour : { 8, 9 }) {
@@ -153,14 +156,15 @@ TEST_F(LinksAndNames, CaseSiblingsAreTwoFolders)
     f.write("CASE/B/x.txt", "1", kTime);
     run(f, 8);
     EXPECT_EQ(sections_below(f.snapshot(), "C:\\CASE\\"),
-              (Lines { "C:\\CASE\\*", "C:\\CASE\\B\\*", "C:\\CASE\\B\\g.txt", "1", kDate, "C:\\CASE\\B\\x.txt", "1", kDate,
-                       "C:\\CASE\\b\\*", "C:\\CASE\\b\\h.txt", "2", kDate }));
+        (Lines { "C:\\CASE\\*", "C:\\CASE\\B\\*", "C:\\CASE\\B\\g.txt", "1", kDate, "C:\\CASE\\B\\x.txt", "1", kDate,
+            "C:\\CASE\\b\\*", "C:\\CASE\\b\\h.txt", "2", kDate }));
     f.machine.remove("CASE/B/x.txt");
     f.write("CASE/b/new.txt", "3", kTime);
     f.write("CASE/b/h.txt", "333", kTime + 3600);
     run(f, 9);
-    EXPECT_EQ(f.report(), (Lines { "*03-27-2001 @ 08:00:00", "DC:\\CASE\\b\\new.txt", "EC:\\CASE\\B\\x.txt", "FC:\\CASE\\b\\h.txt",
-                                   "GSize: 2 => 3      Date: " + kDate + " => " + kLater }));
+    EXPECT_EQ(f.report(),
+        (Lines { "*03-27-2001 @ 08:00:00", "DC:\\CASE\\b\\new.txt", "EC:\\CASE\\B\\x.txt", "FC:\\CASE\\b\\h.txt",
+            "GSize: 2 => 3      Date: " + kDate + " => " + kLater }));
     // One sibling goes: it alone is removed, with its files.
     fs::remove_all(f.machine.host("CASE/b"));
     f.write("CASE/B/b.txt", "1", kTime);
@@ -168,7 +172,7 @@ TEST_F(LinksAndNames, CaseSiblingsAreTwoFolders)
     EXPECT_EQ(f.lines("ORNEX/Report.dat").back(), "EC:\\CASE\\b\\new.txt");
     auto report = f.report();
     EXPECT_EQ(between(report, "*03-27-2001 @ 09:00:00", "EC:\\CASE\\b\\h.txt"),
-              (Lines { "*03-27-2001 @ 09:00:00", "BC:\\CASE\\b\\", "DC:\\CASE\\B\\b.txt" }));
+        (Lines { "*03-27-2001 @ 09:00:00", "BC:\\CASE\\b\\", "DC:\\CASE\\B\\b.txt" }));
 }
 
 } // namespace

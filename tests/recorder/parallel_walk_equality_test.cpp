@@ -7,17 +7,16 @@
 #include "recorder/folder_listings.h"
 #include "survey/folder_walker.h"
 #include "tests/platform/scratch_mount.h"
-#include "tests/survey/listing_ahead.h"
 #include "tests/recorder/recorder_fixture.h"
-
-#include <gtest/gtest.h>
+#include "tests/survey/listing_ahead.h"
 
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
-using survey::ListingAhead;
 using recorder_tests::RecorderFixture;
+using survey::ListingAhead;
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,7 +41,7 @@ struct Case {
     // pump p > 1 comes before the walk takes the listing of its entry p - 1).
     std::function<void(RecorderFixture&, int pump)> during_second_run = {};
     enum Modes { TightAndWide, TightOnly, WideOnly } modes = TightAndWide; // compared with one thread
-    bool folders_locked = false;    // folders without permissions: run without root's override
+    bool folders_locked = false; // folders without permissions: run without root's override
     std::size_t at_least_folders = 1;
     bool notes_errors = false;
     // Folders the walk must list, and folders it must not reach.
@@ -60,7 +59,8 @@ void put(fs::path const& host, std::string_view bytes, std::int64_t mtime = kTim
 {
     fs::create_directories(host.parent_path());
     std::ofstream(host, std::ios::binary) << bytes;
-    fs::last_write_time(host, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))));
+    fs::last_write_time(
+        host, fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))));
 }
 
 // The same change of about 2% of the files and folders for every mode: files
@@ -72,7 +72,8 @@ void change_some(RecorderFixture& f, std::string const& drives)
         auto root = f.machine.drive_root(letter);
         if (!fs::exists(root))
             continue;
-        for (auto const& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
+        for (auto const& entry :
+            fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
             auto relative = entry.path().lexically_relative(root).string();
             if (relative.rfind("ORNEX", 0) == 0 || relative.rfind("WINDOWS", 0) == 0)
                 continue;
@@ -95,7 +96,10 @@ void change_some(RecorderFixture& f, std::string const& drives)
     }
 }
 
-std::string read_or_empty(RecorderFixture const& f, std::string_view relative) { return f.machine.read(relative); }
+std::string read_or_empty(RecorderFixture const& f, std::string_view relative)
+{
+    return f.machine.read(relative);
+}
 
 Outcome run_case(Case const& c, Mode const& mode)
 {
@@ -172,7 +176,10 @@ std::string first_difference(std::string const& a, std::string const& b)
     return "line ends differ";
 }
 
-fs::path on_c(RecorderFixture& f, std::string const& relative) { return f.machine.host(relative); }
+fs::path on_c(RecorderFixture& f, std::string const& relative)
+{
+    return f.machine.host(relative);
+}
 
 void many_small_folders(RecorderFixture& f)
 {
@@ -245,7 +252,7 @@ void change_behind_and_ahead(RecorderFixture& f, int pump)
 {
     if (pump != 30)
         return;
-    fs::remove(on_c(f, "DATA/T12/top.txt"));               // behind: its listing was taken
+    fs::remove(on_c(f, "DATA/T12/top.txt"));                // behind: its listing was taken
     put(on_c(f, "DATA/T13/Late/late.txt"), "late");         // behind: never seen
     fs::remove_all(on_c(f, "DATA/T60/S2"));                 // ahead: T60 not yet listed
     put(on_c(f, "DATA/T65/Added/Deeper/deep.txt"), "deep"); // ahead
@@ -259,7 +266,10 @@ void remove_a_folder_behind(RecorderFixture& f, int pump)
         fs::remove_all(on_c(f, "DATA/T20"));
 }
 
-void lock(fs::path const& folder, fs::perms perms) { fs::permissions(folder, perms, fs::perm_options::replace); }
+void lock(fs::path const& folder, fs::perms perms)
+{
+    fs::permissions(folder, perms, fs::perm_options::replace);
+}
 
 void unreadable_folders(RecorderFixture& f)
 {
@@ -296,15 +306,16 @@ std::vector<Case> const& cases()
         { "OneFolderWithManyFiles", one_folder_with_many_files, "C", {}, Case::TightAndWide, false, 5 },
         { "DeepChains", deep_chains, "C", {}, Case::TightAndWide, false, 400 },
         // The largest tree: compared once, with the widest look-ahead.
-        { "MoreFoldersThanASixteenBitCount", many_folders_on_d, "DC", {}, Case::WideOnly, false, 33061 + 1,
-          false, { "D:\\T1189\\S1172\\", "C:\\" } },
-        { "FoldersRemovedAndAddedWhileTheWalkRuns", sixty_by_five, "C", change_behind_and_ahead, Case::TightOnly, false, 300 },
+        { "MoreFoldersThanASixteenBitCount", many_folders_on_d, "DC", {}, Case::WideOnly, false, 33061 + 1, false,
+            { "D:\\T1189\\S1172\\", "C:\\" } },
+        { "FoldersRemovedAndAddedWhileTheWalkRuns", sixty_by_five, "C", change_behind_and_ahead, Case::TightOnly, false,
+            300 },
         { "AFolderRemovedBehindTheWalk", sixty_by_five, "C", remove_a_folder_behind, Case::TightOnly, false, 100 },
-        { "UnreadableFolders", unreadable_folders, "C", {}, Case::TightAndWide, true, 200,
-          false, { "C:\\DATA\\T15\\", "C:\\DATA\\T14\\S0\\", "C:\\DATA\\T10\\S0\\Deep\\", "C:\\DATA\\T50\\S1\\Deep\\" },
-          { "C:\\DATA\\T15\\S0\\" } },
+        { "UnreadableFolders", unreadable_folders, "C", {}, Case::TightAndWide, true, 200, false,
+            { "C:\\DATA\\T15\\", "C:\\DATA\\T14\\S0\\", "C:\\DATA\\T10\\S0\\Deep\\", "C:\\DATA\\T50\\S1\\Deep\\" },
+            { "C:\\DATA\\T15\\S0\\" } },
         { "AFolderOfADrivePassedOver", a_folder_of_a_drive_passed_over, "DQC", {}, Case::TightAndWide, true, 300, false,
-          { "D:\\F\\", "D:\\A\\S29\\", "D:\\C\\S0\\", "C:\\DATA\\T69\\S4\\" }, { "D:\\B\\S0\\" } },
+            { "D:\\F\\", "D:\\A\\S29\\", "D:\\C\\S0\\", "C:\\DATA\\T69\\S4\\" }, { "D:\\B\\S0\\" } },
     };
     return all;
 }
@@ -346,6 +357,6 @@ TEST_P(ParallelWalkEquality, WritesWhatOneThreadWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ParallelWalkEquality, testing::Range<std::size_t>(0, cases().size()),
-                         [](testing::TestParamInfo<std::size_t> const& info) { return cases()[info.param].name; });
+    [](testing::TestParamInfo<std::size_t> const& info) { return cases()[info.param].name; });
 
 } // namespace

@@ -8,13 +8,12 @@
 #include "tests/recorder/frame_fixture.h"
 #include "tests/support/crlf_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>

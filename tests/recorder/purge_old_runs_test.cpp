@@ -4,7 +4,6 @@
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -31,10 +30,10 @@ platform::DateTime at(int month, int day, int hour, int minute = 0, int second =
 // but are no header stand between them, and a configuration block of the
 // oldest run holds a line that reads like a header of 03-26.
 Lines const kRun17 { "*03-17-2001 @ 08:00:00", "AC:\\OLD\\", "~03-17-2001 @ 18:00:00", "*not a header", "*",
-                     "YC:\\config.sys", "*03-26-2001 @ 08:00:00", "ZC:\\config.sys" };
+    "YC:\\config.sys", "*03-26-2001 @ 08:00:00", "ZC:\\config.sys" };
 Lines const kRun19 { "*03-19-2001 @ 08:00:00", "EC:\\x.txt" };
 Lines const kRun20 { "*03-20-2001 @ 07:00:00", "YC:\\autoexec.bat", "----Line----", "*03-01-2001 @ 01:00:00",
-                     "----changed to----", "Z", "ZC:\\autoexec.bat", "~03-20-2001 @ 20:00:00" };
+    "----changed to----", "Z", "ZC:\\autoexec.bat", "~03-20-2001 @ 20:00:00" };
 Lines const kRun25 { "*03-25-2001 @ 08:00:00", "DC:\\new.txt" };
 
 Lines runs(std::initializer_list<Lines const*> blocks)
@@ -96,12 +95,13 @@ TEST(PurgeOldRuns, DropsTheNotesOfThePurgedRuns)
     testing_support::MachineFixture machine;
     machine.write("ORNEX/Report.dat", crlf(runs({ &kRun17, &kRun19, &kRun20, &kRun25 })));
     machine.write("ORNEX/Snapshot.dat", crlf({ "03-27-2001 @ 08:00:00", "***" }));
-    machine.write("ORNEX/Notes.dat", crlf({ "03-17-2001 @ 08:00:00\told", "03-25-2001 @ 08:00:00\tkept",
-                                            "03-27-2001 @ 08:00:00\tcurrent" }));
+    machine.write("ORNEX/Notes.dat",
+        crlf({ "03-17-2001 @ 08:00:00\told", "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));
     recorder::RecorderState state;
     state.install_folder = "C:\\ORNEX\\";
     state.settings.auto_purge_days = 7;
     recorder::purge_old_runs(state, FixedClock(at(3, 27, 13)));
     EXPECT_EQ(machine.read("ORNEX/Report.dat"), crlf(kRun25));
-    EXPECT_EQ(machine.read("ORNEX/Notes.dat"), crlf({ "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));
+    EXPECT_EQ(
+        machine.read("ORNEX/Notes.dat"), crlf({ "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));
 }

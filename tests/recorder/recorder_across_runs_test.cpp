@@ -3,11 +3,10 @@
 // and the configuration-file blocks that two runs write.
 #include "tests/recorder/frame_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace frame_testing;
@@ -39,7 +38,7 @@ std::string header(chr::sys_days day, char const* time = "08:00:00")
     chr::year_month_day date { day };
     char text[40];
     std::snprintf(text, sizeof text, "*%02u-%02u-%04d @ %s", static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), time);
+        static_cast<unsigned>(date.day()), static_cast<int>(date.year()), time);
     return text;
 }
 
@@ -101,7 +100,7 @@ TEST(RecorderAcrossRuns, AutomaticPurgeByTheLocalClock)
         std::vector<Lines> runs;
         for (int age : { 10, 8, 7, 2 })
             runs.push_back({ header(local.today - chr::days(age)), "AC:\\RUN" + std::to_string(age) + "\\",
-                             "~" + header(local.today - chr::days(age), "18:00:00").substr(1) });
+                "~" + header(local.today - chr::days(age), "18:00:00").substr(1) });
         Lines all { "CC:\\BEFORE\\THE\\FIRST.TXT" };
         for (auto const& run : runs)
             all.insert(all.end(), run.begin(), run.end());
@@ -159,7 +158,8 @@ TEST(RecorderAcrossRuns, AYesToTheGuardAsSeenAtTheNextStart)
         auto interrupted = machine.run(
             "ORNREC", { std::string("on C:\\ORNEX\\") + c.marker + " close DirectSearchForm windows", "answer Yes" });
         ASSERT_EQ(interrupted.status, 0) << interrupted.log << interrupted.output;
-        std::string const title = std::string(c.marker) == "cr.txt" ? "Report File Not Ready!" : "Snapshot File Not Ready!";
+        std::string const title
+            = std::string(c.marker) == "cr.txt" ? "Report File Not Ready!" : "Snapshot File Not Ready!";
         ASSERT_NE(interrupted.log.find("msgbox title=\"" + title + "\""), std::string::npos) << interrupted.log;
         for (auto name : { "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp" })
             EXPECT_FALSE(machine.exists(std::string("ORNEX/") + name)) << name;
@@ -212,16 +212,17 @@ TEST(RecorderAcrossRuns, ConfigurationBlocksOfTheSecondRun)
     };
     std::vector<Case> const cases {
         { "deleted since the last run", "AUTOEXEC.BAT", dos, std::nullopt,
-          framed("C:\\autoexec.bat", each_with("----Following line removed----", dos)) },
+            framed("C:\\autoexec.bat", each_with("----Following line removed----", dos)) },
         { "created since the last run", "CONFIG.SYS", std::nullopt, dos,
-          framed("C:\\config.sys", each_with("----Following line was added----", dos)) },
+            framed("C:\\config.sys", each_with("----Following line was added----", dos)) },
         { "ten lines turned about: the comparison gives up", "autoexec.bat", ten, turned,
-          framed("C:\\autoexec.bat", give_up) },
-        { "a boot menu alone writes nothing", "CONFIG.SYS", Lines { "[MENU]", "FILES=30" }, Lines { "[menu]", "files=30" }, {} },
+            framed("C:\\autoexec.bat", give_up) },
+        { "a boot menu alone writes nothing", "CONFIG.SYS", Lines { "[MENU]", "FILES=30" },
+            Lines { "[menu]", "files=30" }, {} },
         { "the Windows folder the machine names", "WIN98/WIN.INI", Lines { "[windows]", "load=" },
-          Lines { "[windows]", "load=app.exe" },
-          framed("C:\\WIN98\\WIN.INI", { "----Line----", "load=", "----changed to----", "load=app.exe" }),
-          { "windows = C:\\WIN98" } },
+            Lines { "[windows]", "load=app.exe" },
+            framed("C:\\WIN98\\WIN.INI", { "----Line----", "load=", "----changed to----", "load=app.exe" }),
+            { "windows = C:\\WIN98" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,10 +3,9 @@
 #include "tests/support/program_checks.h"
 #include "tests/support/settings_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using testing_support::lines_of;
 using testing_support::MachineFixture;
@@ -102,8 +101,9 @@ TEST(RecorderFiles, APackageOnAMappedFixedDrive)
     auto first_run = report.front();
     // New folders in the walk's breadth-first order, then their files, then
     // the new files of old folders.
-    EXPECT_EQ(report, (Lines { first_run, "AD:\\games\\", "AD:\\share\\cowsay\\", "AD:\\share\\cowsay\\cows\\",
-                               "AD:\\share\\man\\man3\\", "CD:\\games\\cowsay", "CD:\\games\\cowthink",
-                               "CD:\\share\\cowsay\\cows\\default.cow", "CD:\\share\\man\\man3\\Text::CharWidth.3pm.gz",
-                               "DD:\\bin\\cowsay", "DD:\\share\\man\\man1\\cowsay.1.gz" }));
+    EXPECT_EQ(report,
+        (Lines { first_run, "AD:\\games\\", "AD:\\share\\cowsay\\", "AD:\\share\\cowsay\\cows\\",
+            "AD:\\share\\man\\man3\\", "CD:\\games\\cowsay", "CD:\\games\\cowthink",
+            "CD:\\share\\cowsay\\cows\\default.cow", "CD:\\share\\man\\man3\\Text::CharWidth.3pm.gz",
+            "DD:\\bin\\cowsay", "DD:\\share\\man\\man1\\cowsay.1.gz" }));
 }

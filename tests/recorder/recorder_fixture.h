@@ -5,16 +5,15 @@
 // middle of the work), and a RecorderState filled as the run sequence fills
 // it, with every report item on.
 
-#include "tests/support/fixed_clock.h"
 #include "recorder/recorder_state.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/machine_fixture.h"
 #include "ui/application.h"
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace recorder_tests {
@@ -23,7 +22,10 @@ using testing_support::FixedClock;
 
 class PumpBackend final : public ui::Backend {
 public:
-    ui::Answer message_box(std::string_view, ui::Buttons, ui::Icon, std::string_view) override { return ui::Answer::Ok; }
+    ui::Answer message_box(std::string_view, ui::Buttons, ui::Icon, std::string_view) override
+    {
+        return ui::Answer::Ok;
+    }
     void pump(bool) override
     {
         ++pumps;
@@ -52,10 +54,7 @@ public:
         ui::set_backend(std::move(backend_owner));
         fresh_state();
     }
-    ~RecorderFixture()
-    {
-        ui::set_backend(nullptr);
-    }
+    ~RecorderFixture() { ui::set_backend(nullptr); }
 
     // A new process's state with the current settings.
     recorder::RecorderState& fresh_state()
@@ -86,12 +85,15 @@ public:
     }
     void set_mtime(std::string_view relative, std::int64_t mtime) const
     {
-        auto when = std::filesystem::file_time_type::clock::from_sys(
-            std::chrono::sys_seconds(std::chrono::seconds(mtime)));
+        auto when
+            = std::filesystem::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime)));
         std::filesystem::last_write_time(machine.host(relative), when);
     }
 
-    std::vector<std::string> lines(std::string_view relative) const { return testing_support::lines_of(machine.read(relative)); }
+    std::vector<std::string> lines(std::string_view relative) const
+    {
+        return testing_support::lines_of(machine.read(relative));
+    }
     std::vector<std::string> snapshot() const { return lines("ORNEX/Snapshot.dat"); }
     std::vector<std::string> report() const { return lines("ORNEX/Report.dat"); }
     // The files in the install folder, sorted.

@@ -2,10 +2,9 @@
 #include "platform/folder_lock.h"
 #include "tests/recorder/frame_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sys/stat.h>
 
@@ -18,8 +17,8 @@ TEST(RunSequence, MissingSettingsFileStopsTheRunBeforeAnythingIsTouched)
     machine.write("ORNEX/cr.txt", "01-01-2000\r\n");
     auto run = machine.run("ORNREC", { "answer OK" });
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(has_line(run, msgbox("ATTENTION", "critical", "ok",
-                                     "Configuration file for Korvane is missing. Unable to monitor system.")))
+    EXPECT_TRUE(has_line(run,
+        msgbox("ATTENTION", "critical", "ok", "Configuration file for Korvane is missing. Unable to monitor system.")))
         << run.log;
     Lines names;
     for (auto const& entry : std::filesystem::directory_iterator(machine.host("ORNEX")))
@@ -39,17 +38,18 @@ TEST(RunSequence, InterruptedRunIsRepairedAndItsMarkersRemoved)
     std::string const partial_snapshot = crlf({ "03-02-2001 @ 09:00:00", "C:\\" });
     for (auto const& c : std::vector<Case> {
              // The half-written block goes: Report.tmp replaces Report.dat.
-             { "report marker and backup", { { "cr.txt", "03-02-2001\r\n" }, { "Report.tmp", old_runs },
-                                             { "Report.dat", old_runs + crlf({ "*03-02-2001 @ 09:00:00", "YC:\\config.sys" }) } },
-               true },
+             { "report marker and backup",
+                 { { "cr.txt", "03-02-2001\r\n" }, { "Report.tmp", old_runs },
+                     { "Report.dat", old_runs + crlf({ "*03-02-2001 @ 09:00:00", "YC:\\config.sys" }) } },
+                 true },
              // A backup without its marker is a leftover, not a repair.
-             { "report backup without marker", { { "Report.tmp", crlf({ "*12-31-1999 @ 00:00:00" }) }, { "Report.dat", old_runs } },
-               true },
+             { "report backup without marker",
+                 { { "Report.tmp", crlf({ "*12-31-1999 @ 00:00:00" }) }, { "Report.dat", old_runs } }, true },
              // The half-written snapshot goes: Snapshot.tmp replaces Snapshot.dat,
              // so the run is compared with the complete previous snapshot.
-             { "snapshot marker and backup", { { "cs.txt", "03-02-2001\r\n" }, { "Snapshot.tmp", "" },
-                                               { "Snapshot.dat", partial_snapshot } },
-               false },
+             { "snapshot marker and backup",
+                 { { "cs.txt", "03-02-2001\r\n" }, { "Snapshot.tmp", "" }, { "Snapshot.dat", partial_snapshot } },
+                 false },
              { "both markers, no backups", { { "cr.txt", "03-02-2001\r\n" }, { "cs.txt", "03-02-2001\r\n" } }, false },
          }) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,9 @@ TEST(RunSequence, AutomaticPurgeOnlyWithAPurgeAge)
 
 TEST(RunSequence, DebugSwitchShowsTheRunningTimeThenEndsOrStaysResident)
 {
-    std::regex const timing { R"(msgbox title="Korvane Recorder" icon=critical buttons=ok text="Korvane Recorder is finished recording data\. Time was (0|[1-9][0-9]*)(\.[0-9]+)? seconds\.")" };
+    std::regex const timing {
+        R"(msgbox title="Korvane Recorder" icon=critical buttons=ok text="Korvane Recorder is finished recording data\. Time was (0|[1-9][0-9]*)(\.[0-9]+)? seconds\.")"
+    };
     auto timing_lines = [&](testing_support::ProgramRun const& run) {
         int n = 0;
         for (auto const& line : log_lines(run))
@@ -174,7 +176,8 @@ TEST(RunSequence, ARecorderStartedWhileOneIsResidentEndsAtOnce)
     // Resident: the block written and the new snapshot complete.
     ASSERT_TRUE(resident.wait_for([&] {
         auto lines = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
-        return machine.exists("ORNEX/Report.dat") && !lines.empty() && lines.front() != stamp && snapshot_complete(machine);
+        return machine.exists("ORNEX/Report.dat") && !lines.empty() && lines.front() != stamp
+            && snapshot_complete(machine);
     }));
     std::string const report = machine.read("ORNEX/Report.dat");
     std::string const snapshot = machine.read("ORNEX/Snapshot.dat");
@@ -202,7 +205,7 @@ TEST(RunSequence, ABlockIsWrittenOnceForAPreviousSnapshot)
         bool snapshot_begun; // cs.txt, Snapshot.tmp and a half snapshot left
     };
     for (auto const& c : { Case { "killed before the new snapshot", false },
-                           Case { "killed while the new snapshot is written", true } }) {
+             Case { "killed while the new snapshot is written", true } }) {
         SCOPED_TRACE(c.name);
         MachineFixture machine;
         std::string stamp = first_run(machine);
@@ -224,7 +227,7 @@ TEST(RunSequence, ABlockIsWrittenOnceForAPreviousSnapshot)
         auto next = machine.run("ORNREC");
         ASSERT_EQ(next.status, 0) << next.log << next.output;
         EXPECT_EQ(machine.read("ORNEX/Report.dat"),
-                  old_runs + crlf({ "*" + stamp, "Ac:\\NEW\\", "Cc:\\NEW\\a.txt", "Cc:\\NEW\\b.txt" }));
+            old_runs + crlf({ "*" + stamp, "Ac:\\NEW\\", "Cc:\\NEW\\a.txt", "Cc:\\NEW\\b.txt" }));
         EXPECT_TRUE(snapshot_complete(machine));
         EXPECT_NE(testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0), stamp);
     }
@@ -241,7 +244,8 @@ TEST(RunSequence, RunsInQuickSuccessionKeepEveryBlock)
         if (run > 0)
             machine.write("N" + std::to_string(run) + "/f.txt", "x");
         std::string stamp = machine.exists("ORNEX/Snapshot.dat")
-            ? testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0) : std::string();
+            ? testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).at(0)
+            : std::string();
         ASSERT_EQ(machine.run("ORNREC").status, 0);
         if (run > 0) {
             std::string n = "N" + std::to_string(run);

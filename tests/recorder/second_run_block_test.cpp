@@ -4,10 +4,9 @@
 // leaves in the install folder.
 #include "tests/recorder/frame_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace frame_testing;
 using testing_support::crlf;
@@ -26,8 +25,8 @@ std::string const kNewDate = "<new date>";
 Lines settings_with(std::string const& items)
 {
     auto flag = [&](char c) { return items.find(c) != std::string::npos ? std::string("-1 ") : std::string(" 0 "); };
-    return { "C", " 0 ", flag('a'), flag('b'), flag('c'), flag('e'), flag('s'), flag('d'), flag('y'), flag('i'),
-             " 0 ", flag('t'), "", " 0 " };
+    return { "C", " 0 ", flag('a'), flag('b'), flag('c'), flag('e'), flag('s'), flag('d'), flag('y'), flag('i'), " 0 ",
+        flag('t'), "", " 0 " };
 }
 
 // The three lines of a file's entry in the snapshot (path, size, date).
@@ -77,87 +76,89 @@ void nothing(Machine) { }
 std::vector<SecondRunCase> const& second_run_cases()
 {
     static std::vector<SecondRunCase> const cases {
-        { "nothing changed", "abcesdyi", [](Machine m) { m.write("DATA/a.txt", "1"); }, [](Machine) { return Lines {}; } },
+        { "nothing changed", "abcesdyi", [](Machine m) { m.write("DATA/a.txt", "1"); },
+            [](Machine) { return Lines {}; } },
         { "a new folder with a file", "abcesdyi", nothing,
-          [](Machine m) {
-              m.write("NEW/a.txt", "a");
-              return Lines { "AC:\\NEW\\", "CC:\\NEW\\a.txt" };
-          } },
+            [](Machine m) {
+                m.write("NEW/a.txt", "a");
+                return Lines { "AC:\\NEW\\", "CC:\\NEW\\a.txt" };
+            } },
         { "a new tree: both folders in walk order before the removals", "abcesdyi",
-          [](Machine m) { m.make_folder("GONE"); },
-          [](Machine m) {
-              m.remove("GONE");
-              m.make_folder("X/Y");
-              return Lines { "AC:\\X\\", "AC:\\X\\Y\\", "BC:\\GONE\\" };
-          } },
+            [](Machine m) { m.make_folder("GONE"); },
+            [](Machine m) {
+                m.remove("GONE");
+                m.make_folder("X/Y");
+                return Lines { "AC:\\X\\", "AC:\\X\\Y\\", "BC:\\GONE\\" };
+            } },
         { "a renamed folder", "abcesdyi", [](Machine m) { m.write("OLD/f.txt", "f"); },
-          [](Machine m) {
-              fs::rename(m.host("OLD"), m.host("NEU"));
-              return Lines { "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" };
-          } },
+            [](Machine m) {
+                fs::rename(m.host("OLD"), m.host("NEU"));
+                return Lines { "AC:\\NEU\\", "BC:\\OLD\\", "CC:\\NEU\\f.txt", "EC:\\OLD\\f.txt" };
+            } },
         { "a folder replaced by a file of its name", "abcesdyi", [](Machine m) { m.write("X/a.txt", "a"); },
-          [](Machine m) {
-              m.remove("X");
-              m.write("X", "now a file");
-              return Lines { "BC:\\X\\", "DC:\\X", "EC:\\X\\a.txt" };
-          } },
+            [](Machine m) {
+                m.remove("X");
+                m.write("X", "now a file");
+                return Lines { "BC:\\X\\", "DC:\\X", "EC:\\X\\a.txt" };
+            } },
         { "a file replaced by a folder of its name", "abcesdyi", [](Machine m) { m.write("X", "a file"); },
-          [](Machine m) {
-              m.remove("X");
-              m.write("X/a.txt", "a");
-              return Lines { "AC:\\X\\", "CC:\\X\\a.txt", "EC:\\X" };
-          } },
+            [](Machine m) {
+                m.remove("X");
+                m.write("X/a.txt", "a");
+                return Lines { "AC:\\X\\", "CC:\\X\\a.txt", "EC:\\X" };
+            } },
         { "temporary files ignored", "abcesdyit", [](Machine m) { m.write("DATA/a.txt", "1"); },
-          [](Machine m) {
-              m.write("WINDOWS/TEMP/t.txt", "t");
-              m.write("DATA/x.tmp", "x");
-              m.write("NEWTMP/x.tmp", "x");
-              return Lines { "AC:\\NEWTMP\\", "CC:\\NEWTMP\\x.tmp" };
-          } },
+            [](Machine m) {
+                m.write("WINDOWS/TEMP/t.txt", "t");
+                m.write("DATA/x.tmp", "x");
+                m.write("NEWTMP/x.tmp", "x");
+                return Lines { "AC:\\NEWTMP\\", "CC:\\NEWTMP\\x.tmp" };
+            } },
         { "size alone changed, both change items on", "abcesdyi", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              rewrite_keeping_date(m, "DATA/a.txt", "123456789");
-              return Lines {};
-          } },
+            [](Machine m) {
+                rewrite_keeping_date(m, "DATA/a.txt", "123456789");
+                return Lines {};
+            } },
         { "size changed, size item alone", "s", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              auto old = entry_of(m, "C:\\DATA\\a.txt");
-              rewrite_keeping_date(m, "DATA/a.txt", "123456789");
-              return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 9      Date: " + old[2] + " => " + old[2] };
-          } },
+            [](Machine m) {
+                auto old = entry_of(m, "C:\\DATA\\a.txt");
+                rewrite_keeping_date(m, "DATA/a.txt", "123456789");
+                return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 9      Date: " + old[2] + " => " + old[2] };
+            } },
         { "date changed, date item alone", "d", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              auto old = entry_of(m, "C:\\DATA\\a.txt");
-              m.write("DATA/a.txt", "123");
-              move_date(m, "DATA/a.txt", 3600);
-              return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 3      Date: " + old[2] + " => " + kNewDate };
-          } },
+            [](Machine m) {
+                auto old = entry_of(m, "C:\\DATA\\a.txt");
+                m.write("DATA/a.txt", "123");
+                move_date(m, "DATA/a.txt", 3600);
+                return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 3      Date: " + old[2] + " => " + kNewDate };
+            } },
         { "old size -1: no blank before the minus", "d", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              auto old = entry_of(m, "C:\\DATA\\a.txt");
-              replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], "-1", "1/1/1999 1:00:00 AM" }));
-              return Lines { "FC:\\DATA\\a.txt", "GSize:-1 => 5      Date: 1/1/1999 1:00:00 AM => " + old[2] };
-          } },
+            [](Machine m) {
+                auto old = entry_of(m, "C:\\DATA\\a.txt");
+                replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], "-1", "1/1/1999 1:00:00 AM" }));
+                return Lines { "FC:\\DATA\\a.txt", "GSize:-1 => 5      Date: 1/1/1999 1:00:00 AM => " + old[2] };
+            } },
         { "old date -1 with the date item: no record", "d", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              auto old = entry_of(m, "C:\\DATA\\a.txt");
-              replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], old[1], "-1" }));
-              rewrite_keeping_date(m, "DATA/a.txt", "123456789");
-              return Lines {};
-          } },
+            [](Machine m) {
+                auto old = entry_of(m, "C:\\DATA\\a.txt");
+                replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], old[1], "-1" }));
+                rewrite_keeping_date(m, "DATA/a.txt", "123456789");
+                return Lines {};
+            } },
         { "old date -1 with the size item alone: a record", "s", [](Machine m) { m.write("DATA/a.txt", "12345"); },
-          [](Machine m) {
-              auto old = entry_of(m, "C:\\DATA\\a.txt");
-              replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], old[1], "-1" }));
-              rewrite_keeping_date(m, "DATA/a.txt", "123456789");
-              return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 9      Date: -1 => " + old[2] };
-          } },
+            [](Machine m) {
+                auto old = entry_of(m, "C:\\DATA\\a.txt");
+                replace_in_snapshot(m, crlf({ old[0], old[1], old[2] }), crlf({ old[0], old[1], "-1" }));
+                rewrite_keeping_date(m, "DATA/a.txt", "123456789");
+                return Lines { "FC:\\DATA\\a.txt", "GSize: 5 => 9      Date: -1 => " + old[2] };
+            } },
         { "configuration item alone", "y", [](Machine m) { m.write("autoexec.bat", "@ECHO OFF\r\n"); },
-          [](Machine m) {
-              m.write("autoexec.bat", "@ECHO OFF\r\nSET X=1\r\n");
-              m.write("NEW/a.txt", "a");
-              return Lines { "YC:\\autoexec.bat", "----Following line was added----", "SET X=1", "ZC:\\autoexec.bat" };
-          } },
+            [](Machine m) {
+                m.write("autoexec.bat", "@ECHO OFF\r\nSET X=1\r\n");
+                m.write("NEW/a.txt", "a");
+                return Lines { "YC:\\autoexec.bat", "----Following line was added----", "SET X=1",
+                    "ZC:\\autoexec.bat" };
+            } },
     };
     return cases;
 }
@@ -193,15 +194,15 @@ TEST_P(TheBlockOfTheSecondRun, HoldsTheChange)
     EXPECT_FALSE(machine.exists("ORNEX/Error.log")) << machine.read("ORNEX/Error.log");
 }
 
-INSTANTIATE_TEST_SUITE_P(RecorderRuns, TheBlockOfTheSecondRun,
-                         ::testing::Range<std::size_t>(0, second_run_cases().size()));
+INSTANTIATE_TEST_SUITE_P(
+    RecorderRuns, TheBlockOfTheSecondRun, ::testing::Range<std::size_t>(0, second_run_cases().size()));
 
 TEST(RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
 {
     struct Case {
         char const* name;
-        char const* trigger;  // the file whose appearance brings the close
-        char const* answer;   // to the guard's question, if it asks one
+        char const* trigger; // the file whose appearance brings the close
+        char const* answer;  // to the guard's question, if it asks one
         bool report_before;
     };
     for (auto const& c : std::vector<Case> {
@@ -232,7 +233,8 @@ TEST(RecorderRuns, AnAllowedCloseInTheMiddleLeavesNoWorkFiles)
         auto run = machine.run("ORNREC", script);
         ASSERT_EQ(run.status, 0) << run.log << run.output;
         EXPECT_EQ(run.log.find("msgbox") != std::string::npos, c.answer != nullptr) << run.log;
-        for (auto name : { "Listing.tmp", "Records.tmp", "Report.wrk", "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp" })
+        for (auto name :
+            { "Listing.tmp", "Records.tmp", "Report.wrk", "cr.txt", "cs.txt", "Report.tmp", "Snapshot.tmp" })
             EXPECT_FALSE(machine.exists(std::string("ORNEX/") + name)) << name;
         EXPECT_EQ(machine.exists("ORNEX/Report.dat"), c.report_before);
         bool const during_snapshot = std::string(c.trigger) == "cs.txt";

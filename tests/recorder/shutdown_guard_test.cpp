@@ -2,7 +2,6 @@
 #include "tests/recorder/frame_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 
 using namespace frame_testing;
@@ -22,14 +21,13 @@ std::string question(char const* what, char const* consequence, bool task_list)
 std::string report_question(bool task_list)
 {
     return question("report file",
-                    "changes that have occurred today may be reported as occurring during the previous computer run",
-                    task_list);
+        "changes that have occurred today may be reported as occurring during the previous computer run", task_list);
 }
 
 std::string snapshot_question(bool task_list)
 {
     return question("snapshot file",
-                    "changes that have occurred during this computer run may be reported as occurring twice", task_list);
+        "changes that have occurred during this computer run may be reported as occurring twice", task_list);
 }
 
 // The position of the first log line equal to `line`, or -1.
@@ -62,12 +60,18 @@ TEST(ShutdownGuard, WhileAFileIsWrittenTheUserChooses)
         Then then;
     };
     std::vector<Case> const cases = {
-        { "report, Windows ending, No", true, "cr.txt", "windows", "No", "Report File Not Ready!", report_question(false), Then::Finished },
-        { "report, task list, No", true, "cr.txt", "tasklist", "No", "Report File Not Ready!", report_question(true), Then::Finished },
-        { "report, Windows ending, Yes", true, "cr.txt", "windows", "Yes", "Report File Not Ready!", report_question(false), Then::ReportRestored },
-        { "snapshot, Windows ending, No", true, "cs.txt", "windows", "No", "Snapshot File Not Ready!", snapshot_question(false), Then::Finished },
-        { "snapshot, task list, Yes", true, "cs.txt", "tasklist", "Yes", "Snapshot File Not Ready!", snapshot_question(true), Then::SnapshotRestored },
-        { "first snapshot, Windows ending, Yes", false, "cs.txt", "windows", "Yes", "Snapshot File Not Ready!", snapshot_question(false), Then::FirstSnapshotLeft },
+        { "report, Windows ending, No", true, "cr.txt", "windows", "No", "Report File Not Ready!",
+            report_question(false), Then::Finished },
+        { "report, task list, No", true, "cr.txt", "tasklist", "No", "Report File Not Ready!", report_question(true),
+            Then::Finished },
+        { "report, Windows ending, Yes", true, "cr.txt", "windows", "Yes", "Report File Not Ready!",
+            report_question(false), Then::ReportRestored },
+        { "snapshot, Windows ending, No", true, "cs.txt", "windows", "No", "Snapshot File Not Ready!",
+            snapshot_question(false), Then::Finished },
+        { "snapshot, task list, Yes", true, "cs.txt", "tasklist", "Yes", "Snapshot File Not Ready!",
+            snapshot_question(true), Then::SnapshotRestored },
+        { "first snapshot, Windows ending, Yes", false, "cs.txt", "windows", "Yes", "Snapshot File Not Ready!",
+            snapshot_question(false), Then::FirstSnapshotLeft },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +86,7 @@ TEST(ShutdownGuard, WhileAFileIsWrittenTheUserChooses)
         }
         bool const no = std::string(c.answer) == "No";
         Lines script { std::string("on C:\\ORNEX\\") + c.marker + " close DirectSearchForm " + c.reason,
-                       std::string("answer ") + c.answer };
+            std::string("answer ") + c.answer };
         if (no)
             script.push_back("dump SafeNow");
         auto run = machine.run("ORNREC", script);
@@ -114,7 +118,7 @@ TEST(ShutdownGuard, WhileAFileIsWrittenTheUserChooses)
                     label_dumped = true;
                     EXPECT_NE(line.find("caption=\"This box will disappear when you can exit Windows without having "
                                         "Korvane produce inaccurate report files.\""),
-                              std::string::npos)
+                        std::string::npos)
                         << line;
                     for (auto kv : { "left=120", "top=120", "width=6375", "height=1695" })
                         EXPECT_TRUE(has_key(line, kv)) << kv << " in " << line;
@@ -154,7 +158,8 @@ TEST(ShutdownGuard, WithoutAMarkerTurnOffTimesAreNoted)
         MachineFixture machine;
         machine.write_settings(settings(true));
         machine.write("ORNEX/Debug.txt", ""); // its message holds the closes until the work is done
-        auto run = machine.run("ORNREC", { "answer OK", "close DirectSearchForm tasklist", "close DirectSearchForm windows" });
+        auto run = machine.run(
+            "ORNREC", { "answer OK", "close DirectSearchForm tasklist", "close DirectSearchForm windows" });
         EXPECT_EQ(run.status, 0) << run.log;
         auto lines = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
         ASSERT_GE(lines.size(), 3u);
@@ -227,7 +232,8 @@ TEST(ShutdownGuard, ResidentRecorderAnswersTheHostsSignals)
 
     // SIGINT is the task list: noted as illegal, refused, still running.
     recorder.send(SIGINT);
-    ASSERT_TRUE(recorder.wait_for([&] { return machine.read("ORNEX/Snapshot.dat").find("Closed illegally.") != std::string::npos; }));
+    ASSERT_TRUE(recorder.wait_for(
+        [&] { return machine.read("ORNEX/Snapshot.dat").find("Closed illegally.") != std::string::npos; }));
     EXPECT_TRUE(recorder.running());
 
     // SIGTERM is Windows ending: noted and allowed.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 using recorder_tests::RecorderFixture;
 using Lines = std::vector<std::string>;
 
@@ -57,17 +56,14 @@ TEST(TakeSnapshot, WritesFoldersFilesAndConfigurationCopies)
     f.machine.write("ORNEX/Report.dat", "not monitored");
     walk_and_snapshot(f);
     EXPECT_EQ(f.snapshot(),
-              (Lines { "03-27-2001 @ 08:15:42", "C:\\", "C:\\DATA\\", "C:\\WINDOWS\\", "C:\\DATA\\Empty\\", "***",
-                       "C:\\*", "C:\\autoexec.bat", "48", kDate,
-                       "C:\\DATA\\*", "C:\\DATA\\.Hidden", "0", "03/27/2001 08:01:01 UTC", "C:\\DATA\\system.dat", "5", kDate,
-                       "C:\\WINDOWS\\*", "C:\\WINDOWS\\SYSTEM.INI", "0", kDate, "C:\\WINDOWS\\WIN.INI", "22", kDate,
-                       "C:\\DATA\\Empty\\*", "*****",
-                       // Copied line by line as read; a configuration line that looks like an
-                       // end line is copied too (readers go by their own end line).
-                       "~tilde line", "ends in a star*", "*END CONFIG.SYS*", "*END AUTOEXEC.BAT*",
-                       "*END CONFIG.SYS*",
-                       "[windows]", "load=", "", "last", "*END WIN.INI*",
-                       "*END SYSTEM.INI*" }));
+        (Lines { "03-27-2001 @ 08:15:42", "C:\\", "C:\\DATA\\", "C:\\WINDOWS\\", "C:\\DATA\\Empty\\", "***", "C:\\*",
+            "C:\\autoexec.bat", "48", kDate, "C:\\DATA\\*", "C:\\DATA\\.Hidden", "0", "03/27/2001 08:01:01 UTC",
+            "C:\\DATA\\system.dat", "5", kDate, "C:\\WINDOWS\\*", "C:\\WINDOWS\\SYSTEM.INI", "0", kDate,
+            "C:\\WINDOWS\\WIN.INI", "22", kDate, "C:\\DATA\\Empty\\*", "*****",
+            // Copied line by line as read; a configuration line that looks like an
+            // end line is copied too (readers go by their own end line).
+            "~tilde line", "ends in a star*", "*END CONFIG.SYS*", "*END AUTOEXEC.BAT*", "*END CONFIG.SYS*", "[windows]",
+            "load=", "", "last", "*END WIN.INI*", "*END SYSTEM.INI*" }));
     EXPECT_EQ(f.install_files(), (Lines { "Report.dat", "Snapshot.dat" }));
 }
 
@@ -79,9 +75,10 @@ TEST(TakeSnapshot, NamesThatWindowsCannotShowNeverReachTheFile)
     f.write("DATA/star*.txt", "333", kTime);
     f.machine.make_folder("DATA/sub\rfolder");
     walk_and_snapshot(f);
-    EXPECT_EQ(f.snapshot(), concat({ { "03-27-2001 @ 08:15:42", "C:\\", "C:\\DATA\\", "C:\\WINDOWS\\", "***", "C:\\*", "C:\\DATA\\*",
-                                       "C:\\DATA\\good.txt", "1", kDate, "C:\\WINDOWS\\*" },
-                                     kNoCopies }));
+    EXPECT_EQ(f.snapshot(),
+        concat({ { "03-27-2001 @ 08:15:42", "C:\\", "C:\\DATA\\", "C:\\WINDOWS\\", "***", "C:\\*", "C:\\DATA\\*",
+                     "C:\\DATA\\good.txt", "1", kDate, "C:\\WINDOWS\\*" },
+            kNoCopies }));
 }
 
 TEST(TakeSnapshot, ASizeOrDateThatCannotBeReadIsMinusOne)
@@ -98,9 +95,10 @@ TEST(TakeSnapshot, ASizeOrDateThatCannotBeReadIsMinusOne)
     no_date.size = 512;
     listings.keep("C:\\DATA\\", { vanished, no_date });
     recorder::take_snapshot(f.state, listings);
-    EXPECT_EQ(f.snapshot(), concat({ { "03-27-2001 @ 08:15:42", "C:\\DATA\\", "***", "C:\\DATA\\*", "C:\\DATA\\gone.txt", "-1",
-                                       "-1", "C:\\DATA\\old.txt", "512", "-1" },
-                                     kNoCopies }));
+    EXPECT_EQ(f.snapshot(),
+        concat({ { "03-27-2001 @ 08:15:42", "C:\\DATA\\", "***", "C:\\DATA\\*", "C:\\DATA\\gone.txt", "-1", "-1",
+                     "C:\\DATA\\old.txt", "512", "-1" },
+            kNoCopies }));
 }
 
 TEST(TakeSnapshot, TheMarkerAndTheBackupExistOnlyWhileItWrites)
@@ -111,9 +109,8 @@ TEST(TakeSnapshot, TheMarkerAndTheBackupExistOnlyWhileItWrites)
     f.machine.write("ORNEX/Snapshot.tmp", "left by a crash\r\n");
     f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
     std::vector<std::string> seen;
-    f.backend->on_pump = [&] {
-        seen.push_back(f.machine.read("ORNEX/cs.txt") + "|" + f.machine.read("ORNEX/Snapshot.tmp"));
-    };
+    f.backend->on_pump
+        = [&] { seen.push_back(f.machine.read("ORNEX/cs.txt") + "|" + f.machine.read("ORNEX/Snapshot.tmp")); };
     recorder::take_snapshot(f.state);
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen.front(), "|left by a crash\r\n"); // the first pump comes before the marker

@@ -4,14 +4,12 @@
 // once it can be read again what changed meanwhile is reported.
 
 #include "recorder/detect_changes.h"
-
 #include "tests/recorder/recorder_fixture.h"
 #include "tests/support/ordinary_user.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using recorder_tests::RecorderFixture;
 using Lines = std::vector<std::string>;
@@ -24,7 +22,8 @@ constexpr std::int64_t kTime = 985680000;
 // The block the last run appended: from its header to the end.
 Lines last_block(Lines const& report)
 {
-    auto header = std::find_if(report.rbegin(), report.rend(), [](std::string const& line) { return !line.empty() && line[0] == '*'; });
+    auto header = std::find_if(
+        report.rbegin(), report.rend(), [](std::string const& line) { return !line.empty() && line[0] == '*'; });
     return Lines(header.base() - 1, report.end());
 }
 
@@ -70,8 +69,9 @@ TEST(UnreadableFolder, IsPassedOverAndItsEntriesCarriedUntilItCanBeReadAgain)
     // Readable again: what it holds is new.
     fs::permissions(locked, fs::perms::owner_all);
     run(9);
-    EXPECT_EQ(last_block(f.report()), (Lines { "*03-27-2001 @ 08:00:00", "AC:\\H\\LOCKED\\SUB\\", "CC:\\H\\LOCKED\\SUB\\in.txt",
-                                               "DC:\\H\\LOCKED\\file.txt" }));
+    EXPECT_EQ(last_block(f.report()),
+        (Lines { "*03-27-2001 @ 08:00:00", "AC:\\H\\LOCKED\\SUB\\", "CC:\\H\\LOCKED\\SUB\\in.txt",
+            "DC:\\H\\LOCKED\\file.txt" }));
     auto readable = below(f.snapshot(), "C:\\H\\LOCKED\\");
 
     // Unreadable at two later runs: no record, the entries stay as they were,
@@ -96,10 +96,10 @@ TEST(UnreadableFolder, IsPassedOverAndItsEntriesCarriedUntilItCanBeReadAgain)
     fs::permissions(locked, fs::perms::owner_all);
     run(12);
     EXPECT_EQ(last_block(f.report()),
-              (Lines { "*03-27-2001 @ 11:00:00", "DC:\\H\\LOCKED\\SUB\\later.txt", "FC:\\H\\LOCKED\\file.txt",
-                       "GSize: 1 => 5      Date: 03/27/2001 08:00:00 UTC => 03/27/2001 09:00:00 UTC",
-                       // in the snapshot's order: the carried subfolder stood after the walk's folders
-                       "EC:\\H\\LOCKED\\SUB\\in.txt" }));
+        (Lines { "*03-27-2001 @ 11:00:00", "DC:\\H\\LOCKED\\SUB\\later.txt", "FC:\\H\\LOCKED\\file.txt",
+            "GSize: 1 => 5      Date: 03/27/2001 08:00:00 UTC => 03/27/2001 09:00:00 UTC",
+            // in the snapshot's order: the carried subfolder stood after the walk's folders
+            "EC:\\H\\LOCKED\\SUB\\in.txt" }));
     EXPECT_EQ(passed_over_lines(f), 3);
 }
 

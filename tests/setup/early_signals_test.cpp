@@ -7,12 +7,11 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/support/settings_lines.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <sys/wait.h>
@@ -36,7 +35,7 @@ int attack_trials(int usual)
 std::map<std::string, std::string> host_env(MachineFixture const& machine)
 {
     return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
 }
 
 pid_t start_tool(MachineFixture const& machine, std::vector<std::string> arguments)

@@ -1,16 +1,15 @@
 #include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -23,7 +22,7 @@ namespace {
 std::map<std::string, std::string> host_env(MachineFixture const& machine)
 {
     return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
 }
 
 TEST(Setup, InstallsIntoAnEmptyPrefix)
@@ -34,15 +33,16 @@ TEST(Setup, InstallsIntoAnEmptyPrefix)
     ASSERT_EQ(result.status, 0) << result.output;
 
     for (auto file : { "ORNEX/ORNEX.exe", "ORNEX/ORNUNI.exe", "ORNEX/ORNREC.exe", "ORNEX/ORNEX.ini", "ORNEX/ORNEX.txt",
-                       "WINDOWS/Start Menu/Programs/StartUp/ORNREC.exe", "WINDOWS/WIN.INI", "WINDOWS/SYSTEM.INI" }) {
+             "WINDOWS/Start Menu/Programs/StartUp/ORNREC.exe", "WINDOWS/WIN.INI", "WINDOWS/SYSTEM.INI" }) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(machine.exists(file));
     }
     EXPECT_EQ(machine.read("WINDOWS/Start Menu/Programs/Korvane.lnk"), "C:\\ORNEX\\ORNEX.exe\r\n");
     EXPECT_EQ(testing_support::lines_of(machine.read("ORNEX/ORNEX.ini")),
-              (std::vector<std::string> { "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "", " 0 " }));
+        (std::vector<std::string> {
+            "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "", " 0 " }));
 
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(machine.host("ORNEX").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
 
@@ -67,7 +67,8 @@ TEST(Setup, KeepsTheDataOfAnExistingInstall)
 {
     MachineFixture machine;
     ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
-    machine.write_settings({ "cd", " 7 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "", " 0 " });
+    machine.write_settings(
+        { "cd", " 7 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "", " 0 " });
     machine.write("ORNEX/Report.dat", "*01-01-2026 @ 10:00:00\r\n");
     machine.write("ORNEX/Snapshot.dat", "01-02-2026 @ 10:00:00\r\n***\r\n");
     machine.write("ORNEX/ORNEX.exe", "stale program");
@@ -117,16 +118,17 @@ TEST(MachineTool, SaysWhatHappenedWithAStatusThatTells)
         SCOPED_TRACE(arguments.front());
         auto result = machine.run_command("korvane-machine", arguments, env);
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.output, "korvane-machine: there is no machine at " + nowhere.string()
-                                     + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+        EXPECT_EQ(result.output,
+            "korvane-machine: there is no machine at " + nowhere.string()
+                + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
     }
     EXPECT_FALSE(std::filesystem::exists(nowhere)) << "a missing machine was made";
 
     ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
     auto first = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
     EXPECT_EQ(first.status, 0) << first.output;
-    EXPECT_NE(first.output.find("started C:\\WINDOWS\\Start Menu\\Programs\\StartUp\\ORNREC.exe"),
-              std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("started C:\\WINDOWS\\Start Menu\\Programs\\StartUp\\ORNREC.exe"), std::string::npos)
+        << first.output;
     // The second recorder refuses while the first one runs.
     auto second = machine.run_command("korvane-machine", { "logon" }, host_env(machine));
     EXPECT_EQ(second.status, 1) << second.output;
@@ -174,13 +176,15 @@ bool eventually(std::function<bool()> const& done)
 bool ends_with_turn_off(MachineFixture const& machine)
 {
     auto snapshot = testing_support::lines_of(machine.read("ORNEX/Snapshot.dat"));
-    return !snapshot.empty() && snapshot.back().substr(0, 1) == "~" && snapshot.back().find("Closed") == std::string::npos;
+    return !snapshot.empty() && snapshot.back().substr(0, 1) == "~"
+        && snapshot.back().find("Closed") == std::string::npos;
 }
 
 // The resident recorder has written its first snapshot and waits for the end.
 bool recorder_resident(MachineFixture const& machine)
 {
-    return machine.exists("ORNEX/Snapshot.dat") && !machine.exists("ORNEX/cs.txt") && !machine.exists("ORNEX/Listing.tmp");
+    return machine.exists("ORNEX/Snapshot.dat") && !machine.exists("ORNEX/cs.txt")
+        && !machine.exists("ORNEX/Listing.tmp");
 }
 
 // The processes of host session `session`, from /proc.

@@ -8,8 +8,8 @@
 namespace testing_support {
 
 // Polls `condition` until it holds (true) or `limit` has passed (false).
-inline bool eventually(std::function<bool()> const& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(30))
+inline bool eventually(
+    std::function<bool()> const& condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     auto const deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

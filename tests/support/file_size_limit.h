@@ -3,10 +3,9 @@
 // lives, with SIGXFSZ ignored so that a write past the cap fails instead of
 // killing the test; both come back as they were at the end of the scope.
 
-#include <sys/resource.h>
-
 #include <csignal>
 #include <cstddef>
+#include <sys/resource.h>
 
 namespace testing_support {
 

@@ -8,7 +8,10 @@ namespace testing_support {
 class FixedClock final : public platform::Clock {
 public:
     FixedClock() = default;
-    explicit FixedClock(platform::DateTime t) : time(t) { }
+    explicit FixedClock(platform::DateTime t)
+        : time(t)
+    {
+    }
     platform::DateTime now() const override { return time; }
 
     platform::DateTime time { 2001, 3, 27, 8, 15, 42, 0 };

@@ -36,8 +36,8 @@ struct KilledRun {
 // Runs `program` (script lines for the toolkit, as MachineFixture::run does)
 // and kills it `delay` after its start or, with a `trigger` (a host path),
 // `delay` after that file appears.
-inline KilledRun run_and_kill(MachineFixture const& machine, std::string const& program, std::vector<std::string> const& script,
-                              std::chrono::microseconds delay, std::filesystem::path const& trigger = {})
+inline KilledRun run_and_kill(MachineFixture const& machine, std::string const& program,
+    std::vector<std::string> const& script, std::chrono::microseconds delay, std::filesystem::path const& trigger = {})
 {
     static int counter = 0;
     auto script_path = machine.prefix() / ("kill-script-" + std::to_string(counter) + ".txt");
@@ -91,7 +91,8 @@ inline KilledRun run_and_kill(MachineFixture const& machine, std::string const& 
         if (ended())
             return result;
         auto left = deadline - std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::microseconds(200)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::microseconds(200)));
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -125,6 +126,6 @@ inline std::chrono::microseconds kill_delay(int k, int count, std::chrono::micro
 
 // The kill points run once, in the headless pass of the suite: the pass on
 // real windows (KORVANE_TEST_UI=qt) would only repeat them.
-#define SKIP_IN_THE_WINDOWED_PASS()                                                         \
-    if (char const* ui = std::getenv("KORVANE_TEST_UI"); ui && std::string(ui) == "qt") \
+#define SKIP_IN_THE_WINDOWED_PASS()                                                                                    \
+    if (char const* ui = std::getenv("KORVANE_TEST_UI"); ui && std::string(ui) == "qt")                                \
     GTEST_SKIP() << "the kill points run in the headless pass"

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -40,7 +40,8 @@ void write_file(fs::path const& path, std::string_view bytes)
 fs::path make_unique_prefix()
 {
     static std::atomic<int> counter { 0 };
-    auto base = fs::temp_directory_path() / ("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    auto base
+        = fs::temp_directory_path() / ("korvane-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(base);
     fs::create_directories(base);
     return base;
@@ -91,13 +92,31 @@ fs::path MachineFixture::drive_root(char letter) const
     return m_prefix / (std::string("drive_") + static_cast<char>(std::tolower(letter)));
 }
 
-fs::path MachineFixture::host(std::string_view relative) const { return drive_root('c') / fs::path(relative); }
+fs::path MachineFixture::host(std::string_view relative) const
+{
+    return drive_root('c') / fs::path(relative);
+}
 
-void MachineFixture::write(std::string_view relative, std::string_view bytes) const { write_file(host(relative), bytes); }
-std::string MachineFixture::read(std::string_view relative) const { return read_file(host(relative)); }
-bool MachineFixture::exists(std::string_view relative) const { return fs::exists(host(relative)); }
-void MachineFixture::make_folder(std::string_view relative) const { fs::create_directories(host(relative)); }
-void MachineFixture::remove(std::string_view relative) const { fs::remove_all(host(relative)); }
+void MachineFixture::write(std::string_view relative, std::string_view bytes) const
+{
+    write_file(host(relative), bytes);
+}
+std::string MachineFixture::read(std::string_view relative) const
+{
+    return read_file(host(relative));
+}
+bool MachineFixture::exists(std::string_view relative) const
+{
+    return fs::exists(host(relative));
+}
+void MachineFixture::make_folder(std::string_view relative) const
+{
+    fs::create_directories(host(relative));
+}
+void MachineFixture::remove(std::string_view relative) const
+{
+    fs::remove_all(host(relative));
+}
 
 fs::path MachineFixture::add_drive(char letter, std::vector<std::string> ini)
 {
@@ -135,7 +154,10 @@ void MachineFixture::write_machine_ini() const
     platform::set_machine(platform::Machine::load(m_prefix));
 }
 
-void MachineFixture::write_settings(std::vector<std::string> const& lines) const { write("ORNEX/ORNEX.ini", crlf(lines)); }
+void MachineFixture::write_settings(std::vector<std::string> const& lines) const
+{
+    write("ORNEX/ORNEX.ini", crlf(lines));
+}
 
 void MachineFixture::write_default_settings() const
 {
@@ -143,7 +165,7 @@ void MachineFixture::write_default_settings() const
 }
 
 ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string> const& script,
-                               std::map<std::string, std::string> const& extra_env, int timeout_seconds) const
+    std::map<std::string, std::string> const& extra_env, int timeout_seconds) const
 {
     static std::atomic<int> counter { 0 };
     int n = counter++;
@@ -179,7 +201,7 @@ ProgramRun MachineFixture::run(std::string_view program, std::vector<std::string
 }
 
 ProgramRun MachineFixture::run_command(std::string_view program, std::vector<std::string> const& arguments,
-                                       std::map<std::string, std::string> const& extra_env, int timeout_seconds) const
+    std::map<std::string, std::string> const& extra_env, int timeout_seconds) const
 {
     std::map<std::string, std::string> env { { "KORVANE_PREFIX", m_prefix.string() }, { "KORVANE_UI", "headless" } };
     for (auto const& [key, value] : extra_env)
@@ -188,7 +210,7 @@ ProgramRun MachineFixture::run_command(std::string_view program, std::vector<std
 }
 
 ProgramRun MachineFixture::spawn(std::string_view program, std::vector<std::string> const& arguments,
-                                 std::map<std::string, std::string> const& env, int timeout_seconds) const
+    std::map<std::string, std::string> const& env, int timeout_seconds) const
 {
     static std::atomic<int> counter { 0 };
     auto out_path = m_prefix / ("out-spawn-" + std::to_string(counter++) + ".txt");
@@ -258,7 +280,10 @@ bool scripts_run_on_windows()
     return chosen && std::string_view(chosen) == "qt";
 }
 
-fs::path program_path(std::string_view program) { return fs::path(KORVANE_BIN_DIR) / std::string(program); }
+fs::path program_path(std::string_view program)
+{
+    return fs::path(KORVANE_BIN_DIR) / std::string(program);
+}
 
 std::vector<std::string> lines_of(std::string_view text)
 {

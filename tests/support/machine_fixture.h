@@ -16,8 +16,8 @@
 namespace testing_support {
 
 struct ProgramRun {
-    int status = -1;   // exit status; 128 + signal when killed
-    std::string log;   // the toolkit log (KORVANE_UI_LOG)
+    int status = -1;    // exit status; 128 + signal when killed
+    std::string log;    // the toolkit log (KORVANE_UI_LOG)
     std::string output; // standard output and error
 };
 
@@ -61,16 +61,16 @@ public:
     // script:FILE.
     // `extra_env` adds or overrides variables. Kills it after `timeout_seconds`.
     ProgramRun run(std::string_view program, std::vector<std::string> const& script = {},
-                   std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 60) const;
+        std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 60) const;
 
     // Runs build/bin/<program> with command-line arguments and no script
     // (KORVANE_UI=headless unless extra_env says otherwise).
     ProgramRun run_command(std::string_view program, std::vector<std::string> const& arguments,
-                           std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 120) const;
+        std::map<std::string, std::string> const& extra_env = {}, int timeout_seconds = 120) const;
 
 private:
     ProgramRun spawn(std::string_view program, std::vector<std::string> const& arguments,
-                     std::map<std::string, std::string> const& env, int timeout_seconds) const;
+        std::map<std::string, std::string> const& env, int timeout_seconds) const;
     void write_machine_ini() const;
     std::filesystem::path m_prefix;
     std::vector<std::string> m_machine_lines;

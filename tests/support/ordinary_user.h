@@ -58,6 +58,6 @@ private:
 
 } // namespace testing_support
 
-#define SKIP_UNLESS_ORDINARY(user) \
-    if (!(user).active())          \
+#define SKIP_UNLESS_ORDINARY(user)                                                                                     \
+    if (!(user).active())                                                                                              \
     GTEST_SKIP() << "cannot run as an ordinary user: " << (user).why_not()

@@ -5,7 +5,6 @@
 #include "tests/support/machine_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string_view>
 
 namespace testing_support {

@@ -2,14 +2,13 @@
 
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-using survey::ConfigDiff;
 using survey::ConfigBlockWriter;
+using survey::ConfigDiff;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -73,8 +72,14 @@ Lines added_records(Lines const& lines)
 
 // The ten-line shape that gives up: the 10th stored line became the first
 // current line, every other line distinct.
-Lines give_up_old(int n) { return numbered("OLDLINE", 1, n); }
-Lines give_up_new(int n) { return join(numbered("OLDLINE", n, n), numbered("NEWENTRY", 2, n)); }
+Lines give_up_old(int n)
+{
+    return numbered("OLDLINE", 1, n);
+}
+Lines give_up_new(int n)
+{
+    return join(numbered("OLDLINE", n, n), numbered("NEWENTRY", 2, n));
+}
 
 Lines listing(Lines const& old_lines, Lines const& new_lines)
 {
@@ -102,40 +107,42 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
         { "identical", dos, dos, {}, 0, 0, 0 },
         { "identical ignoring case", dos, { "@echo off", "prompt $p$g", "lh mouse", "path c:\\dos" }, {}, 0, 0, 0 },
         { "current file deleted: end removals in order", dos, {},
-          block(kAutoexec, removed_records(dos, "----Following line removed----")), 0, 4, 0 },
+            block(kAutoexec, removed_records(dos, "----Following line removed----")), 0, 4, 0 },
         { "file created: every line added in order", {}, dos, block(kAutoexec, added_records(dos)), 0, 0, 4 },
         { "line inserted in the middle", dos, { "@ECHO OFF", "LH DOSKEY", "PROMPT $P$G", "LH MOUSE", "PATH C:\\DOS" },
-          block(kAutoexec, added_records({ "LH DOSKEY" })), 0, 0, 1 },
+            block(kAutoexec, added_records({ "LH DOSKEY" })), 0, 0, 1 },
         { "line deleted in the middle", dos, { "@ECHO OFF", "LH MOUSE", "PATH C:\\DOS" },
-          block(kAutoexec, removed_records({ "PROMPT $P$G" })), 0, 1, 0 },
+            block(kAutoexec, removed_records({ "PROMPT $P$G" })), 0, 1, 0 },
         { "rule b: same key, value changed", { "FILES=30", "BUFFERS=20" }, { "files=40", "BUFFERS=20" },
-          block(kAutoexec, { "----Line----", "FILES=30", "----changed to----", "files=40" }), 1, 0, 0 },
+            block(kAutoexec, { "----Line----", "FILES=30", "----changed to----", "files=40" }), 1, 0, 0 },
         { "rule c: an extra word at the end", { "LH MOUSE", "PATH C:\\DOS" }, { "LH MOUSE /Y", "PATH C:\\DOS" },
-          block(kAutoexec, { "----Line----", "LH MOUSE", "----changed to----", "LH MOUSE /Y" }), 1, 0, 0 },
+            block(kAutoexec, { "----Line----", "LH MOUSE", "----changed to----", "LH MOUSE /Y" }), 1, 0, 0 },
         { "rule c: the new line is contained in the old", { "LH MOUSE /Y" }, { "mouse" },
-          block(kAutoexec, { "----Line----", "LH MOUSE /Y", "----changed to----", "mouse" }), 1, 0, 0 },
+            block(kAutoexec, { "----Line----", "LH MOUSE /Y", "----changed to----", "mouse" }), 1, 0, 0 },
         { "rule g: replaced in place", { "@ECHO OFF", "LH MOUSE", "PATH C:\\DOS" },
-          { "@ECHO OFF", "VER", "PATH C:\\DOS" },
-          block(kAutoexec, { "Line", "LH MOUSE", "changed to", "VER" }), 1, 0, 0 },
+            { "@ECHO OFF", "VER", "PATH C:\\DOS" }, block(kAutoexec, { "Line", "LH MOUSE", "changed to", "VER" }), 1, 0,
+            0 },
         { "empty line inserted: not reported by rule d", { "@ECHO OFF", "LH MOUSE" }, { "@ECHO OFF", "", "LH MOUSE" },
-          {}, 0, 0, 0 },
+            {}, 0, 0, 0 },
         { "empty line removed: reported by rule e", { "@ECHO OFF", "", "LH MOUSE" }, { "@ECHO OFF", "LH MOUSE" },
-          block(kAutoexec, removed_records({ "" })), 0, 1, 0 },
+            block(kAutoexec, removed_records({ "" })), 0, 1, 0 },
         { "appended line equal to an earlier stored line", dos, join(dos, { "prompt $p$g" }), {}, 0, 0, 0 },
         { "trailing stored line equal to a current line", join(dos, { "@ECHO OFF" }), dos, {}, 0, 0, 0 },
         { "end pass 1 reports a new line found nowhere", dos, join(dos, { "VER" }),
-          block(kAutoexec, added_records({ "VER" })), 0, 0, 1 },
+            block(kAutoexec, added_records({ "VER" })), 0, 0, 1 },
         { "end pass 2 reports a stored line found nowhere", join(dos, { "VER" }), dos,
-          block(kAutoexec, removed_records({ "VER" }, "----Following line removed----")), 0, 1, 0 },
+            block(kAutoexec, removed_records({ "VER" }, "----Following line removed----")), 0, 1, 0 },
         // Rule d moves the new position two ahead, so the last steps read an
         // empty new slot and rule g reports the stored lines as changed to "".
         { "positions past the last new line", { "AAA", "BBB", "CCC" }, { "XXX", "YYY", "AAA" },
-          block(kAutoexec, join(added_records({ "XXX", "YYY" }),
-                                { "Line", "BBB", "changed to", "", "Line", "CCC", "changed to", "" })),
-          2, 0, 2 },
+            block(kAutoexec,
+                join(added_records({ "XXX", "YYY" }),
+                    { "Line", "BBB", "changed to", "", "Line", "CCC", "changed to", "" })),
+            2, 0, 2 },
         { "11-line twin does not give up: rule f adds the rest", give_up_old(11), give_up_new(11),
-          block(kAutoexec, join(removed_records(numbered("OLDLINE", 1, 10)), added_records(numbered("NEWENTRY", 2, 11)))),
-          0, 10, 10 },
+            block(kAutoexec,
+                join(removed_records(numbered("OLDLINE", 1, 10)), added_records(numbered("NEWENTRY", 2, 11)))),
+            0, 10, 10 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +166,8 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
 
 TEST(ConfigCompare, ChangedPairsAndListsHoldTheLinesInOrderFound)
 {
-    survey::ConfigDiff diff = survey::compare_config_lines(kWinIni, { "AAA", "BBB", "CCC" }, { "XXX", "YYY", "AAA" }, nullptr);
+    survey::ConfigDiff diff
+        = survey::compare_config_lines(kWinIni, { "AAA", "BBB", "CCC" }, { "XXX", "YYY", "AAA" }, nullptr);
     EXPECT_EQ(diff.added, (Lines { "XXX", "YYY" }));
     EXPECT_EQ(diff.changed_old, (Lines { "BBB", "CCC" }));
     EXPECT_EQ(diff.changed_new, (Lines { "", "" }));
@@ -177,12 +185,13 @@ TEST(ConfigCompare, GivesUpWhereThePassRunsPastATable)
         { "old table", give_up_old(10), give_up_new(10), removed_records(numbered("OLDLINE", 1, 9)) },
         // Step 1 adds current lines 1 to 9; step 2 needs new slot 11.
         { "new table", join({ "FIRST" }, numbered("OLDLINE", 2, 10)), join(numbered("NEWENTRY", 1, 9), { "FIRST" }),
-          added_records(numbered("NEWENTRY", 1, 9)) },
+            added_records(numbered("NEWENTRY", 1, 9)) },
         // 12 lines: the table grown at the 11th line to slot 21 is passed at step 11.
         { "grown old table", give_up_old(12), give_up_new(12),
-          join(removed_records(numbered("OLDLINE", 1, 11)), added_records(numbered("NEWENTRY", 2, 10))) },
+            join(removed_records(numbered("OLDLINE", 1, 11)), added_records(numbered("NEWENTRY", 2, 10))) },
         // Lists of different lengths: missing entries stay empty but count.
-        { "lengths differ", give_up_old(10), join(give_up_new(10), { "EXTRA" }), removed_records(numbered("OLDLINE", 1, 9)) },
+        { "lengths differ", give_up_old(10), join(give_up_new(10), { "EXTRA" }),
+            removed_records(numbered("OLDLINE", 1, 9)) },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,29 +269,33 @@ class ConfigCompareFile : public ::testing::Test {
 protected:
     testing_support::MachineFixture machine;
 
-    static platform::TextReader snapshot(std::string bytes) { return platform::TextReader::from_bytes(std::move(bytes)); }
+    static platform::TextReader snapshot(std::string bytes)
+    {
+        return platform::TextReader::from_bytes(std::move(bytes));
+    }
 };
 
 TEST_F(ConfigCompareFile, ReadsThroughTheMarkerWhateverTheEndings)
 {
     struct Case {
         char const* name;
-        std::string current;   // bytes of C:\autoexec.bat, or nothing: no file
+        std::string current; // bytes of C:\autoexec.bat, or nothing: no file
         bool exists;
-        std::string stored;    // the stored copy with its marker and a following line
+        std::string stored; // the stored copy with its marker and a following line
         Lines written;
     };
     std::string const marker_then_next = "*end AUTOEXEC.bat*\r\nC:\\config.sys-copy\r\n";
     std::string const long_line(200000, 'x');
     std::vector<Case> cases = {
         { "CR LF against LF and lone CR", "@ECHO OFF\nLH MOUSE\rPATH C:\\DOS", true,
-          "@ECHO OFF\r\nLH MOUSE\r\nPATH C:\\DOS\r\n" + marker_then_next, {} },
+            "@ECHO OFF\r\nLH MOUSE\r\nPATH C:\\DOS\r\n" + marker_then_next, {} },
         { "missing current file", "", false, "@ECHO OFF\r\nVER\r\n" + marker_then_next,
-          block(kAutoexec, removed_records({ "@ECHO OFF", "VER" }, "----Following line removed----")) },
-        { "empty stored copy", "@ECHO OFF\r\n", true, marker_then_next, block(kAutoexec, added_records({ "@ECHO OFF" })) },
+            block(kAutoexec, removed_records({ "@ECHO OFF", "VER" }, "----Following line removed----")) },
+        { "empty stored copy", "@ECHO OFF\r\n", true, marker_then_next,
+            block(kAutoexec, added_records({ "@ECHO OFF" })) },
         { "NUL bytes and a very long line kept verbatim", std::string("A\0B\r\n", 5) + long_line + "\r\n", true,
-          std::string("A\0C\r\n", 5) + long_line + "\r\n" + marker_then_next,
-          block(kAutoexec, { "Line", std::string("A\0C", 3), "changed to", std::string("A\0B", 3) }) },
+            std::string("A\0C\r\n", 5) + long_line + "\r\n" + marker_then_next,
+            block(kAutoexec, { "Line", std::string("A\0C", 3), "changed to", std::string("A\0B", 3) }) },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,9 +370,9 @@ TEST_F(ConfigCompareFile, ViewerFormShowsItsProgressAndWritesNothing)
     EXPECT_EQ(result->added, (Lines { "VER" }));
     EXPECT_EQ(doing_what, (Lines { "Finding changes to " + p }));
     EXPECT_EQ(pumps, 1);
-    EXPECT_EQ(activities, (Lines { "comparing old and new " + p, "reading in current" + p, "loading old " + p,
-                                   "loading old " + p, "comparing old and new " + p,
-                                   "finding lines added at end of new " + p, "" }));
+    EXPECT_EQ(activities,
+        (Lines { "comparing old and new " + p, "reading in current" + p, "loading old " + p, "loading old " + p,
+            "comparing old and new " + p, "finding lines added at end of new " + p, "" }));
 
     // After a give-up the activity is emptied too, and the listing is the outcome.
     std::string old_bytes, new_bytes;

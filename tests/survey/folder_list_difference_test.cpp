@@ -1,7 +1,6 @@
 #include "survey/folder_list_difference.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace {
@@ -33,9 +32,8 @@ TEST(FolderListDifference, WhereTheListsStopBeingTheSame)
 TEST(FolderListDifference, StopsWhenAskedTo)
 {
     int asked = 0;
-    auto const from = survey::first_folder_difference({ "C:\\", "C:\\A\\" }, { "C:\\", "C:\\B\\" }, [&] {
-        return ++asked < 2;
-    });
+    auto const from
+        = survey::first_folder_difference({ "C:\\", "C:\\A\\" }, { "C:\\", "C:\\B\\" }, [&] { return ++asked < 2; });
     EXPECT_EQ(from, std::nullopt);
     EXPECT_EQ(asked, 2);
 }

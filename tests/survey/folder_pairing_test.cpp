@@ -19,23 +19,23 @@ TEST(FolderPairing, FoldersPairComponentByComponentNeverByTheirWholePathFolded)
     };
     auto none = std::nullopt;
     for (auto const& c : {
-             Case { "the same tree", { "C:\\", "C:\\A\\", "C:\\A\\B\\" }, { "C:\\", "C:\\A\\", "C:\\A\\B\\" }, { 0, 1, 2 },
-                    { true, true, true }, { false, false, false }, { "C:\\", "C:\\A\\", "C:\\A\\B\\" } },
+             Case { "the same tree", { "C:\\", "C:\\A\\", "C:\\A\\B\\" }, { "C:\\", "C:\\A\\", "C:\\A\\B\\" },
+                 { 0, 1, 2 }, { true, true, true }, { false, false, false }, { "C:\\", "C:\\A\\", "C:\\A\\B\\" } },
              Case { "a folder spelt anew, its subfolder with it", { "C:\\", "C:\\data\\", "C:\\data\\Sub\\" },
-                    { "C:\\", "C:\\DATA\\", "C:\\DATA\\Sub\\" }, { 0, 1, 2 }, { true, true, true }, { false, false, false },
-                    { "C:\\", "C:\\DATA\\", "C:\\DATA\\Sub\\" } },
+                 { "C:\\", "C:\\DATA\\", "C:\\DATA\\Sub\\" }, { 0, 1, 2 }, { true, true, true },
+                 { false, false, false }, { "C:\\", "C:\\DATA\\", "C:\\DATA\\Sub\\" } },
              // The old subfolder stays below the folder spelt exactly, which holds none now.
              Case { "a twin in another case beside the old folder", { "C:\\", "C:\\Data\\", "C:\\Data\\Sub\\" },
-                    { "C:\\", "C:\\Data\\", "C:\\daTA\\", "C:\\daTA\\Sub\\" }, { 0, 1, none }, { true, true, false, false },
-                    { false, false, false }, { "C:\\", "C:\\Data\\", "C:\\Data\\Sub\\" } },
+                 { "C:\\", "C:\\Data\\", "C:\\daTA\\", "C:\\daTA\\Sub\\" }, { 0, 1, none },
+                 { true, true, false, false }, { false, false, false }, { "C:\\", "C:\\Data\\", "C:\\Data\\Sub\\" } },
              Case { "one of two twins gone, and what was below it", { "C:\\", "C:\\B\\", "C:\\b\\", "C:\\B\\X\\" },
-                    { "C:\\", "C:\\b\\", "C:\\b\\X\\" }, { 0, none, 1, none }, { true, true, false },
-                    { false, true, false, true }, { "C:\\", "C:\\B\\", "C:\\b\\", "C:\\B\\X\\" } },
+                 { "C:\\", "C:\\b\\", "C:\\b\\X\\" }, { 0, none, 1, none }, { true, true, false },
+                 { false, true, false, true }, { "C:\\", "C:\\B\\", "C:\\b\\", "C:\\B\\X\\" } },
              Case { "below a folder the walk did not list", { "C:\\", "C:\\A\\", "C:\\A\\B\\", "C:\\A\\B\\C\\" },
-                    { "C:\\", "C:\\a\\" }, { 0, 1, none, none }, { true, true }, { false, false, false, false },
-                    { "C:\\", "C:\\a\\", "C:\\a\\B\\", "C:\\a\\B\\C\\" } },
+                 { "C:\\", "C:\\a\\" }, { 0, 1, none, none }, { true, true }, { false, false, false, false },
+                 { "C:\\", "C:\\a\\", "C:\\a\\B\\", "C:\\a\\B\\C\\" } },
              Case { "drives pair by their letter in any case", { "c:\\", "D:\\" }, { "C:\\", "E:\\" }, { 0, none },
-                    { true, false }, { false, false }, { "C:\\", "D:\\" } },
+                 { true, false }, { false, false }, { "C:\\", "D:\\" } },
              Case { "no stored list", {}, { "C:\\" }, {}, { false }, {}, {} },
          }) {
         SCOPED_TRACE(c.what);

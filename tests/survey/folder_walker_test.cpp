@@ -1,13 +1,11 @@
 #include "survey/folder_walker.h"
 
 #include "platform/machine.h"
-
 #include "tests/platform/scratch_mount.h"
-#include "tests/survey/listing_ahead.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/survey/listing_ahead.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using survey::FolderList;
@@ -21,8 +19,8 @@ TEST(FolderWalker, ListsBreadthFirstInNameOrderWithoutTheInstallFolder)
     machine.write("A/file.txt", "not a folder");
     // The install folder is left out in whatever letter case either side spells it.
     EXPECT_EQ(survey::list_monitored_folders("C", "c:\\ornex\\"),
-              (survey::FolderList { "C:\\", "C:\\.hidden\\", "C:\\A\\", "C:\\b\\", "C:\\WINDOWS\\", "C:\\A\\a1\\", "C:\\A\\A2\\",
-                            "C:\\b\\B1\\", "C:\\WINDOWS\\SYSTEM\\" }));
+        (survey::FolderList { "C:\\", "C:\\.hidden\\", "C:\\A\\", "C:\\b\\", "C:\\WINDOWS\\", "C:\\A\\a1\\",
+            "C:\\A\\A2\\", "C:\\b\\B1\\", "C:\\WINDOWS\\SYSTEM\\" }));
 }
 
 TEST(FolderWalker, WalksTheMonitoredDrivesInTheirOrder)
@@ -35,11 +33,9 @@ TEST(FolderWalker, WalksTheMonitoredDrivesInTheirOrder)
         char const* drives;
         survey::FolderList expected;
     };
-    for (auto const& c : { Case { "", {} },
-                           Case { "Q", {} }, // no such drive: nothing, silently
-                           Case { "E", { "E:\\" } },
-                           Case { "eC", { "e:\\", "C:\\", "C:\\WINDOWS\\" } },
-                           Case { "DQE", { "D:\\", "D:\\Data\\", "E:\\" } } }) {
+    for (auto const& c : { Case { "", {} }, Case { "Q", {} }, // no such drive: nothing, silently
+             Case { "E", { "E:\\" } }, Case { "eC", { "e:\\", "C:\\", "C:\\WINDOWS\\" } },
+             Case { "DQE", { "D:\\", "D:\\Data\\", "E:\\" } } }) {
         SCOPED_TRACE(c.drives);
         EXPECT_EQ(survey::list_monitored_folders(c.drives, "C:\\ORNEX\\"), c.expected);
     }
@@ -63,7 +59,8 @@ TEST(FolderWalker, AFolderGoneBeforeItsTurnIsPassedOver)
             machine.remove("B");
     };
     EXPECT_EQ(survey::list_monitored_folders("CD", "C:\\ORNEX\\", observers),
-              (survey::FolderList { "C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\WINDOWS\\", "C:\\A\\A1\\", "D:\\", "D:\\Data\\" }));
+        (survey::FolderList {
+            "C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\WINDOWS\\", "C:\\A\\A1\\", "D:\\", "D:\\Data\\" }));
 }
 
 TEST(FolderWalker, StopsAtOnceWhenAsked)
@@ -95,10 +92,8 @@ TEST(FolderWalker, OneListingServesTheFilesToo)
     };
     auto with_files = survey::list_monitored_folders("C", "C:\\ORNEX\\", { .files_seen = files_seen });
     EXPECT_EQ(with_files, survey::list_monitored_folders("C", "C:\\ORNEX\\"));
-    decltype(seen) expected { { "C:\\", { "top.bat=3" } },
-                              { "C:\\A\\", { ".Two=2", "one.txt=1" } },
-                              { "C:\\WINDOWS\\", {} },
-                              { "C:\\A\\Sub\\", {} } };
+    decltype(seen) expected { { "C:\\", { "top.bat=3" } }, { "C:\\A\\", { ".Two=2", "one.txt=1" } },
+        { "C:\\WINDOWS\\", {} }, { "C:\\A\\Sub\\", {} } };
     EXPECT_EQ(seen, expected);
 }
 
@@ -139,8 +134,9 @@ TEST(FolderWalker, AFolderThatCannotBeReadIsPassedOverAndTheDriveWalkedOn)
     std::filesystem::permissions(machine.host("B"), std::filesystem::perms::owner_all);
     if (not_listed.empty())
         GTEST_SKIP() << "file permissions are not obeyed here";
-    EXPECT_EQ(list, (survey::FolderList { "C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\WINDOWS\\", "C:\\A\\A1\\",
-                                         "C:\\C\\C1\\" }));
+    EXPECT_EQ(list,
+        (survey::FolderList {
+            "C:\\", "C:\\A\\", "C:\\B\\", "C:\\C\\", "C:\\WINDOWS\\", "C:\\A\\A1\\", "C:\\C\\C1\\" }));
     EXPECT_EQ(not_listed, (std::vector<std::string> { "C:\\B\\ 70" }));
 }
 
@@ -163,6 +159,7 @@ TEST(FolderWalker, LeavesOutTheMachinesOwnFolders)
     platform::set_machine(platform::Machine::load(prefix));
     auto list = survey::list_monitored_folders("DC", "C:\\ORNEX\\");
     platform::set_machine(platform::Machine::load(fixture.prefix()));
-    EXPECT_EQ(list, (survey::FolderList { "D:\\", "D:\\.local\\", "D:\\Documents\\", "D:\\.local\\share\\",
-                                         "D:\\Documents\\Letters\\", "C:\\", "C:\\WINDOWS\\" }));
+    EXPECT_EQ(list,
+        (survey::FolderList { "D:\\", "D:\\.local\\", "D:\\Documents\\", "D:\\.local\\share\\",
+            "D:\\Documents\\Letters\\", "C:\\", "C:\\WINDOWS\\" }));
 }

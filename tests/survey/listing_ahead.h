@@ -7,10 +7,9 @@
 #include "survey/listing_prefetcher.h"
 
 #include <linux/capability.h>
+#include <optional>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <optional>
 
 namespace survey_tests {
 

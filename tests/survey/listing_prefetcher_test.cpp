@@ -2,13 +2,12 @@
 
 #include "platform/errors.h"
 #include "survey/folder_walker.h"
-#include "tests/survey/listing_ahead.h"
 #include "tests/support/machine_fixture.h"
-
-#include <gtest/gtest.h>
+#include "tests/survey/listing_ahead.h"
 
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -33,7 +32,8 @@ survey::FolderListing fake_listing(std::string const& folder)
 
 TEST(ListingPrefetcher, GivesTheListingsInTheOrderWantedWithinItsLookAhead)
 {
-    for (survey::ListingAhead ahead : { survey::ListingAhead { 1, 0, 0 }, survey::ListingAhead { 6, 3, 1000 }, survey::ListingAhead { 6, 50, 4 } }) {
+    for (survey::ListingAhead ahead :
+        { survey::ListingAhead { 1, 0, 0 }, survey::ListingAhead { 6, 3, 1000 }, survey::ListingAhead { 6, 50, 4 } }) {
         SCOPED_TRACE(ahead.workers * 1000 + ahead.folders);
         std::atomic<long> taken { 0 };
         std::atomic<long> beyond_bound { 0 };
@@ -121,9 +121,10 @@ TEST(ListingPrefetcher, AWalkAmidFoldersComingAndGoingStaysWhole)
     });
     for (int walk = 0; walk < 30; ++walk) {
         std::size_t files = 0;
-        auto list = survey::list_monitored_folders(
-            "C", "C:\\ORNEX\\",
-            { .files_seen = [&](std::string const&, std::vector<platform::DirectoryEntry> const& seen) { files += seen.size(); } });
+        auto list = survey::list_monitored_folders("C", "C:\\ORNEX\\",
+            { .files_seen = [&](std::string const&, std::vector<platform::DirectoryEntry> const& seen) {
+                files += seen.size();
+            } });
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(list.front(), "C:\\");
         std::set<std::string> before;

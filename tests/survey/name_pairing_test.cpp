@@ -23,7 +23,7 @@ TEST(NamePairing, ExactFirstThenTheFirstFreeNameIgnoringCase)
              Case { "a name spelt anew", { "TEMP" }, { "temp" }, { 0 }, { true } },
              Case { "first in listing order", { "README" }, { "ReadMe", "readme" }, { 0 }, { true, false } },
              Case { "exact ones are never taken by a fold", { "readme", "README" }, { "README", "ReadMe" }, { 1, 0 },
-                    { true, true } },
+                 { true, true } },
              Case { "a repeated stored name pairs once", { "a", "a" }, { "a", "A" }, { 0, none }, { true, false } },
          }) {
         SCOPED_TRACE(c.what);

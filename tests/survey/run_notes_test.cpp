@@ -29,13 +29,14 @@ TEST(RunNotes, ReadsOneNotePerRunFromAnyLines)
     };
     std::vector<Case> const cases {
         { "stamp, tab, note", crlf({ "12-21-2026 @ 06:07:01\tapt-get install hello" }),
-          { { "12-21-2026 @ 06:07:01", "apt-get install hello" } } },
+            { { "12-21-2026 @ 06:07:01", "apt-get install hello" } } },
         { "the later line of a run counts, ignoring case, in the order first noted",
-          crlf({ "Run A\tfirst", "run B\tother", "RUN A\tsecond" }), { { "Run A", "second" }, { "run B", "other" } } },
+            crlf({ "Run A\tfirst", "run B\tother", "RUN A\tsecond" }),
+            { { "Run A", "second" }, { "run B", "other" } } },
         { "lines that are no note are passed over",
-          crlf({ "no tab here", "\tno run", "no note\t", "blank note\t   ", "" }), {} },
+            crlf({ "no tab here", "\tno run", "no note\t", "blank note\t   ", "" }), {} },
         { "a tab inside the note is a blank; LF and lone CR end lines", "Run A\tmake\tinstall\nRun B\tx\rRun C\ty",
-          { { "Run A", "make install" }, { "Run B", "x" }, { "Run C", "y" } } },
+            { { "Run A", "make install" }, { "Run B", "x" }, { "Run C", "y" } } },
         { "bytes pass through", crlf({ "Run A\t\xC3\xA9t\xC3\xA9 \xFF" }), { { "Run A", "\xC3\xA9t\xC3\xA9 \xFF" } } },
     };
     for (auto const& c : cases) {
@@ -72,9 +73,11 @@ TEST(RunNotes, APurgeKeepsTheNotesOfRecordedAndCurrentRuns)
     };
     std::string const notes = crlf({ "Run A\ta", "Run B\tb", "Run C\tc", "Gone\tg" });
     std::vector<Case> const cases {
-        { "dropped runs lose their notes", crlf({ "*Run B", "AC:\\X\\", "YC:\\config.sys", "*Run A", "ZC:\\config.sys" }),
-          crlf({ "Run C", "***" }), notes, crlf({ "Run B\tb", "Run C\tc" }) },
-        { "nothing to drop leaves the file as it was", crlf({ "*run a", "*RUN B", "*Gone" }), crlf({ "Run C" }), notes, notes },
+        { "dropped runs lose their notes",
+            crlf({ "*Run B", "AC:\\X\\", "YC:\\config.sys", "*Run A", "ZC:\\config.sys" }), crlf({ "Run C", "***" }),
+            notes, crlf({ "Run B\tb", "Run C\tc" }) },
+        { "nothing to drop leaves the file as it was", crlf({ "*run a", "*RUN B", "*Gone" }), crlf({ "Run C" }), notes,
+            notes },
         { "without a snapshot only recorded runs count", crlf({ "*Run C" }), "", notes, crlf({ "Run C\tc" }) },
     };
     for (auto const& c : cases) {

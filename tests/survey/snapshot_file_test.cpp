@@ -10,9 +10,9 @@ using testing_support::crlf;
 namespace {
 
 std::string const kSnapshot = crlf({ "03-27-2001 @ 08:15:42", "C:\\", "C:\\A\\", "***", "C:\\*", "C:\\x.txt", "12",
-                                     "03/27/2001 08:00:00 UTC", "C:\\A\\*", "*****", "~not a turn-off", "*END AUTOEXEC.BAT*",
-                                     "*end config.sys*", "[boot]", "*END WIN.INI*", "*END SYSTEM.INI*", "*END WIN.INI*",
-                                     "~03-27-2001 @ 18:00:00", "other", "~03-27-2001 @ 19:00:00 - Closed illegally." });
+    "03/27/2001 08:00:00 UTC", "C:\\A\\*", "*****", "~not a turn-off", "*END AUTOEXEC.BAT*", "*end config.sys*",
+    "[boot]", "*END WIN.INI*", "*END SYSTEM.INI*", "*END WIN.INI*", "~03-27-2001 @ 18:00:00", "other",
+    "~03-27-2001 @ 19:00:00 - Closed illegally." });
 
 // What a reader makes of a whole snapshot, as text: "F path", "E path size date", "-", then the turn-off lines.
 std::vector<std::string> read_all(std::string bytes, std::string& stamp)
@@ -39,7 +39,9 @@ std::vector<std::string> read_all(std::string bytes, std::string& stamp)
         }
         if (item.kind == survey::SnapshotItem::Kind::End)
             break;
-        out.push_back(item.kind == survey::SnapshotItem::Kind::Folder ? "F " + item.path : "E " + item.path + " " + item.size + " " + item.date);
+        out.push_back(item.kind == survey::SnapshotItem::Kind::Folder
+                ? "F " + item.path
+                : "E " + item.path + " " + item.size + " " + item.date);
     }
     if (!reader.skip_config_copies()) {
         out.push_back("end in copies");
@@ -57,8 +59,8 @@ TEST(SnapshotReader, ReadsEverySectionInTurn)
 {
     std::string stamp;
     EXPECT_EQ(read_all(kSnapshot, stamp),
-              (std::vector<std::string> { "L C:\\", "L C:\\A\\", "F C:\\", "E C:\\x.txt 12 03/27/2001 08:00:00 UTC", "F C:\\A\\", "-",
-                                          "~03-27-2001 @ 18:00:00", "~03-27-2001 @ 19:00:00 - Closed illegally." }));
+        (std::vector<std::string> { "L C:\\", "L C:\\A\\", "F C:\\", "E C:\\x.txt 12 03/27/2001 08:00:00 UTC",
+            "F C:\\A\\", "-", "~03-27-2001 @ 18:00:00", "~03-27-2001 @ 19:00:00 - Closed illegally." }));
     EXPECT_EQ(stamp, "03-27-2001 @ 08:15:42");
 }
 
@@ -90,7 +92,7 @@ TEST(SnapshotReader, SizesThatAreNoNumberCouldNotBeRead)
         std::int64_t size;
     };
     for (auto c : { Case { "512", 512 }, Case { "-1", -1 }, Case { " 0 ", 0 }, Case { "", -1 }, Case { "12a", -1 },
-                    Case { "-", -1 }, Case { "99999999999999999999", -1 }, Case { "4294967296", 4294967296 } }) {
+             Case { "-", -1 }, Case { "99999999999999999999", -1 }, Case { "4294967296", 4294967296 } }) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(survey::parse_snapshot_size(c.line), c.size);
     }

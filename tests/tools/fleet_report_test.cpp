@@ -1,9 +1,8 @@
 // The fleet report's sorting of a collector's entries, and its times.
 #include "tools/report/fleet_report.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -22,14 +21,14 @@ void add(tools::FleetGathering& gathering, std::uint64_t at, Fields const& field
 Fields run_of(std::string machine, std::string run, std::string files_added)
 {
     return { { "MESSAGE_ID", std::string(survey::kRunMessageId) }, { "KORVANE_MACHINE", machine },
-             { "KORVANE_RUN", run }, { "KORVANE_FILES_ADDED", files_added }, { "KORVANE_RECORDS", files_added },
-             { "KORVANE_RECORDS_SENT", files_added } };
+        { "KORVANE_RUN", run }, { "KORVANE_FILES_ADDED", files_added }, { "KORVANE_RECORDS", files_added },
+        { "KORVANE_RECORDS_SENT", files_added } };
 }
 
 Fields record_of(std::string machine, std::string run, std::string path)
 {
     return { { "MESSAGE_ID", std::string(survey::kRecordMessageId) }, { "KORVANE_MACHINE", machine },
-             { "KORVANE_RUN", run }, { "KORVANE_RECORD", "file-added" }, { "KORVANE_PATH", path } };
+        { "KORVANE_RUN", run }, { "KORVANE_RECORD", "file-added" }, { "KORVANE_PATH", path } };
 }
 
 TEST(FleetReport, SortsRunsByMachineAndMatchesPathsIgnoringCase)
@@ -68,8 +67,9 @@ TEST(FleetReport, SortsRunsByMachineAndMatchesPathsIgnoringCase)
     tools::write_fleet_text(fleet, query, text);
     EXPECT_NE(text.str().find("desk-2: 2 runs; 0 folders added, 0 folders removed, 1 file added, "), std::string::npos)
         << text.str();
-    EXPECT_NE(text.str().find("Records matching d:\\BIN\\*: 2\n  desk-1  12-20-2026 @ 09:00:00  file-added  D:\\BIN\\Other\n"),
-              std::string::npos)
+    EXPECT_NE(text.str().find(
+                  "Records matching d:\\BIN\\*: 2\n  desk-1  12-20-2026 @ 09:00:00  file-added  D:\\BIN\\Other\n"),
+        std::string::npos)
         << text.str();
 }
 
@@ -98,13 +98,13 @@ TEST(FleetReport, ReadsTheTimesOfASpan)
         std::optional<std::uint64_t> seconds; // nothing: refused
     };
     for (auto const& c : { Case { "2026-12-21", false, 1797811200 }, Case { "2026-12-21", true, 1797811200 + 86399 },
-                           Case { "2026-12-21 06:30", false, 1797811200 + 6 * 3600 + 1800 },
-                           Case { "2026-12-21T06:30:15", true, 1797811200 + 6 * 3600 + 1815 },
-                           Case { "today", false, 1797811200 }, Case { "yesterday", false, 1797811200 - 86400 },
-                           Case { "@1000", false, 1000 }, Case { "12/21/2026", false, std::nullopt },
-                           Case { "2026-13-01", false, std::nullopt }, Case { "2026-12-21 25:00", false, std::nullopt },
-                           Case { "@", false, std::nullopt }, Case { "@99999999999999999999", false, std::nullopt },
-                           Case { "2026-12-21x", false, std::nullopt }, Case { "", false, std::nullopt } }) {
+             Case { "2026-12-21 06:30", false, 1797811200 + 6 * 3600 + 1800 },
+             Case { "2026-12-21T06:30:15", true, 1797811200 + 6 * 3600 + 1815 }, Case { "today", false, 1797811200 },
+             Case { "yesterday", false, 1797811200 - 86400 }, Case { "@1000", false, 1000 },
+             Case { "12/21/2026", false, std::nullopt }, Case { "2026-13-01", false, std::nullopt },
+             Case { "2026-12-21 25:00", false, std::nullopt }, Case { "@", false, std::nullopt },
+             Case { "@99999999999999999999", false, std::nullopt }, Case { "2026-12-21x", false, std::nullopt },
+             Case { "", false, std::nullopt } }) {
         SCOPED_TRACE(c.text);
         auto read = tools::parse_fleet_time(c.text, c.end, now);
         ASSERT_EQ(read.ok(), c.seconds.has_value());

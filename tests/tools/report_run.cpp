@@ -30,8 +30,8 @@ std::string read_all(fs::path const& path)
 } // namespace
 
 ToolRun run_tool(testing_support::MachineFixture const& machine, std::string const& program,
-                 std::vector<std::string> const& arguments, std::optional<std::string> const& input,
-                 ToolOutput output, std::optional<std::filesystem::path> const& prefix)
+    std::vector<std::string> const& arguments, std::optional<std::string> const& input, ToolOutput output,
+    std::optional<std::filesystem::path> const& prefix)
 {
     static std::atomic<int> counter { 0 };
     int n = counter++;
@@ -62,8 +62,8 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         setsid(); // no controlling terminal
         // A test acting as an ordinary user runs the tool wholly as that user
         // (a program whose user ids differ runs in the sanitizers' secure mode).
-        if (geteuid() != getuid() && (setresgid(getegid(), getegid(), getegid()) != 0
-                                      || setresuid(geteuid(), geteuid(), geteuid()) != 0))
+        if (geteuid() != getuid()
+            && (setresgid(getegid(), getegid(), getegid()) != 0 || setresuid(geteuid(), geteuid(), geteuid()) != 0))
             _exit(126);
         setenv("KORVANE_PREFIX", prefix.value_or(machine.prefix()).c_str(), 1);
         unsetenv("DISPLAY");
@@ -94,12 +94,11 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-             output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
+        output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
 }
 
 ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std::string const& program,
-                             std::vector<std::string> const& arguments, std::string const& prompt,
-                             std::string const& keys)
+    std::vector<std::string> const& arguments, std::string const& prompt, std::string const& keys)
 {
     static std::atomic<int> counter { 0 };
     auto base = machine.prefix() / ("terminal-" + std::to_string(counter++));

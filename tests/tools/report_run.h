@@ -23,18 +23,17 @@ struct ToolRun {
 enum class ToolOutput { File, FullDisk, ClosedPipe };
 
 ToolRun run_tool(testing_support::MachineFixture const&, std::string const& program,
-                 std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt,
-                 ToolOutput output = ToolOutput::File,
-                 std::optional<std::filesystem::path> const& prefix = std::nullopt); // the machine's, unless given
+    std::vector<std::string> const& arguments, std::optional<std::string> const& input = std::nullopt,
+    ToolOutput output = ToolOutput::File,
+    std::optional<std::filesystem::path> const& prefix = std::nullopt); // the machine's, unless given
 
 // Runs the tool on a pseudo-terminal of its own (its /dev/tty) with standard
 // output and standard error to files, and types `keys` once `prompt` shows.
 ToolRun run_tool_on_terminal(testing_support::MachineFixture const&, std::string const& program,
-                             std::vector<std::string> const& arguments, std::string const& prompt,
-                             std::string const& keys);
+    std::vector<std::string> const& arguments, std::string const& prompt, std::string const& keys);
 
 inline ToolRun run_report(testing_support::MachineFixture const& machine, std::vector<std::string> const& arguments,
-                          std::optional<std::string> const& input = std::nullopt)
+    std::optional<std::string> const& input = std::nullopt)
 {
     return run_tool(machine, "korvane-report", arguments, input);
 }

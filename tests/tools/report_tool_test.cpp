@@ -2,21 +2,20 @@
 // and the same lists as the report window, as text and as JSON; its exit
 // statuses; the viewer's password.
 
+#include "common/markers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/tools/report_run.h"
 #include "tests/viewer/log_reading.h"
-#include "common/markers.h"
-#include "tests/support/ordinary_user.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <random>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,26 +29,24 @@ using tools_tests::TextReport;
 using Lines = std::vector<std::string>;
 
 // The report window's value labels, in the order of its summary rows.
-char const* const kValueLabels[10] = { "DirsRem",     "DirsAdded",     "FilesRem",   "FilesMod",      "FilesAdded",
-                                       "AutoChanged", "ConfigChanged", "WinChanged", "SystemChanged", "InternetActivity" };
+char const* const kValueLabels[10] = { "DirsRem", "DirsAdded", "FilesRem", "FilesMod", "FilesAdded", "AutoChanged",
+    "ConfigChanged", "WinChanged", "SystemChanged", "InternetActivity" };
 
 // Three runs holding every kind of record, with turn-off times.
 void write_three_runs(MachineFixture const& machine)
 {
     machine.write_default_settings();
     machine.write("ORNEX/Report.dat",
-                  crlf({ "*12-01-2026 @ 08:00:00", "Ac:\\APP\\", "Ac:\\APP\\LIB\\", "Bc:\\OLDAPP\\", "Cc:\\APP\\setup.exe",
-                         "Cc:\\APP\\LIB\\a.dll", "Dc:\\DATA\\new.txt",
-                         "Dc:\\WINDOWS\\Temporary Internet Files\\x.gif", "Ec:\\OLDAPP\\readme.txt",
-                         "Fc:\\DATA\\log.txt", "GSize: 512 => 640      Date: 12/01/2026 07:00:00 UTC => 12/01/2026 09:00:00 UTC",
-                         "YC:\\WINDOWS\\WIN.INI", "----Line----", "load=", "----changed to----", "load=app.exe",
-                         "ZC:\\WINDOWS\\WIN.INI", "~12-01-2026 @ 17:00:00",
-                         "*12-02-2026 @ 08:00:00", "Ec:\\DATA\\new.txt", "Fc:\\DATA\\log.txt",
-                         "GSize: 640 => 640      Date: 12/01/2026 09:00:00 UTC => 12/02/2026 09:00:00 UTC",
-                         "~12-02-2026 @ 12:00:00 - Closed illegally.", "~12-02-2026 @ 17:00:00",
-                         "*12-03-2026 @ 08:00:00", "Dc:\\DATA\\more.txt", "Yc:\\autoexec.bat",
-                         "----Following line was added----", "SET PATH=C:\\APP", "Zc:\\autoexec.bat",
-                         "*12-04-2026 @ 08:00:00" }));
+        crlf({ "*12-01-2026 @ 08:00:00", "Ac:\\APP\\", "Ac:\\APP\\LIB\\", "Bc:\\OLDAPP\\", "Cc:\\APP\\setup.exe",
+            "Cc:\\APP\\LIB\\a.dll", "Dc:\\DATA\\new.txt", "Dc:\\WINDOWS\\Temporary Internet Files\\x.gif",
+            "Ec:\\OLDAPP\\readme.txt", "Fc:\\DATA\\log.txt",
+            "GSize: 512 => 640      Date: 12/01/2026 07:00:00 UTC => 12/01/2026 09:00:00 UTC", "YC:\\WINDOWS\\WIN.INI",
+            "----Line----", "load=", "----changed to----", "load=app.exe", "ZC:\\WINDOWS\\WIN.INI",
+            "~12-01-2026 @ 17:00:00", "*12-02-2026 @ 08:00:00", "Ec:\\DATA\\new.txt", "Fc:\\DATA\\log.txt",
+            "GSize: 640 => 640      Date: 12/01/2026 09:00:00 UTC => 12/02/2026 09:00:00 UTC",
+            "~12-02-2026 @ 12:00:00 - Closed illegally.", "~12-02-2026 @ 17:00:00", "*12-03-2026 @ 08:00:00",
+            "Dc:\\DATA\\more.txt", "Yc:\\autoexec.bat", "----Following line was added----", "SET PATH=C:\\APP",
+            "Zc:\\autoexec.bat", "*12-04-2026 @ 08:00:00" }));
     machine.write("ORNEX/Snapshot.dat", crlf({ "12-05-2026 @ 08:00:00", "c:\\", "***", "*****" }));
 }
 
@@ -73,7 +70,8 @@ WindowReport window_report(MachineFixture const& machine, Lines choose_span, Tex
     std::vector<int> shown;
     for (std::size_t row = 0; row < tool.summary.size(); ++row) {
         auto const& line = tool.summary[row];
-        bool changed = line.size() > 3 && line.substr(line.size() - 3) != ": 0" && line.substr(line.size() - 4) != ": No";
+        bool changed
+            = line.size() > 3 && line.substr(line.size() - 3) != ": 0" && line.substr(line.size() - 4) != ": No";
         if (changed)
             shown.push_back(static_cast<int>(row) + 1);
     }
@@ -93,7 +91,8 @@ WindowReport window_report(MachineFixture const& machine, Lines choose_span, Tex
         auto caption = viewer_tests::field(dumps[0], "ReportForm.Label" + std::to_string(n), "caption");
         if (caption.back() != ':')
             caption += ':';
-        window.summary.push_back(caption + " " + viewer_tests::field(dumps[0], std::string("ReportForm.") + kValueLabels[n - 1], "caption"));
+        window.summary.push_back(
+            caption + " " + viewer_tests::field(dumps[0], std::string("ReportForm.") + kValueLabels[n - 1], "caption"));
         bool visible = viewer_tests::field(dumps[0], "ReportForm.Command" + std::to_string(n), "visible") == "1";
         EXPECT_EQ(visible, std::find(shown.begin(), shown.end(), n) != shown.end()) << "Details " << n;
     }
@@ -124,16 +123,16 @@ TEST(ReportTool, ShowsWhatTheReportWindowShowsForTheSameSpan)
     };
     Case const cases[] = {
         { "the default span", { "show" }, {},
-          "Report changes during previous computer runs: 12-01-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (4 runs)" },
+            "Report changes during previous computer runs: 12-01-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (4 runs)" },
         { "one run by a prefix", { "show", "--from", "12-02", "--to", "12-03-2026 @ 08:00:00" },
-          { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 2" },
-          "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-03-2026 @ 08:00:00 (2 runs)" },
+            { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 2" },
+            "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-03-2026 @ 08:00:00 (2 runs)" },
         { "the same run as start and stop runs to the end", { "show", "--from", "12-02", "--to", "12-02" },
-          { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 1" },
-          "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (3 runs)" },
+            { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 1" },
+            "Report changes during previous computer runs: 12-02-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (3 runs)" },
         { "a stop before the start runs to the end", { "show", "--from", "12-03", "--to", "first" },
-          { "select DateRangeForm.cmbStart 2", "select DateRangeForm.cmbStop 0" },
-          "Report changes during previous computer runs: 12-03-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (2 runs)" },
+            { "select DateRangeForm.cmbStart 2", "select DateRangeForm.cmbStop 0" },
+            "Report changes during previous computer runs: 12-03-2026 @ 08:00:00 to 12-04-2026 @ 08:00:00 (2 runs)" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +148,8 @@ TEST(ReportTool, ShowsWhatTheReportWindowShowsForTheSameSpan)
 TEST(ReportTool, ShowsWhatTheLiveReportShows)
 {
     MachineFixture machine;
-    machine.write_settings({ "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
+    machine.write_settings(
+        { "c", " 0 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", "-1 ", " 0 ", "-1 ", "", " 0 " });
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
     machine.write("DATA/old.txt", "old");
     machine.write("DATA/gone.txt", "gone");
@@ -215,7 +215,8 @@ TEST(ReportTool, GivesTheSameReportAsJson)
 
     auto runs = nlohmann::json::parse(run_report(machine, { "runs", "--format=json" }).out);
     ASSERT_EQ(runs["runs"].size(), 4u);
-    EXPECT_EQ(runs["runs"][1]["ended"], (Lines { "12-02-2026 @ 12:00:00 - Closed illegally.", "12-02-2026 @ 17:00:00" }));
+    EXPECT_EQ(
+        runs["runs"][1]["ended"], (Lines { "12-02-2026 @ 12:00:00 - Closed illegally.", "12-02-2026 @ 17:00:00" }));
     EXPECT_EQ(runs["current"]["started"], "12-05-2026 @ 08:00:00");
 }
 
@@ -234,21 +235,22 @@ TEST(ReportTool, GivesTheRecordsOfTheSpanAsJsonLines)
         EXPECT_EQ(object["SYSLOG_IDENTIFIER"], "ORNREC");
         std::string kind = object["KORVANE_RECORD"];
         records.push_back(object["KORVANE_RUN"].get<std::string>() + " " + kind + " "
-                          + object.value("KORVANE_PATH", object.value("KORVANE_TURN_OFF", std::string())) + " "
-                          + object.value("KORVANE_CONFIG_LINE", object.value("KORVANE_NEW_SIZE", std::string())));
+            + object.value("KORVANE_PATH", object.value("KORVANE_TURN_OFF", std::string())) + " "
+            + object.value("KORVANE_CONFIG_LINE", object.value("KORVANE_NEW_SIZE", std::string())));
         if (kind == "file-changed") {
             EXPECT_EQ(object["KORVANE_OLD_DATE"], "12/01/2026 09:00:00 UTC");
             EXPECT_EQ(object["KORVANE_NEW_DATE"], "12/02/2026 09:00:00 UTC");
             EXPECT_EQ(object["KORVANE_HOST_PATH"], machine.drive_root('c').string() + "/DATA/log.txt");
         }
     }
-    EXPECT_EQ(records, (Lines { "12-02-2026 @ 08:00:00 file-removed c:\\DATA\\new.txt ",
-                                "12-02-2026 @ 08:00:00 file-changed c:\\DATA\\log.txt 640",
-                                "12-02-2026 @ 08:00:00 closed-illegally 12-02-2026 @ 12:00:00 ",
-                                "12-02-2026 @ 08:00:00 turn-off 12-02-2026 @ 17:00:00 ",
-                                "12-03-2026 @ 08:00:00 file-added c:\\DATA\\more.txt ",
-                                "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat ----Following line was added----",
-                                "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat SET PATH=C:\\APP" }));
+    EXPECT_EQ(records,
+        (Lines { "12-02-2026 @ 08:00:00 file-removed c:\\DATA\\new.txt ",
+            "12-02-2026 @ 08:00:00 file-changed c:\\DATA\\log.txt 640",
+            "12-02-2026 @ 08:00:00 closed-illegally 12-02-2026 @ 12:00:00 ",
+            "12-02-2026 @ 08:00:00 turn-off 12-02-2026 @ 17:00:00 ",
+            "12-03-2026 @ 08:00:00 file-added c:\\DATA\\more.txt ",
+            "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat ----Following line was added----",
+            "12-03-2026 @ 08:00:00 config-changed c:\\autoexec.bat SET PATH=C:\\APP" }));
 }
 
 TEST(ReportTool, ShowsListsPastSixteenBitsWhole)
@@ -281,8 +283,8 @@ TEST(ReportTool, ShowsListsPastSixteenBitsWhole)
         char const* count;
     };
     for (auto c : { Case { "Deleted directories", "deleted_directories", "directories_removed" },
-                    Case { "New directories", "new_directories", "directories_added" },
-                    Case { "Deleted files", "deleted_files", "files_removed" } }) {
+             Case { "New directories", "new_directories", "directories_added" },
+             Case { "Deleted files", "deleted_files", "files_removed" } }) {
         SCOPED_TRACE(c.heading);
         ASSERT_NE(tool.list(c.heading), nullptr) << run.out.substr(0, 2000);
         ASSERT_EQ(tool.list(c.heading)->size(), kMany);
@@ -302,27 +304,28 @@ TEST(ReportTool, ListsTheRunsWithTheirTurnOffTimes)
     auto run = run_report(machine, { "runs" });
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(testing_support::lines_of(run.out),
-              (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
-                       "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.", "  Ended: 12-02-2026 @ 17:00:00",
-                       "12-03-2026 @ 08:00:00", "12-04-2026 @ 08:00:00", "Current run: 12-05-2026 @ 08:00:00",
-                       "  Ended: Still running" }));
+        (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
+            "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.", "  Ended: 12-02-2026 @ 17:00:00",
+            "12-03-2026 @ 08:00:00", "12-04-2026 @ 08:00:00", "Current run: 12-05-2026 @ 08:00:00",
+            "  Ended: Still running" }));
 }
 
 TEST(ReportTool, ShowsTheNotesOfRunsAndFindsARunByItsNote)
 {
     MachineFixture machine;
     write_three_runs(machine);
-    machine.write("ORNEX/Notes.dat", crlf({ "12-02-2026 @ 08:00:00\tmake install", "12-03-2026 @ 08:00:00\tapt-get install hello",
-                                            "12-04-2026 @ 08:00:00\tapt-get remove hello", "12-05-2026 @ 08:00:00\trunning now",
-                                            "11-30-2026 @ 08:00:00\ta purged run" }));
+    machine.write("ORNEX/Notes.dat",
+        crlf({ "12-02-2026 @ 08:00:00\tmake install", "12-03-2026 @ 08:00:00\tapt-get install hello",
+            "12-04-2026 @ 08:00:00\tapt-get remove hello", "12-05-2026 @ 08:00:00\trunning now",
+            "11-30-2026 @ 08:00:00\ta purged run" }));
     auto runs = run_report(machine, { "runs" });
     ASSERT_EQ(runs.status, 0) << runs.err;
     EXPECT_EQ(testing_support::lines_of(runs.out),
-              (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
-                       "  Note: make install", "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.",
-                       "  Ended: 12-02-2026 @ 17:00:00", "12-03-2026 @ 08:00:00", "  Note: apt-get install hello",
-                       "12-04-2026 @ 08:00:00", "  Note: apt-get remove hello", "Current run: 12-05-2026 @ 08:00:00",
-                       "  Note: running now", "  Ended: Still running" }));
+        (Lines { "12-01-2026 @ 08:00:00", "  Ended: 12-01-2026 @ 17:00:00", "12-02-2026 @ 08:00:00",
+            "  Note: make install", "  Ended: 12-02-2026 @ 12:00:00 - Closed illegally.",
+            "  Ended: 12-02-2026 @ 17:00:00", "12-03-2026 @ 08:00:00", "  Note: apt-get install hello",
+            "12-04-2026 @ 08:00:00", "  Note: apt-get remove hello", "Current run: 12-05-2026 @ 08:00:00",
+            "  Note: running now", "  Ended: Still running" }));
     auto runs_json = nlohmann::json::parse(run_report(machine, { "runs", "--format", "json" }).out);
     EXPECT_TRUE(runs_json["runs"][0]["note"].is_null());
     EXPECT_EQ(runs_json["runs"][1]["note"], "make install");
@@ -337,7 +340,8 @@ TEST(ReportTool, ShowsTheNotesOfRunsAndFindsARunByItsNote)
     };
     Case const cases[] = {
         { "a note's beginning", "make", 1, { "12-02-2026 @ 08:00:00" }, "make install" },
-        { "a whole note, ignoring case", "APT-GET INSTALL HELLO", 1, { "12-03-2026 @ 08:00:00" }, "apt-get install hello" },
+        { "a whole note, ignoring case", "APT-GET INSTALL HELLO", 1, { "12-03-2026 @ 08:00:00" },
+            "apt-get install hello" },
         { "an entry's beginning", "12-04", 0, { "12-04-2026 @ 08:00:00" }, "apt-get remove hello" },
         { "a run without a note", "first", 1, { "12-01-2026 @ 08:00:00" }, std::nullopt },
         // The bare snapshot of the fixture makes the live report incomplete: status 2.
@@ -369,12 +373,14 @@ TEST(ReportTool, ShowsTheNotesOfRunsAndFindsARunByItsNote)
     EXPECT_EQ(one.headings, (Lines { "Deleted files", "Changed files" }));
     EXPECT_EQ(*one.list("Deleted files"), (Lines { "c:\\DATA\\new.txt" }));
     auto all = parse_text_report(run_report(machine, { "show" }).out);
-    EXPECT_EQ(all.run_notes, (Lines { "Note of 12-02-2026 @ 08:00:00: make install",
-                                      "Note of 12-03-2026 @ 08:00:00: apt-get install hello",
-                                      "Note of 12-04-2026 @ 08:00:00: apt-get remove hello" }));
+    EXPECT_EQ(all.run_notes,
+        (Lines { "Note of 12-02-2026 @ 08:00:00: make install", "Note of 12-03-2026 @ 08:00:00: apt-get install hello",
+            "Note of 12-04-2026 @ 08:00:00: apt-get remove hello" }));
 
-    for (auto const& [asked, error] : { std::pair { "apt-get", "korvane-report: cannot choose run \"apt-get\": it begins the entries or notes of 2 runs" },
-                                        std::pair { "purged", "korvane-report: cannot find run \"purged\"" } }) {
+    for (auto const& [asked, error] :
+        { std::pair {
+              "apt-get", "korvane-report: cannot choose run \"apt-get\": it begins the entries or notes of 2 runs" },
+            std::pair { "purged", "korvane-report: cannot find run \"purged\"" } }) {
         SCOPED_TRACE(asked);
         auto run = run_report(machine, { "show", "--run", asked });
         EXPECT_EQ(run.status, 2);
@@ -402,15 +408,16 @@ TEST(ReportTool, SaysByItsStatusWhetherAnythingChanged)
         { "no command", {}, 2, "korvane-report: cannot understand the command line" },
         { "jsonl of a quiet run", { "show", "--from", "last", "--format", "jsonl" }, 0, "" },
         { "jsonl of the live report", { "show", "--live", "--format", "jsonl" }, 2,
-          "korvane-report: cannot understand the command line" },
-        { "jsonl of the run list", { "runs", "--format", "jsonl" }, 2, "korvane-report: cannot understand the command line" },
+            "korvane-report: cannot understand the command line" },
+        { "jsonl of the run list", { "runs", "--format", "jsonl" }, 2,
+            "korvane-report: cannot understand the command line" },
         { "fleet without its folder", { "fleet" }, 2, "korvane-report: cannot understand the command line" },
         { "a fleet option for show", { "show", "--path", "D:\\bin\\*" }, 2,
-          "korvane-report: cannot understand the command line" },
+            "korvane-report: cannot understand the command line" },
         { "a fleet folder that is none", { "fleet", "--journal-directory", "/nonexistent/journal" }, 2,
-          "korvane-report: cannot open the journal folder" },
+            "korvane-report: cannot open the journal folder" },
         { "a time that is none", { "fleet", "--journal-directory", "/tmp", "--since", "12/01/2026" }, 2,
-          "korvane-report: cannot read the time \"12/01/2026\"" },
+            "korvane-report: cannot read the time \"12/01/2026\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,19 +438,20 @@ TEST(ReportTool, WritesTheControlBytesOfADamagedReportEscaped)
     MachineFixture machine;
     machine.write_default_settings();
     machine.write("ORNEX/Report.dat",
-                  crlf({ "*12-01-2026 @ 08:00:00", "Dc:\\DATA\\\x1b]0;owned\x07.txt", "Ec:\\DATA\\\x1b[2Jgone\x7f.txt",
-                         "~12-01-2026 @ 17:00:00\x1b[2J" }));
+        crlf({ "*12-01-2026 @ 08:00:00", "Dc:\\DATA\\\x1b]0;owned\x07.txt", "Ec:\\DATA\\\x1b[2Jgone\x7f.txt",
+            "~12-01-2026 @ 17:00:00\x1b[2J" }));
     auto has_control_bytes = [](std::string const& text) {
-        return std::any_of(text.begin(), text.end(), [](char c) {
-            return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 0x7F;
-        });
+        return std::any_of(text.begin(), text.end(),
+            [](char c) { return (static_cast<unsigned char>(c) < 32 && c != '\n') || c == 0x7F; });
     };
     auto show = run_report(machine, { "show" });
     EXPECT_EQ(show.status, 1) << show.err;
     EXPECT_FALSE(has_control_bytes(show.out)) << show.out;
     auto report = parse_text_report(show.out);
-    ASSERT_NE(report.list("New files (asterisk at left of file name indicates file is in new directory)"), nullptr) << show.out;
-    EXPECT_EQ(*report.list("New files (asterisk at left of file name indicates file is in new directory)"), Lines { "c:\\DATA\\<1B>]0;owned<07>.txt" });
+    ASSERT_NE(report.list("New files (asterisk at left of file name indicates file is in new directory)"), nullptr)
+        << show.out;
+    EXPECT_EQ(*report.list("New files (asterisk at left of file name indicates file is in new directory)"),
+        Lines { "c:\\DATA\\<1B>]0;owned<07>.txt" });
 
     auto runs = run_report(machine, { "runs" });
     EXPECT_EQ(runs.status, 0) << runs.err;
@@ -472,17 +480,25 @@ TEST(ReportTool, StatesAFileItCannotReadAsOneErrorWithItsHostPath)
         std::string error;
     };
     Case const cases[] = {
-        { "a report that is a folder", [&] { machine.remove("ORNEX/Report.dat"); machine.make_folder("ORNEX/Report.dat"); },
-          { "show" }, "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+        { "a report that is a folder",
+            [&] {
+                machine.remove("ORNEX/Report.dat");
+                machine.make_folder("ORNEX/Report.dat");
+            },
+            { "show" }, "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
         { "the runs of a report that is a folder", [] {}, { "runs" },
-          "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
+            "korvane-report: cannot read the report: it is a folder, not a file" + report_place },
         { "a report of random bytes",
-          [&] { machine.remove("ORNEX/Report.dat"); machine.write("ORNEX/Report.dat", random_bytes); }, { "show" },
-          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
-              + report_place },
+            [&] {
+                machine.remove("ORNEX/Report.dat");
+                machine.write("ORNEX/Report.dat", random_bytes);
+            },
+            { "show" },
+            "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+                + report_place },
         { "the runs of a report of random bytes", [] {}, { "runs" },
-          "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
-              + report_place },
+            "korvane-report: cannot read the report: it is not a Korvane report file (it begins with no run header)"
+                + report_place },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,12 +509,12 @@ TEST(ReportTool, StatesAFileItCannotReadAsOneErrorWithItsHostPath)
         EXPECT_EQ(run.out, "");
     }
 
-    auto nowhere = tools_tests::run_tool(machine, "korvane-report", { "show" }, std::nullopt,
-                                         tools_tests::ToolOutput::File, machine.prefix() / "none");
+    auto nowhere = tools_tests::run_tool(
+        machine, "korvane-report", { "show" }, std::nullopt, tools_tests::ToolOutput::File, machine.prefix() / "none");
     EXPECT_EQ(nowhere.status, 2);
-    EXPECT_EQ(nowhere.err, "korvane-report: cannot find the machine: there is no machine at "
-                               + (machine.prefix() / "none").string()
-                               + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
+    EXPECT_EQ(nowhere.err,
+        "korvane-report: cannot find the machine: there is no machine at " + (machine.prefix() / "none").string()
+            + " (make one with ORNSETUP, or set KORVANE_PREFIX to the folder of one)\n");
 }
 
 TEST(ReportTool, StatesAnUnreadableSnapshotAsOneError)
@@ -539,10 +555,11 @@ TEST(ReportTool, SaysWhenItCannotWriteItsOutput)
         { "the report to a full disk", "korvane-report", { "show" }, ToolOutput::FullDisk, "korvane-report: " + full },
         { "the runs to a full disk", "korvane-report", { "runs" }, ToolOutput::FullDisk, "korvane-report: " + full },
         { "JSON to a pipe nobody reads", "korvane-report", { "--format", "json", "show" }, ToolOutput::ClosedPipe,
-          "korvane-report: " + gone },
-        { "the drive map to a full disk", "korvane-machine", { "drives" }, ToolOutput::FullDisk, "korvane-machine: " + full },
+            "korvane-report: " + gone },
+        { "the drive map to a full disk", "korvane-machine", { "drives" }, ToolOutput::FullDisk,
+            "korvane-machine: " + full },
         { "the drive map to a pipe nobody reads", "korvane-machine", { "drives" }, ToolOutput::ClosedPipe,
-          "korvane-machine: " + gone },
+            "korvane-machine: " + gone },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,11 +582,13 @@ TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
         std::string error;
     };
     Case const cases[] = {
-        { "the recorder writes the report", "ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()), { "show", "--wait", "0" }, 2,
-          "korvane-report: cannot read the report: the recorder is still writing it (c:\\ORNEX\\cr.txt)" },
-        { "the recorder writes the snapshot", "ORNEX/cs.txt", common::todays_marker_date(platform::system_clock()), { "show", "--live", "--wait", "0" }, 2,
-          "korvane-report: cannot compare since the current start: Korvane is currently creating the snapshot file. "
-          "Cannot show information yet" },
+        { "the recorder writes the report", "ORNEX/cr.txt", common::todays_marker_date(platform::system_clock()),
+            { "show", "--wait", "0" }, 2,
+            "korvane-report: cannot read the report: the recorder is still writing it (c:\\ORNEX\\cr.txt)" },
+        { "the recorder writes the snapshot", "ORNEX/cs.txt", common::todays_marker_date(platform::system_clock()),
+            { "show", "--live", "--wait", "0" }, 2,
+            "korvane-report: cannot compare since the current start: Korvane is currently creating the snapshot file. "
+            "Cannot show information yet" },
         { "a marker of an earlier day", "ORNEX/cr.txt", "01-01-2001", { "show" }, 1, "" },
     };
     for (auto const& c : cases) {
@@ -585,13 +604,17 @@ TEST(ReportTool, WaitsForTheRecorderAndLeavesLeftOverMarkersAlone)
     machine.remove("ORNEX/ORNEX.ini");
     auto run = run_report(machine, { "runs" });
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
-                       "monitor system. (c:\\ORNEX\\ORNEX.ini, " + machine.host("ORNEX/ORNEX.ini").string() + ")\n");
+    EXPECT_EQ(run.err,
+        "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
+        "monitor system. (c:\\ORNEX\\ORNEX.ini, "
+            + machine.host("ORNEX/ORNEX.ini").string() + ")\n");
     machine.remove("ORNEX");
     run = run_report(machine, { "runs" });
-    EXPECT_EQ(run.err, "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
-                       "monitor system. (Korvane is not installed in the machine at " + machine.prefix().string()
-                       + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine)\n");
+    EXPECT_EQ(run.err,
+        "korvane-report: cannot read the settings: Configuration file for Korvane is missing. Unable to "
+        "monitor system. (Korvane is not installed in the machine at "
+            + machine.prefix().string()
+            + "; ORNSETUP installs it, or set KORVANE_PREFIX to the folder of another machine)\n");
 }
 
 TEST(ReportTool, HoldsTheViewersPassword)
@@ -613,9 +636,9 @@ TEST(ReportTool, HoldsTheViewersPassword)
         { "a wrong password", { "show", "--password-stdin" }, "secrets\n", 2, refused },
         { "a wrong password for the runs", { "runs", "--password-stdin" }, "\n", 2, refused },
         { "nothing on standard input", { "show", "--password-stdin" }, "", 2,
-          "korvane-report: cannot read the password from standard input\n" },
+            "korvane-report: cannot read the password from standard input\n" },
         { "no terminal to ask on", { "show" }, "Secret\n", 2,
-          "korvane-report: cannot ask for the password: no terminal to ask on (use --password-stdin)\n" },
+            "korvane-report: cannot ask for the password: no terminal to ask on (use --password-stdin)\n" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -639,7 +662,7 @@ TEST(ReportTool, HoldsTheViewersPassword)
         { "the password", "sECRET\r", 1, "" },
         { "Ctrl-C ends as an interrupted program does", "Sec\x03", 130, "" },
         { "Ctrl-D is no password", "\x04", 2,
-          "korvane-report: cannot ask for the password: the input ended before the answer was typed\n" },
+            "korvane-report: cannot ask for the password: the input ended before the answer was typed\n" },
     };
     for (auto const& c : typed) {
         SCOPED_TRACE(c.name);

@@ -9,12 +9,11 @@
 #include "tests/support/settings_lines.h"
 #include "tests/tools/report_run.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
@@ -36,8 +35,9 @@ class InstalledMachine : public MachineFixture {
 public:
     InstalledMachine()
     {
-        auto setup = run("ORNSETUP", {}, { { "XDG_CONFIG_HOME", (prefix() / "host-config").string() },
-                                           { "XDG_DATA_HOME", (prefix() / "host-data").string() } });
+        auto setup = run("ORNSETUP", {},
+            { { "XDG_CONFIG_HOME", (prefix() / "host-config").string() },
+                { "XDG_DATA_HOME", (prefix() / "host-data").string() } });
         EXPECT_EQ(setup.status, 0) << setup.output;
     }
     ~InstalledMachine()
@@ -97,8 +97,8 @@ Shown shown(std::string const& text)
 }
 
 Lines const kNothingChanged { "Directories Removed: 0", "Directories Added: 0", "Files removed: 0", "Files Modified: 0",
-                              "Files Added: 0", "AUTOEXEC.BAT changed: No", "CONFIG.SYS changed: No",
-                              "WIN.INI changed: No", "SYSTEM.INI changed: No", "Internet activity: No" };
+    "Files Added: 0", "AUTOEXEC.BAT changed: No", "CONFIG.SYS changed: No", "WIN.INI changed: No",
+    "SYSTEM.INI changed: No", "Internet activity: No" };
 
 } // namespace
 
@@ -116,10 +116,10 @@ TEST(Watch, ReportsWhatTheCommandAddedChangedAndRemovedAlone)
     ASSERT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_EQ(run.err, "");
     auto report = shown(run.out);
-    EXPECT_EQ(report.summary, (Lines { "Directories Removed: 2", "Directories Added: 2", "Files removed: 2",
-                                       "Files Modified: 1", "Files Added: 2", "AUTOEXEC.BAT changed: No",
-                                       "CONFIG.SYS changed: No", "WIN.INI changed: No", "SYSTEM.INI changed: No",
-                                       "Internet activity: No" }));
+    EXPECT_EQ(report.summary,
+        (Lines { "Directories Removed: 2", "Directories Added: 2", "Files removed: 2", "Files Modified: 1",
+            "Files Added: 2", "AUTOEXEC.BAT changed: No", "CONFIG.SYS changed: No", "WIN.INI changed: No",
+            "SYSTEM.INI changed: No", "Internet activity: No" }));
     EXPECT_EQ(report.lists["Deleted directories"], (Lines { "c:\\GONE\\", "c:\\GONE\\inside\\" }));
     EXPECT_EQ(report.lists["New directories"], (Lines { "c:\\NEW\\", "c:\\NEW\\SUB\\" }));
     EXPECT_EQ(report.lists["Deleted files"], (Lines { "c:\\DATA\\old.txt", "c:\\GONE\\inside\\x.txt" }));
@@ -128,14 +128,14 @@ TEST(Watch, ReportsWhatTheCommandAddedChangedAndRemovedAlone)
     EXPECT_EQ(changed[0], "c:\\DATA\\grows.txt");
     EXPECT_EQ(changed[1].rfind("Size: 4 => 10      Date: ", 0), 0u) << changed[1];
     EXPECT_EQ(report.lists["New files (asterisk at left of file name indicates file is in new directory)"],
-              (Lines { "*c:\\NEW\\a.txt", "c:\\DATA\\b.txt" }));
+        (Lines { "*c:\\NEW\\a.txt", "c:\\DATA\\b.txt" }));
 
     // The change made before the watch is in the run before, on its own.
     auto headers = machine.run_headers();
     ASSERT_EQ(headers.size(), 3u);
     auto earlier = shown(run_report(machine, { "show", "--run", headers[1] }).out);
     EXPECT_EQ(earlier.lists["New files (asterisk at left of file name indicates file is in new directory)"],
-              (Lines { "c:\\EARLIER.txt" }));
+        (Lines { "c:\\EARLIER.txt" }));
     EXPECT_EQ(earlier.lists.size(), 1u);
     // The recorder runs of the watch leave nothing running.
     EXPECT_EQ(machine.running_recorders(), 0);
@@ -153,10 +153,10 @@ TEST(Watch, ExitStatusIsTheCommandsWhenItFailedElseWhetherAnythingChanged)
     };
     Case const cases[] = {
         { "nothing changed", { "true" }, 0, false, "" },
-        { "a failure that changed something", { "sh", "-c", "echo x > '" + machine.host("FAILED.txt").string() + "'; exit 3" },
-          3, true, "" },
+        { "a failure that changed something",
+            { "sh", "-c", "echo x > '" + machine.host("FAILED.txt").string() + "'; exit 3" }, 3, true, "" },
         { "a command that is not there", { "no-such-command-korvane" }, 127, false,
-          "korvane-machine: cannot run no-such-command-korvane: " },
+            "korvane-machine: cannot run no-such-command-korvane: " },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,13 +200,14 @@ TEST(Watch, EndsAResidentRecorderFirstAndStartsItAgainAfter)
     auto run = machine.watch_shell("echo x > NEW.txt");
     ASSERT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_EQ(shown(run.out).lists["New files (asterisk at left of file name indicates file is in new directory)"],
-              (Lines { "c:\\NEW.txt" }));
+        (Lines { "c:\\NEW.txt" }));
     // The log-on's run ended with its turn-off, noted when the watch began;
     // the command's run is the last recorded one, and a recorder is resident again.
     auto runs = nlohmann::json::parse(run_report(machine, { "runs", "--format", "json" }).out);
     ASSERT_EQ(runs["runs"].size(), 2u) << runs;
     EXPECT_EQ(runs["runs"][0]["ended"].size(), 1u) << runs;
-    EXPECT_EQ(runs["runs"][1]["note"], "sh -c 'cd '\\''" + machine.drive_root().string() + "'\\'' && echo x > NEW.txt'");
+    EXPECT_EQ(
+        runs["runs"][1]["note"], "sh -c 'cd '\\''" + machine.drive_root().string() + "'\\'' && echo x > NEW.txt'");
     EXPECT_TRUE(testing_support::eventually([&] { return machine.running_recorders() == 1; }));
 
     // Without settings to watch with, nothing is started and the recorder stays as it was.
@@ -246,7 +247,8 @@ TEST(Watch, OneWatchAtATimeAndNoneWhileAnotherProgramHoldsTheMachine)
     ASSERT_TRUE(held);
     auto refused = machine.watch({ "--", "true" });
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.rfind("korvane-machine: cannot watch: another program holds the machine", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.err.rfind("korvane-machine: cannot watch: another program holds the machine", 0), 0u)
+        << refused.err;
     EXPECT_EQ(machine.run_headers().size(), 3u);
 }
 
@@ -266,7 +268,7 @@ TEST(Watch, ALogOnWaitsForTheWatch)
     EXPECT_EQ(logon.err, "korvane-machine: waiting for the watch on this machine to end\n");
     ASSERT_EQ(watching.status, 1) << watching.out << watching.err;
     EXPECT_EQ(shown(watching.out).lists["New files (asterisk at left of file name indicates file is in new directory)"],
-              (Lines { "c:\\A.txt", "c:\\B.txt" }));
+        (Lines { "c:\\A.txt", "c:\\B.txt" }));
     EXPECT_EQ(machine.running_recorders(), 1);
 }
 
@@ -320,5 +322,5 @@ TEST(Watch, PassesCloseRequestsOnToTheCommand)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(shown(text.str()).lists["New files (asterisk at left of file name indicates file is in new directory)"],
-              (Lines { "c:\\STARTED.txt" }));
+        (Lines { "c:\\STARTED.txt" }));
 }

@@ -58,8 +58,16 @@ TEST(Controls, UserActionsDoNothingUnlessUsable)
         void (*block)(TestForm&);
     };
     Case const cases[] = {
-        { "control hidden", [](TestForm& f) { for (auto& c : f.controls()) c->set_visible(false); } },
-        { "control disabled", [](TestForm& f) { for (auto& c : f.controls()) c->set_enabled(false); } },
+        { "control hidden",
+            [](TestForm& f) {
+                for (auto& c : f.controls())
+                    c->set_visible(false);
+            } },
+        { "control disabled",
+            [](TestForm& f) {
+                for (auto& c : f.controls())
+                    c->set_enabled(false);
+            } },
         { "form hidden", [](TestForm& f) { f.hide(); } },
         { "form disabled", [](TestForm& f) { f.set_enabled(false); } },
     };
@@ -156,7 +164,8 @@ TEST(Controls, AddingManyEntriesAtOnceEqualsAddingThemOneByOne)
         int selected; // index chosen before the adding
     };
     Case const cases[] = {
-        { "sorted, equal names keep their order", true, { "beta", "Delta" }, { "ALPHA", "delta", "alpha", "BETA", "zeta" }, 1 },
+        { "sorted, equal names keep their order", true, { "beta", "Delta" },
+            { "ALPHA", "delta", "alpha", "BETA", "zeta" }, 1 },
         { "sorted into an empty list", true, {}, { "c", "A", "b", "a" }, -1 },
         { "unsorted appends", false, { "z" }, { "b", "a" }, 0 },
     };
@@ -231,9 +240,8 @@ TEST(Controls, ColourFromBgr)
         char const* rgb;
     };
     for (auto [given, rgb] : { Case { "&H000000FF&", "#FF0000" }, Case { "&H00C00000&", "#0000C0" },
-                               Case { "&H00FF0000&", "#0000FF" }, Case { "&h0000ff00", "#00FF00" },
-                               Case { "#00ff80", "#00FF80" }, Case { "&H80000012&", "" }, Case { "red", "" },
-                               Case { "&H&", "" }, Case { "&H1000000000&", "" } }) {
+             Case { "&H00FF0000&", "#0000FF" }, Case { "&h0000ff00", "#00FF00" }, Case { "#00ff80", "#00FF80" },
+             Case { "&H80000012&", "" }, Case { "red", "" }, Case { "&H&", "" }, Case { "&H1000000000&", "" } }) {
         SCOPED_TRACE(given);
         EXPECT_EQ(ui::colour_from_bgr(given), rgb);
     }
@@ -269,7 +277,10 @@ TEST(Forms, CloseRequestMayBeRefused)
     std::vector<ui::CloseReason> asked;
     bool refuse = true;
     int closed = 0;
-    form.on_close_request = [&](ui::CloseReason reason) { asked.push_back(reason); return refuse; };
+    form.on_close_request = [&](ui::CloseReason reason) {
+        asked.push_back(reason);
+        return refuse;
+    };
     form.on_closed = [&] { ++closed; };
 
     EXPECT_FALSE(form.request_close(ui::CloseReason::TaskList));

@@ -5,7 +5,6 @@
 #include "ui/text_controls.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace {
@@ -47,19 +46,25 @@ TEST(Dump, WritesEveryControlInTheLogFormat)
     std::ostringstream out;
     form.dump(out);
     EXPECT_EQ(out.str(),
-              "ReportForm kind=form caption=\"Report\" visible=0 enabled=1 left=100 top=200 width=9285 height=5625\n"
-              "ReportForm.DirsRem kind=label caption=\"a \\\"quoted\\\" C:\\\\path\" visible=1 enabled=1 left=360 top=165 width=855 height=375 color=#FF0000\n"
-              "ReportForm.Command1 kind=button caption=\"Details\" visible=0 enabled=1 left=0 top=0 width=1215 height=375\n"
-              "ReportForm.chkSizeOnly kind=checkbox caption=\"\" visible=1 enabled=0 left=0 top=0 width=1215 height=375 value=1\n"
-              "ReportForm.Option1 kind=option caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 value=0\n"
-              "ReportForm.Text1 kind=textbox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 text=\"typed\"\n"
-              "ReportForm.List1 kind=listbox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 index=0 items=2\n"
-              "ReportForm.List1[0] \"first\"\n"
-              "ReportForm.List1[1] \"second\" marked\n"
-              "ReportForm.cmbStart kind=combobox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 text=\"01-02-2001\" index=0 items=1\n"
-              "ReportForm.cmbStart[0] \"01-02-2001\"\n"
-              "ReportForm.Frame1 kind=frame caption=\"Drives\" visible=1 enabled=1 left=0 top=0 width=1215 height=375\n"
-              "ReportForm.InstructionFunc kind=menu caption=\"&Instructions\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 shortcut=\"F1\"\n");
+        "ReportForm kind=form caption=\"Report\" visible=0 enabled=1 left=100 top=200 width=9285 height=5625\n"
+        "ReportForm.DirsRem kind=label caption=\"a \\\"quoted\\\" C:\\\\path\" visible=1 enabled=1 left=360 top=165 "
+        "width=855 height=375 color=#FF0000\n"
+        "ReportForm.Command1 kind=button caption=\"Details\" visible=0 enabled=1 left=0 top=0 width=1215 height=375\n"
+        "ReportForm.chkSizeOnly kind=checkbox caption=\"\" visible=1 enabled=0 left=0 top=0 width=1215 height=375 "
+        "value=1\n"
+        "ReportForm.Option1 kind=option caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 value=0\n"
+        "ReportForm.Text1 kind=textbox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 "
+        "text=\"typed\"\n"
+        "ReportForm.List1 kind=listbox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 index=0 "
+        "items=2\n"
+        "ReportForm.List1[0] \"first\"\n"
+        "ReportForm.List1[1] \"second\" marked\n"
+        "ReportForm.cmbStart kind=combobox caption=\"\" visible=1 enabled=1 left=0 top=0 width=1215 height=375 "
+        "text=\"01-02-2001\" index=0 items=1\n"
+        "ReportForm.cmbStart[0] \"01-02-2001\"\n"
+        "ReportForm.Frame1 kind=frame caption=\"Drives\" visible=1 enabled=1 left=0 top=0 width=1215 height=375\n"
+        "ReportForm.InstructionFunc kind=menu caption=\"&Instructions\" visible=1 enabled=1 left=0 top=0 width=1215 "
+        "height=375 shortcut=\"F1\"\n");
 }
 
 } // namespace

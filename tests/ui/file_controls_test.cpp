@@ -1,6 +1,7 @@
+#include "ui/file_controls.h"
+
 #include "tests/support/machine_fixture.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/file_controls.h"
 #include "ui/form.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,14 @@ TEST_F(FileControls, DriveListShowsEveryDriveWithItsLabel)
     EXPECT_EQ(drives.items(), (Lines { "c:", "d:", "e: [BACKUP]" }));
     EXPECT_EQ(drives.index(), 0);
     // Each entry's drive comes back as a drive, not as text to take apart.
-    struct Case { int entry; char letter; platform::DriveType type; char const* label; };
+    struct Case {
+        int entry;
+        char letter;
+        platform::DriveType type;
+        char const* label;
+    };
     for (auto c : { Case { 0, 'c', platform::DriveType::Fixed, "" }, Case { 1, 'd', platform::DriveType::Fixed, "" },
-                    Case { 2, 'e', platform::DriveType::Removable, "BACKUP" } }) {
+             Case { 2, 'e', platform::DriveType::Removable, "BACKUP" } }) {
         SCOPED_TRACE(c.entry);
         auto const* drive = drives.drive(c.entry);
         ASSERT_NE(drive, nullptr);

@@ -1,16 +1,16 @@
-#include "tests/support/machine_fixture.h"
+#include "ui/script.h"
+
 #include "platform/host_signals.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/list_controls.h"
-#include "ui/script.h"
 #include "ui/text_controls.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using ui_testing::status_of;
 using ui_testing::UiFixture;
@@ -75,16 +75,17 @@ TEST(ScriptParser, OnFileHoldsAnAction)
 TEST(ScriptParser, BadLinesBecomeInvalidStepsAndCommentsAreSkipped)
 {
     for (auto line : { "jump MainForm.Command1", "click MainForm", "click .Command1", "click MainForm.", "select F.L",
-                       "select F.L -1", "select F.L x", "select F.L 99999999999", "select F.L 1 2", "key F", "key F tab",
-                       "close F", "close F program", "answer maybe", "answer", "dump", "click F.C extra", "on",
-                       "on C:\\x", "on C:\\x on C:\\y click F.C", "on \"C:\\x click F.C" }) {
+             "select F.L -1", "select F.L x", "select F.L 99999999999", "select F.L 1 2", "key F", "key F tab",
+             "close F", "close F program", "answer maybe", "answer", "dump", "click F.C extra", "on", "on C:\\x",
+             "on C:\\x on C:\\y click F.C", "on \"C:\\x click F.C" }) {
         SCOPED_TRACE(line);
         auto step = ui::parse_script_line(line);
         ASSERT_TRUE(step);
         EXPECT_EQ(step->action.verb, ui::ScriptVerb::Invalid);
         EXPECT_EQ(step->line, line);
     }
-    auto steps = ui::parse_script("\xEF\xBB\xBF" "click F.C\r\n# comment\r\n\r\n   \n  # indented\rdump F");
+    auto steps = ui::parse_script("\xEF\xBB\xBF"
+                                  "click F.C\r\n# comment\r\n\r\n   \n  # indented\rdump F");
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].line, "click F.C");
     EXPECT_EQ(steps[1].line, "dump F");
@@ -182,19 +183,19 @@ TEST(ScriptBackend, RunsOneActionPerEventPump)
 TEST(ScriptBackend, StepsThatCannotBeDoneAreScriptErrors)
 {
     char const* const lines[] = {
-        "jump MainForm.Command1",      // unknown verb
-        "click NoForm.Command1",       // no such form
-        "click MainForm.Command9",     // no such control
-        "click MainForm.Hidden",       // hidden
-        "click MainForm.Disabled",     // disabled
-        "click MainForm.List1",        // a list is selected, not clicked
-        "click MainForm.Label2",       // a label without a click handler
-        "click MainForm.Dummy1",       // a menu separator
-        "select MainForm.List1 3",     // entry out of range
-        "mark MainForm.List1 0",       // not a multi-select list
-        "type MainForm.Command1 x",    // not a text box
-        "answer OK",                   // a wait for the user with no message box to answer
-        "close MainForm program",      // no such reason
+        "jump MainForm.Command1",   // unknown verb
+        "click NoForm.Command1",    // no such form
+        "click MainForm.Command9",  // no such control
+        "click MainForm.Hidden",    // hidden
+        "click MainForm.Disabled",  // disabled
+        "click MainForm.List1",     // a list is selected, not clicked
+        "click MainForm.Label2",    // a label without a click handler
+        "click MainForm.Dummy1",    // a menu separator
+        "select MainForm.List1 3",  // entry out of range
+        "mark MainForm.List1 0",    // not a multi-select list
+        "type MainForm.Command1 x", // not a text box
+        "answer OK",                // a wait for the user with no message box to answer
+        "close MainForm program",   // no such reason
         "dump Nothing",
     };
     for (auto line : lines) {
@@ -226,7 +227,10 @@ TEST(ScriptBackend, FormOutOfReachRefusesUserActionsButNotCloseOrDump)
     ui.take_log();
     form.set_control_box(false);
     std::vector<ui::CloseReason> reasons;
-    form.on_close_request = [&](ui::CloseReason reason) { reasons.push_back(reason); return true; };
+    form.on_close_request = [&](ui::CloseReason reason) {
+        reasons.push_back(reason);
+        return true;
+    };
     // A close of a hidden window waits while the program works and comes when it
     // waits for the user (or idles).
     ui.script("close MainForm windows\nclose MainForm tasklist\ndump MainForm\n");
@@ -278,7 +282,7 @@ TEST(ScriptBackend, MessageBoxTakesTheNextLineAsItsAnswer)
     struct Case {
         char const* script;
         ui::Buttons buttons;
-        int status;          // -1: answered
+        int status; // -1: answered
         ui::Answer answer;
         char const* last_log;
     };
@@ -286,7 +290,8 @@ TEST(ScriptBackend, MessageBoxTakesTheNextLineAsItsAnswer)
         { "answer no", ui::Buttons::YesNo, -1, ui::Answer::No, nullptr },
         { "ANSWER Cancel", ui::Buttons::OkCancel, -1, ui::Answer::Cancel, nullptr },
         { "answer Yes", ui::Buttons::Ok, ui::kExitScriptError, {}, "script error: answer Yes" },
-        { "click MainForm.Command1", ui::Buttons::Ok, ui::kExitScriptError, {}, "script error: click MainForm.Command1" },
+        { "click MainForm.Command1", ui::Buttons::Ok, ui::kExitScriptError, {},
+            "script error: click MainForm.Command1" },
         { "# nothing left", ui::Buttons::YesNo, ui::kExitScriptEnded, {}, "script ended" },
     };
     for (auto const& c : cases) {
@@ -296,13 +301,19 @@ TEST(ScriptBackend, MessageBoxTakesTheNextLineAsItsAnswer)
         ui.take_log();
         ui.script(c.script);
         ui::Answer answer {};
-        int status = status_of([&] { answer = ui::message_box("Do you wish exit Windows anyway?", c.buttons, ui::Icon::Question, "Report File Not Ready!"); });
+        int status = status_of([&] {
+            answer = ui::message_box(
+                "Do you wish exit Windows anyway?", c.buttons, ui::Icon::Question, "Report File Not Ready!");
+        });
         EXPECT_EQ(status, c.status);
         auto log = ui.take_log();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], std::string("msgbox title=\"Report File Not Ready!\" icon=question buttons=")
-                      + (c.buttons == ui::Buttons::YesNo ? "yesno" : c.buttons == ui::Buttons::OkCancel ? "okcancel" : "ok")
-                      + " text=\"Do you wish exit Windows anyway?\"");
+        EXPECT_EQ(log[0],
+            std::string("msgbox title=\"Report File Not Ready!\" icon=question buttons=")
+                + (c.buttons == ui::Buttons::YesNo           ? "yesno"
+                        : c.buttons == ui::Buttons::OkCancel ? "okcancel"
+                                                             : "ok")
+                + " text=\"Do you wish exit Windows anyway?\"");
         if (c.status == -1)
             EXPECT_EQ(answer, c.answer);
         else
@@ -329,10 +340,10 @@ TEST(HeadlessBackend, AnswersTheDefaultAndEndsAtAWait)
     EXPECT_EQ(ui::message_box("x", ui::Buttons::OkCancel, ui::Icon::Exclamation, "T"), ui::Answer::Ok);
     ui::do_events();
     EXPECT_EQ(status_of([] { ui::wait_until([] { return false; }); }), ui::kExitScriptEnded);
-    EXPECT_EQ(ui.take_log(), (Lines { "msgbox title=\"\" icon=none buttons=ok text=\"Not implimented yet.\"",
-                                      "msgbox title=\"\" icon=critical buttons=yesno text=\"Sure\"",
-                                      "msgbox title=\"T\" icon=exclamation buttons=okcancel text=\"x\"",
-                                      "script ended" }));
+    EXPECT_EQ(ui.take_log(),
+        (Lines { "msgbox title=\"\" icon=none buttons=ok text=\"Not implimented yet.\"",
+            "msgbox title=\"\" icon=critical buttons=yesno text=\"Sure\"",
+            "msgbox title=\"T\" icon=exclamation buttons=okcancel text=\"x\"", "script ended" }));
     EXPECT_EQ(ui::screen_width_twips(), 15360);
     EXPECT_EQ(ui::screen_height_twips(), 11520);
 }
@@ -346,7 +357,7 @@ TEST(ScriptBackend, OnFileHoldsTheActionUntilTheFileExists)
               "click MainForm.Command2\n"
               "on C:\\ORNEX\\cs.txt answer No\n"
               "on C:\\never.txt click MainForm.Command1\n",
-              50);
+        50);
     pump(3);
     EXPECT_EQ(form.events, ""); // the held step holds the ones after it too
     machine.write("ORNEX/cr.txt", "");
@@ -386,7 +397,10 @@ TEST(HostCloseRequests, GoToTheTargetFormAtTheNextEventPump)
     UiFixture ui;
     ui::Form guard("DirectSearchForm");
     std::vector<ui::CloseReason> reasons;
-    guard.on_close_request = [&](ui::CloseReason reason) { reasons.push_back(reason); return true; };
+    guard.on_close_request = [&](ui::CloseReason reason) {
+        reasons.push_back(reason);
+        return true;
+    };
     ui::set_host_close_target(&guard);
     platform::watch_host_close_requests();
     std::raise(SIGTERM);
@@ -407,11 +421,13 @@ TEST(EndProgram, ExitsWithTheStatusAndFlushesTheLog)
             setenv("KORVANE_UI", "headless", 1);
             unsetenv("KORVANE_UI_LOG");
             ui::start_application();
-            ui::message_box("Configuration file for Korvane is missing. Unable to monitor system.", ui::Buttons::Ok, ui::Icon::Critical, "Korvane");
+            ui::message_box("Configuration file for Korvane is missing. Unable to monitor system.", ui::Buttons::Ok,
+                ui::Icon::Critical, "Korvane");
             ui::wait_until([] { return false; });
         },
         testing::ExitedWithCode(ui::kExitScriptEnded),
-        "msgbox title=\"Korvane\" icon=critical buttons=ok text=\"Configuration file for Korvane is missing. Unable to monitor system.\"\nscript ended");
+        "msgbox title=\"Korvane\" icon=critical buttons=ok text=\"Configuration file for Korvane is missing. Unable to "
+        "monitor system.\"\nscript ended");
     EXPECT_EXIT(
         {
             setenv("KORVANE_UI", "script:/nonexistent/korvane-script.txt", 1);

@@ -4,7 +4,6 @@
 #include "tests/support/program_checks.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ constexpr char kShortcut[] = "WINDOWS/Start Menu/Programs/Korvane.lnk";
 std::map<std::string, std::string> host_env(MachineFixture const& machine)
 {
     return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-             { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
+        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
 }
 
 using testing_support::has_line;
@@ -45,12 +44,15 @@ TEST(UninstallOnAlteredMachine, StopsBeforeRemovingAnything)
     };
     Case const cases[] = {
         { "no settings file", "ORNEX/ORNEX.ini", { "answer OK" },
-          { "msgbox title=\"ATTENTION\" icon=critical buttons=ok text=\"Configuration file for Korvane is missing. Unable to "
-            "monitor system.\"" } },
-        { "no recorder in the StartUp folder", "WINDOWS/Start Menu/Programs/StartUp/ORNREC.exe", { "answer OK", "answer OK" },
-          { "msgbox title=\"Error occuurred.\" icon=none buttons=ok text=\"Error 53. File not found\"",
-            "msgbox title=\"Aborting uninstall\" icon=none buttons=ok text=\"C:\\\\WINDOWS\\\\Start Menu\\\\Programs\\\\StartUp\\\\"
-            "ORNREC.exe not found. Unable to uninstall Korvane Report Generator.\"" } },
+            { "msgbox title=\"ATTENTION\" icon=critical buttons=ok text=\"Configuration file for Korvane is missing. "
+              "Unable to "
+              "monitor system.\"" } },
+        { "no recorder in the StartUp folder", "WINDOWS/Start Menu/Programs/StartUp/ORNREC.exe",
+            { "answer OK", "answer OK" },
+            { "msgbox title=\"Error occuurred.\" icon=none buttons=ok text=\"Error 53. File not found\"",
+                "msgbox title=\"Aborting uninstall\" icon=none buttons=ok text=\"C:\\\\WINDOWS\\\\Start "
+                "Menu\\\\Programs\\\\StartUp\\\\"
+                "ORNREC.exe not found. Unable to uninstall Korvane Report Generator.\"" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +87,8 @@ TEST(UninstallOnAlteredMachine, LeavesAHiddenFileAndReportsTheFolder)
     machine.write("ORNEX/.hidden", "kept");
     auto run = machine.run("ORNUNI", { "answer Yes", "answer OK" }, host_env(machine), 30);
     EXPECT_EQ(run.status, 0) << run.log << run.output;
-    EXPECT_TRUE(has_line(run.log, "msgbox title=\"\" icon=none buttons=ok text=\"Trouble deleting c:\\\\ORNEX\\\\\"")) << run.log;
+    EXPECT_TRUE(has_line(run.log, "msgbox title=\"\" icon=none buttons=ok text=\"Trouble deleting c:\\\\ORNEX\\\\\""))
+        << run.log;
     EXPECT_EQ(run.log.find("Trouble deleting c:\\\\ORNEX\\\\.hidden"), std::string::npos) << run.log;
     EXPECT_TRUE(machine.exists("ORNEX/.hidden"));
     EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));

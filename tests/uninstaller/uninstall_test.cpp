@@ -1,16 +1,14 @@
+#include "common/markers.h"
+#include "common/password.h"
 #include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/program_checks.h"
-
-#include "common/markers.h"
-#include "common/password.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 using testing_support::MachineFixture;
@@ -29,7 +27,7 @@ public:
     std::map<std::string, std::string> host_env() const
     {
         return { { "XDG_CONFIG_HOME", (prefix() / "host-config").string() },
-                 { "XDG_DATA_HOME", (prefix() / "host-data").string() } };
+            { "XDG_DATA_HOME", (prefix() / "host-data").string() } };
     }
 
     testing_support::ProgramRun uninstall(std::vector<std::string> const& script) const
@@ -61,7 +59,8 @@ TEST(Uninstaller, RemovesTheWholeSystem)
 
     auto result = machine.uninstall({ "answer Yes" });
     EXPECT_EQ(result.status, 0) << result.log;
-    EXPECT_NE(result.log.find("title=\"*** WARNING ***\" icon=question buttons=yesno"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("title=\"*** WARNING ***\" icon=question buttons=yesno"), std::string::npos)
+        << result.log;
     EXPECT_FALSE(machine.exists("ORNEX"));
     EXPECT_FALSE(machine.exists(kStartup));
     EXPECT_FALSE(machine.exists(kShortcut));
@@ -83,14 +82,16 @@ TEST(Uninstaller, PasswordMustMatchExactly)
 {
     InstalledMachine machine;
     machine.set_password("Secret");
-    auto refused = machine.uninstall({ "answer Yes", "type PasswordForm.txtPassword secret", "click PasswordForm.Command1",
-                                       "answer OK", "click PasswordForm.Command2" });
+    auto refused = machine.uninstall({ "answer Yes", "type PasswordForm.txtPassword secret",
+        "click PasswordForm.Command1", "answer OK", "click PasswordForm.Command2" });
     EXPECT_EQ(refused.status, 0) << refused.log;
-    EXPECT_NE(refused.log.find("msgbox title=\"No good\" icon=critical buttons=ok text=\"Invalid password!\""), std::string::npos)
+    EXPECT_NE(refused.log.find("msgbox title=\"No good\" icon=critical buttons=ok text=\"Invalid password!\""),
+        std::string::npos)
         << refused.log;
     EXPECT_TRUE(machine.exists(kStartup));
 
-    auto accepted = machine.uninstall({ "answer Yes", "type PasswordForm.txtPassword Secret", "key PasswordForm enter" });
+    auto accepted
+        = machine.uninstall({ "answer Yes", "type PasswordForm.txtPassword Secret", "key PasswordForm enter" });
     EXPECT_EQ(accepted.status, 0) << accepted.log;
     EXPECT_FALSE(machine.exists(kStartup));
     EXPECT_FALSE(machine.exists("ORNEX"));
@@ -135,9 +136,11 @@ TEST(Uninstaller, AbortsWithTheBareNameWithoutAnyStartMenu)
     machine.write_default_settings();
     auto result = machine.run("ORNUNI", { "answer Yes", "answer OK", "answer OK" });
     EXPECT_EQ(result.status, 0) << result.log;
-    EXPECT_NE(result.log.find("title=\"Error occuurred.\" icon=none buttons=ok text=\"Error 53. File not found\""), std::string::npos)
+    EXPECT_NE(result.log.find("title=\"Error occuurred.\" icon=none buttons=ok text=\"Error 53. File not found\""),
+        std::string::npos)
         << result.log;
-    EXPECT_NE(result.log.find("text=\"ORNREC.exe not found. Unable to uninstall Korvane Report Generator.\""), std::string::npos)
+    EXPECT_NE(result.log.find("text=\"ORNREC.exe not found. Unable to uninstall Korvane Report Generator.\""),
+        std::string::npos)
         << result.log;
     EXPECT_TRUE(machine.exists("ORNEX/ORNEX.ini"));
 }
@@ -163,8 +166,9 @@ TEST(Uninstaller, ReportsASubfolderOfTheInstallFolder)
     machine.remove("WINDOWS/Start Menu/Programs/Korvane.lnk");
     auto result = machine.uninstall({ "answer Yes", "answer OK", "answer OK" });
     EXPECT_EQ(result.status, 0) << result.log;
-    EXPECT_NE(result.log.find("title=\"Problem\" icon=none buttons=ok text=\"C:\\\\WINDOWS\\\\Start Menu\\\\Programs\\\\Korvane.lnk not found."),
-              std::string::npos)
+    EXPECT_NE(result.log.find("title=\"Problem\" icon=none buttons=ok text=\"C:\\\\WINDOWS\\\\Start "
+                              "Menu\\\\Programs\\\\Korvane.lnk not found."),
+        std::string::npos)
         << result.log;
     EXPECT_NE(result.log.find("text=\"Trouble deleting c:\\\\ORNEX\\\\\""), std::string::npos) << result.log;
     EXPECT_TRUE(machine.exists("ORNEX/Backup/old.txt"));

@@ -2,16 +2,15 @@
 // the viewer's script interface.
 
 #include "tests/platform/scratch_mount.h"
-#include "tests/viewer/live_snapshot_builder.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/viewer/live_snapshot_builder.h"
 #include "tests/viewer/log_reading.h"
 #include "viewer/backup_pass.h"
 #include "viewer/help_section_text.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using testing_support::crlf;
@@ -39,7 +38,7 @@ protected:
     void write_report(std::vector<std::string> extra_records = {})
     {
         std::vector<std::string> lines { "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.TXT",
-                                         "DC:\\WORK\\NOTES\\B.TXT", "FC:\\WORK\\C.TXT", kDetails };
+            "DC:\\WORK\\NOTES\\B.TXT", "FC:\\WORK\\C.TXT", kDetails };
         lines.insert(lines.end(), extra_records.begin(), extra_records.end());
         lines.insert(lines.end(), { "*03-28-2001 @ 08:00:00", "Fc:\\work\\c.txt", kDetails });
         machine.write("ORNEX/Report.dat", crlf(lines));
@@ -59,12 +58,12 @@ protected:
 };
 
 LoggedBox const kCannotWrite { "ATTENTION!", "critical", "okcancel",
-                               "Unable to write to destination drive. Select Ok to change destination drive, Cancel to abort backup." };
+    "Unable to write to destination drive. Select Ok to change destination drive, Cancel to abort backup." };
 LoggedBox const kSameDrive { "ATTENTION!", "critical", "okcancel",
-                             "You have selected as the destination the same drive that some of the files are already on. "
-                             "This is not allowed. Select Ok to change destination drive, Cancel to abort backup." };
+    "You have selected as the destination the same drive that some of the files are already on. "
+    "This is not allowed. Select Ok to change destination drive, Cancel to abort backup." };
 LoggedBox const kAnotherPass { "Korvane", "question", "yesno",
-                               "Do you want to make another pass to backup the remaining item(s) onto another disk?" };
+    "Do you want to make another pass to backup the remaining item(s) onto another disk?" };
 
 } // namespace
 
@@ -74,7 +73,7 @@ TEST_F(BackupTest, OffersEachFileOnceSortedAndProposesTheRemovableDrive)
     auto result = run({ "click BackupForm.Command2" });
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(dumped_entries(result.log, "BackupForm.List1"),
-              (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\NOTES\\B.TXT" }));
+        (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\NOTES\\B.TXT" }));
     EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Drive1"), "index"), "1"); // c:, f:
     EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Check1"), "value"), "1");
     EXPECT_EQ(log_field(dump_line(result.log, "BackupForm.Check2"), "value"), "1");
@@ -97,30 +96,32 @@ TEST_F(BackupTest, ChecksAndPasses)
     };
     std::vector<Case> const cases {
         { "marked entries are copied under their folder paths",
-          { "mark BackupForm.List1 0", "mark BackupForm.List1 2", "click BackupForm.Command1" },
-          { "f:WORK/C.TXT", "f:WORK/NOTES/B.TXT" }, {} },
+            { "mark BackupForm.List1 0", "mark BackupForm.List1 2", "click BackupForm.Command1" },
+            { "f:WORK/C.TXT", "f:WORK/NOTES/B.TXT" }, {} },
         { "no entry marked copies nothing", { "click BackupForm.Command1" }, {}, {} },
         { "a double click removes the entry before Proceed",
-          { "dblclick BackupForm.List1 1", "mark BackupForm.List1 0", "mark BackupForm.List1 1", "click BackupForm.Command1" },
-          { "f:WORK/C.TXT", "f:WORK/NOTES/B.TXT" }, {} },
+            { "dblclick BackupForm.List1 1", "mark BackupForm.List1 0", "mark BackupForm.List1 1",
+                "click BackupForm.Command1" },
+            { "f:WORK/C.TXT", "f:WORK/NOTES/B.TXT" }, {} },
         { "Cancel during a pass stops after the current file",
-          { "mark BackupForm.List1 0", "mark BackupForm.List1 1", "mark BackupForm.List1 2", "click BackupForm.Command1",
-            "on F:\\WORK\\C.TXT click BackupForm.Command2" },
-          { "f:WORK/C.TXT" }, {} },
+            { "mark BackupForm.List1 0", "mark BackupForm.List1 1", "mark BackupForm.List1 2",
+                "click BackupForm.Command1", "on F:\\WORK\\C.TXT click BackupForm.Command2" },
+            { "f:WORK/C.TXT" }, {} },
         { "a file on the destination drive refuses the whole backup",
-          { "mark BackupForm.List1 0", "mark BackupForm.List1 3", "click BackupForm.Command1", "answer Cancel" }, {},
-          { kSameDrive }, { "DF:\\ON_F.TXT" } },
+            { "mark BackupForm.List1 0", "mark BackupForm.List1 3", "click BackupForm.Command1", "answer Cancel" }, {},
+            { kSameDrive }, { "DF:\\ON_F.TXT" } },
         { "OK after the same-drive refusal lets the user choose again, the kept entries unmarked",
-          { "mark BackupForm.List1 0", "mark BackupForm.List1 3", "click BackupForm.Command1", "answer OK",
-            "select BackupForm.Drive1 2", "mark BackupForm.List1 0", "mark BackupForm.List1 1", "click BackupForm.Command1" },
-          { "g:ON_F.TXT", "g:WORK/C.TXT" }, { kSameDrive }, { "DF:\\ON_F.TXT" }, { "g-fixed" } },
+            { "mark BackupForm.List1 0", "mark BackupForm.List1 3", "click BackupForm.Command1", "answer OK",
+                "select BackupForm.Drive1 2", "mark BackupForm.List1 0", "mark BackupForm.List1 1",
+                "click BackupForm.Command1" },
+            { "g:ON_F.TXT", "g:WORK/C.TXT" }, { kSameDrive }, { "DF:\\ON_F.TXT" }, { "g-fixed" } },
         { "a read-only drive is refused; another drive is then chosen",
-          { "mark BackupForm.List1 0", "click BackupForm.Command1", "answer OK", "select BackupForm.Drive1 1",
-            "mark BackupForm.List1 0", "click BackupForm.Command1" },
-          { "f:WORK/C.TXT" }, { kCannotWrite }, {}, { "g-readonly" } },
+            { "mark BackupForm.List1 0", "click BackupForm.Command1", "answer OK", "select BackupForm.Drive1 1",
+                "mark BackupForm.List1 0", "click BackupForm.Command1" },
+            { "f:WORK/C.TXT" }, { kCannotWrite }, {}, { "g-readonly" } },
         { "Cancel after the write refusal ends the backup",
-          { "mark BackupForm.List1 0", "click BackupForm.Command1", "answer Cancel" }, {}, { kCannotWrite }, {},
-          { "g-readonly" } },
+            { "mark BackupForm.List1 0", "click BackupForm.Command1", "answer Cancel" }, {}, { kCannotWrite }, {},
+            { "g-readonly" } },
     };
 
     for (auto const& c : cases) {
@@ -142,7 +143,7 @@ TEST_F(BackupTest, ChecksAndPasses)
             std::ofstream(f / "ON_F.TXT") << "already on f";
         }
         std::vector<std::string> lines { "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.TXT",
-                                         "DC:\\WORK\\NOTES\\B.TXT", "FC:\\WORK\\C.TXT", kDetails };
+            "DC:\\WORK\\NOTES\\B.TXT", "FC:\\WORK\\C.TXT", kDetails };
         lines.insert(lines.end(), c.extra_records.begin(), c.extra_records.end());
         lines.insert(lines.end(), { "*03-28-2001 @ 08:00:00", "Fc:\\work\\c.txt", kDetails });
         machine.write("ORNEX/Report.dat", crlf(lines));
@@ -176,8 +177,8 @@ TEST_F(BackupTest, HelpShowsTheBackupSection)
     machine.write("ORNEX/ORNEX.txt", file);
     auto result = run({ "click BackupForm.Command3", "dump HelpForm", "click BackupForm.Command2" });
     ASSERT_EQ(result.status, 0) << result.log;
-    auto shown = viewer::help_section_text(
-        file, " The Backup screen shows a list of all new or modified files within the time period specified by",
+    auto shown = viewer::help_section_text(file,
+        " The Backup screen shows a list of all new or modified files within the time period specified by",
         "Check Start/Stop times");
     EXPECT_GT(shown.size(), 200u);
     EXPECT_TRUE(has_text_field(dump_line(result.log, "HelpForm.Text1"), "text", shown));
@@ -193,9 +194,10 @@ TEST(BackupLiveReport, CopiesFromTheLiveReport)
     live_tests::take_snapshot(machine);
     machine.write("NEW/a.txt", "a");
     auto f = machine.add_drive('f', { "type = removable" });
-    std::vector<std::string> script { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
-    script.insert(script.end(), { "click ReportForm.BackupButton", "dump BackupForm", "mark BackupForm.List1 0",
-                                  "click BackupForm.Command1" });
+    std::vector<std::string> script { "click MainForm.Command2", "click DateRangeForm.Option1",
+        "click DateRangeForm.Command1" };
+    script.insert(script.end(),
+        { "click ReportForm.BackupButton", "dump BackupForm", "mark BackupForm.List1 0", "click BackupForm.Command1" });
     script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
     auto result = machine.run("ORNEX", script);
     ASSERT_EQ(result.status, 0) << result.log;
@@ -234,7 +236,7 @@ TEST_F(BackupTest, CopiesAndFoldersFollowTheCreationMask)
         auto result = run({ "mark BackupForm.List1 1", "click BackupForm.Command1" });
         ::umask(before);
         ASSERT_EQ(result.status, 0) << result.log;
-        struct stat made {};
+        struct stat made { };
         ASSERT_EQ(::stat((f_root / "NEWAPP").c_str(), &made), 0);
         EXPECT_EQ(made.st_mode & 0777, folder);
         ASSERT_EQ(::stat((f_root / "NEWAPP" / "A.TXT").c_str(), &made), 0);
@@ -251,7 +253,7 @@ TEST_F(BackupTest, PathsThatLeaveTheDriveAreSkipped)
     machine.write("OUTSIDE.TXT", "a file of drive C");
     LoggedBox const no_folder { "Korvane", "none", "ok", "Unable to create directory for f:\\..\\..\\OUTSIDE.TXT" };
     LoggedBox const bad_name { "Problem.", "none", "ok",
-                               "Unable to backup C:\\WORK\\... Bad file name or number error occurred." };
+        "Unable to backup C:\\WORK\\... Bad file name or number error occurred." };
     struct Case {
         char const* name;
         std::vector<std::string> steps;
@@ -260,12 +262,13 @@ TEST_F(BackupTest, PathsThatLeaveTheDriveAreSkipped)
     // A folder that cannot be made is told whatever the boxes say; other
     // failures only with Check2 ticked.
     for (auto const& c : { Case { "Check2 ticked", { "answer OK", "answer OK" }, { no_folder, bad_name } },
-                           Case { "Check2 clear", { "answer OK" }, { no_folder } } }) {
+             Case { "Check2 clear", { "answer OK" }, { no_folder } } }) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> steps;
         if (c.boxes.size() == 1)
             steps.push_back("click BackupForm.Check2");
-        steps.insert(steps.end(), { "mark BackupForm.List1 2", "mark BackupForm.List1 3", "click BackupForm.Command1" });
+        steps.insert(
+            steps.end(), { "mark BackupForm.List1 2", "mark BackupForm.List1 3", "click BackupForm.Command1" });
         steps.insert(steps.end(), c.steps.begin(), c.steps.end());
         auto result = run(steps);
         ASSERT_EQ(result.status, 0) << result.log;
@@ -274,7 +277,7 @@ TEST_F(BackupTest, PathsThatLeaveTheDriveAreSkipped)
         EXPECT_EQ(offered[2], "C:\\..\\..\\OUTSIDE.TXT");
         EXPECT_EQ(message_boxes(result.log), c.boxes);
         for (auto const& place : { machine.prefix() / "OUTSIDE.TXT", machine.prefix().parent_path() / "OUTSIDE.TXT",
-                                   machine.prefix() / "WORK" })
+                 machine.prefix() / "WORK" })
             EXPECT_FALSE(fs::exists(place)) << place;
     }
 }
@@ -288,14 +291,15 @@ TEST_F(BackupTest, OddNamesAreCopiedAndLinksRefused)
     fs::create_symlink(machine.prefix() / "outside.txt", machine.host("WORK/LINK.TXT"));
     machine.write("WORK/Text::CharWidth.3pm.gz", "man page");
     write_report({ "DC:\\WORK\\LINK.TXT", "DC:\\WORK\\Text::CharWidth.3pm.gz" });
-    auto result = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 4", "click BackupForm.Command1", "answer OK" });
+    auto result
+        = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 4", "click BackupForm.Command1", "answer OK" });
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(dumped_entries(result.log, "BackupForm.List1"),
-              (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\LINK.TXT",
-                                          "C:\\WORK\\NOTES\\B.TXT", "C:\\WORK\\Text::CharWidth.3pm.gz" }));
+        (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "C:\\WORK\\LINK.TXT",
+            "C:\\WORK\\NOTES\\B.TXT", "C:\\WORK\\Text::CharWidth.3pm.gz" }));
     EXPECT_EQ(message_boxes(result.log),
-              (std::vector<LoggedBox> { { "Problem.", "none", "ok",
-                                          "Unable to backup C:\\WORK\\LINK.TXT. File not found error occurred." } }));
+        (std::vector<LoggedBox> {
+            { "Problem.", "none", "ok", "Unable to backup C:\\WORK\\LINK.TXT. File not found error occurred." } }));
     EXPECT_TRUE(on_f("WORK/Text::CharWidth.3pm.gz"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(f_root / "WORK" / "LINK.TXT")));
 }
@@ -311,12 +315,12 @@ TEST(BackupFullDisk, MessagesAndFurtherPasses)
         std::vector<LoggedBox> boxes;
     };
     LoggedBox const no_room { "Problem.", "none", "ok",
-                              "Unable to backup C:\\WORK\\A_BIG.TXT. Not enough room on destination disk." };
+        "Unable to backup C:\\WORK\\A_BIG.TXT. Not enough room on destination disk." };
     std::vector<Case> const cases {
-        { "Check1 ticked: the message, then the question; No ends", false,
-          { "answer OK", "answer No" }, { no_room, kAnotherPass } },
+        { "Check1 ticked: the message, then the question; No ends", false, { "answer OK", "answer No" },
+            { no_room, kAnotherPass } },
         { "Check1 clear: no message, the question still comes; Yes runs another pass", true,
-          { "answer Yes", "answer No" }, { kAnotherPass, kAnotherPass } },
+            { "answer Yes", "answer No" }, { kAnotherPass, kAnotherPass } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,13 +333,14 @@ TEST(BackupFullDisk, MessagesAndFurtherPasses)
         SKIP_UNLESS_MOUNTED(disk);
         fs::create_directories(f / "WORK");
         std::ofstream(f / "WORK" / "A_BIG.TXT") << "old copy";
-        machine.write("ORNEX/Report.dat",
-                      crlf({ "*03-27-2001 @ 08:15:42", "DC:\\WORK\\A_BIG.TXT", "DC:\\WORK\\B_SMALL.TXT" }));
+        machine.write(
+            "ORNEX/Report.dat", crlf({ "*03-27-2001 @ 08:15:42", "DC:\\WORK\\A_BIG.TXT", "DC:\\WORK\\B_SMALL.TXT" }));
 
         std::vector<std::string> steps { "click ReportForm.BackupButton" };
         if (c.untick_check1)
             steps.push_back("click BackupForm.Check1");
-        steps.insert(steps.end(), { "mark BackupForm.List1 0", "mark BackupForm.List1 1", "click BackupForm.Command1" });
+        steps.insert(
+            steps.end(), { "mark BackupForm.List1 0", "mark BackupForm.List1 1", "click BackupForm.Command1" });
         steps.insert(steps.end(), c.answers.begin(), c.answers.end());
         auto result = machine.run("ORNEX", report_script(steps));
         ASSERT_EQ(result.status, 0) << result.log;
@@ -367,7 +372,7 @@ TEST(BackupFolders, MadeBelowTheRootWithTheUnderscoreRetry)
         { "every folder made in order", "F:\\A\\B\\X.TXT", {}, "F:\\A\\B\\X.TXT", { "F:\\A", "F:\\A\\B" } },
         { "a file at the root needs no folder", "F:\\X.TXT", {}, "F:\\X.TXT", {} },
         { "blanks replaced when refused", "F:\\MY DOCS\\SUB DIR\\X Y.TXT", { "F:\\MY DOCS" },
-          "F:\\MY_DOCS\\SUB DIR\\X Y.TXT", { "F:\\MY_DOCS", "F:\\MY_DOCS\\SUB DIR" } },
+            "F:\\MY_DOCS\\SUB DIR\\X Y.TXT", { "F:\\MY_DOCS", "F:\\MY_DOCS\\SUB DIR" } },
         { "refused both ways", "F:\\A B\\X.TXT", { "F:\\A B", "F:\\A_B" }, std::nullopt, {} },
     };
     for (auto const& c : cases) {
@@ -397,16 +402,18 @@ TEST_F(BackupTest, EntriesWithoutAFullDrivePathAreRefused)
     machine.write("WORK/a.txt", "a");
     machine.write("D/WORK/a.txt", "a");
     auto result = run({ "mark BackupForm.List1 2", "mark BackupForm.List1 3", "mark BackupForm.List1 4",
-                        "mark BackupForm.List1 5", "click BackupForm.Command1", "answer OK", "answer OK", "answer OK" });
+        "mark BackupForm.List1 5", "click BackupForm.Command1", "answer OK", "answer OK", "answer OK" });
     ASSERT_EQ(result.status, 0) << result.log;
     auto offered = dumped_entries(result.log, "BackupForm.List1");
-    ASSERT_EQ(offered, (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "/tmp/x.txt",
-                                                   "C:\\WORK\\NOTES\\B.TXT", "D\\WORK\\a.txt", "WORK\\a.txt" }));
+    ASSERT_EQ(offered,
+        (std::vector<std::string> { "**C:\\WORK\\C.TXT", "*C:\\NEWAPP\\A.TXT", "/tmp/x.txt", "C:\\WORK\\NOTES\\B.TXT",
+            "D\\WORK\\a.txt", "WORK\\a.txt" }));
     auto refused = [](std::string const& path) {
-        return LoggedBox { "Problem.", "none", "ok", "Unable to backup " + path + ". Bad file name or number error occurred." };
+        return LoggedBox { "Problem.", "none", "ok",
+            "Unable to backup " + path + ". Bad file name or number error occurred." };
     };
-    EXPECT_EQ(message_boxes(result.log), (std::vector<LoggedBox> { refused("/tmp/x.txt"), refused("D\\WORK\\a.txt"),
-                                                                   refused("WORK\\a.txt") }));
+    EXPECT_EQ(message_boxes(result.log),
+        (std::vector<LoggedBox> { refused("/tmp/x.txt"), refused("D\\WORK\\a.txt"), refused("WORK\\a.txt") }));
     EXPECT_TRUE(on_f("WORK/NOTES/B.TXT"));
     std::vector<std::string> on_c;
     for (auto const& entry : fs::directory_iterator(machine.drive_root('c')))

@@ -13,12 +13,11 @@
 #include "tests/support/settings_lines.h"
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -75,8 +74,8 @@ Lines debris_in_install_folder(MachineFixture const& machine)
 
 Lines purge_script(int entry)
 {
-    return { "click MainForm.mnuPurgeChanges", "select PurgeForm.Combo1 " + std::to_string(entry), "click PurgeForm.Command1",
-             "click MainForm.Command3" };
+    return { "click MainForm.mnuPurgeChanges", "select PurgeForm.Combo1 " + std::to_string(entry),
+        "click PurgeForm.Command1", "click MainForm.Command3" };
 }
 
 constexpr char kPurgeRefused[] = "Korvane Recorder is currently updating the report. Please try again later.";
@@ -90,7 +89,8 @@ struct PurgeReports {
 
 PurgeReports make_reports(int lines_per_run)
 {
-    Lines a { "*03-27-2001 @ 08:15:42" }, b { "*03-28-2001 @ 08:00:00" }, c { "*03-29-2001 @ 09:30:00", "EC:\\OLD.TXT" };
+    Lines a { "*03-27-2001 @ 08:15:42" }, b { "*03-28-2001 @ 08:00:00" },
+        c { "*03-29-2001 @ 09:30:00", "EC:\\OLD.TXT" };
     for (int i = 0; i < lines_per_run; ++i) {
         a.push_back("DC:\\A\\file" + std::to_string(i) + ".txt");
         b.push_back("DC:\\B\\file" + std::to_string(i) + ".txt");
@@ -139,9 +139,8 @@ struct RecorderMachine {
 };
 
 // Two programs started together, the second `stagger` after the first.
-std::pair<ProgramRun, ProgramRun> side_by_side(MachineFixture const& machine, std::string const& first, Lines const& first_script,
-                                               std::string const& second, Lines const& second_script,
-                                               std::chrono::microseconds stagger)
+std::pair<ProgramRun, ProgramRun> side_by_side(MachineFixture const& machine, std::string const& first,
+    Lines const& first_script, std::string const& second, Lines const& second_script, std::chrono::microseconds stagger)
 {
     ProgramRun a, b;
     std::thread one([&] { a = machine.run(first, first_script); });
@@ -186,8 +185,11 @@ TEST_P(PurgeBesideRecorder, BothThePurgeAndTheNewBlockStand)
             ++counts["purge refused"];
         } else {
             ++counts["losses"];
-            ADD_FAILURE() << "the report is neither the purge with the new block nor the old runs with it (" << report.size()
-                          << " bytes; purged " << m.reports.from_b.size() << ", block " << m.block.size() << ")\n" << purge.log << "\nfirst line " << report.substr(0, 30) << "\nlog " << m.machine.read("ORNEX/Error.log") << "\nrecorder " << recorder.output;
+            ADD_FAILURE() << "the report is neither the purge with the new block nor the old runs with it ("
+                          << report.size() << " bytes; purged " << m.reports.from_b.size() << ", block "
+                          << m.block.size() << ")\n"
+                          << purge.log << "\nfirst line " << report.substr(0, 30) << "\nlog "
+                          << m.machine.read("ORNEX/Error.log") << "\nrecorder " << recorder.output;
         }
         auto debris = debris_in_install_folder(m.machine);
         counts["debris"] += static_cast<int>(debris.size());
@@ -391,7 +393,8 @@ TEST(ThreadAndMemoryLimits, TheRecorderDegradesAndNeverAborts)
             int status = run_recorder_limited(machine, c.resource, c.value);
             EXPECT_EQ(status, 0);
             auto snapshot = machine.read("ORNEX/Snapshot.dat");
-            bool whole = snapshot.find("\r\n***\r\n") != std::string::npos && snapshot.find("C:\\TREE\\D39\\") != std::string::npos;
+            bool whole = snapshot.find("\r\n***\r\n") != std::string::npos
+                && snapshot.find("C:\\TREE\\D39\\") != std::string::npos;
             EXPECT_TRUE(whole) << snapshot.size();
             auto debris = debris_in_install_folder(machine);
             EXPECT_TRUE(debris.empty()) << debris.front();

@@ -8,11 +8,10 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -35,7 +34,7 @@ std::string read_bytes(fs::path const& path)
 }
 
 std::string summary(char const* what, int points, int violated, std::chrono::microseconds length,
-                    std::map<std::string, int> const& outcomes)
+    std::map<std::string, int> const& outcomes)
 {
     std::ostringstream text;
     text << "crash-injection " << what << ": points " << points << " violations " << violated << " run "
@@ -53,7 +52,8 @@ struct PurgeCase {
 
 PurgeCase make_purge_report()
 {
-    Lines a { "*03-27-2001 @ 08:15:42" }, b { "*03-28-2001 @ 08:00:00" }, c { "*03-29-2001 @ 09:30:00", "EC:\\OLD.TXT" };
+    Lines a { "*03-27-2001 @ 08:15:42" }, b { "*03-28-2001 @ 08:00:00" },
+        c { "*03-29-2001 @ 09:30:00", "EC:\\OLD.TXT" };
     for (int i = 0; i < 60000; ++i) {
         a.push_back("DC:\\A\\file" + std::to_string(i) + ".txt");
         b.push_back("DC:\\B\\file" + std::to_string(i) + ".txt");
@@ -68,8 +68,8 @@ PurgeCase make_purge_report()
 
 Lines purge_script(int entry)
 {
-    return { "click MainForm.mnuPurgeChanges", "select PurgeForm.Combo1 " + std::to_string(entry), "click PurgeForm.Command1",
-             "click MainForm.Command3" };
+    return { "click MainForm.mnuPurgeChanges", "select PurgeForm.Combo1 " + std::to_string(entry),
+        "click PurgeForm.Command1", "click MainForm.Command3" };
 }
 
 class ViewerPurgeCrashInjection : public ::testing::TestWithParam<int> { };
@@ -98,15 +98,16 @@ TEST_P(ViewerPurgeCrashInjection, TheReportIsTheOldOrThePurgedOne)
         machine.write("ORNEX/Report.dat", report.original);
         machine.remove("ORNEX/Report.new");
         // Half the points come over the whole run, half just after the rewrite began.
-        auto killed = k % 2 == 0
-            ? testing_support::run_and_kill(machine, "ORNEX", purge_script(1), testing_support::kill_delay(k / 2, (points + 1) / 2, length))
-            : testing_support::run_and_kill(machine, "ORNEX", purge_script(1), std::chrono::microseconds((k / 2 % 8) * 400),
-                                            machine.host("ORNEX/Report.new"));
+        auto killed = k % 2 == 0 ? testing_support::run_and_kill(machine, "ORNEX", purge_script(1),
+                          testing_support::kill_delay(k / 2, (points + 1) / 2, length))
+                                 : testing_support::run_and_kill(machine, "ORNEX", purge_script(1),
+                                     std::chrono::microseconds((k / 2 % 8) * 400), machine.host("ORNEX/Report.new"));
         auto after_kill = read_bytes(report_path);
         bool was_purged = after_kill == report.purged;
         if (!fs::exists(report_path) || (!was_purged && after_kill != report.original)) {
             ++violated;
-            ADD_FAILURE() << "after the kill the report is neither the old one nor the purged one (" << after_kill.size() << " bytes)";
+            ADD_FAILURE() << "after the kill the report is neither the old one nor the purged one ("
+                          << after_kill.size() << " bytes)";
             continue;
         }
         ++outcomes[killed.ended_first ? "ended" : was_purged ? "purged" : "old"];
@@ -114,7 +115,8 @@ TEST_P(ViewerPurgeCrashInjection, TheReportIsTheOldOrThePurgedOne)
         auto rerun = machine.run("ORNEX", purge_script(was_purged ? 0 : 1));
         EXPECT_EQ(rerun.status, 0) << rerun.log;
         auto final_bytes = machine.read("ORNEX/Report.dat");
-        if (final_bytes != report.purged || !testing_support::ends_every_line_in_crlf(final_bytes) || machine.exists("ORNEX/Report.new")) {
+        if (final_bytes != report.purged || !testing_support::ends_every_line_in_crlf(final_bytes)
+            || machine.exists("ORNEX/Report.new")) {
             ++violated;
             ADD_FAILURE() << "the rerun did not leave the purged report alone";
         }
@@ -206,9 +208,13 @@ TEST_P(BackupCrashInjection, EveryCopyAtItsNameIsWhole)
     for (int k = shard; k < points; k += kShards) {
         SCOPED_TRACE("kill point " + std::to_string(k));
         fs::remove_all(f_root / "WORK");
-        auto killed = testing_support::run_and_kill(machine, "ORNEX", backup_script(), testing_support::kill_delay(k, points, length));
+        auto killed = testing_support::run_and_kill(
+            machine, "ORNEX", backup_script(), testing_support::kill_delay(k, points, length));
         int copied = check_copies(false);
-        ++outcomes[killed.ended_first ? "ended" : copied == 0 ? "none copied" : copied == kBackupFiles ? "all copied" : "some copied"];
+        ++outcomes[killed.ended_first    ? "ended"
+                : copied == 0            ? "none copied"
+                : copied == kBackupFiles ? "all copied"
+                                         : "some copied"];
         auto rerun = machine.run("ORNEX", backup_script());
         EXPECT_EQ(rerun.status, 0) << rerun.log;
         check_copies(true);

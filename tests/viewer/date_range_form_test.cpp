@@ -6,7 +6,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -14,11 +13,10 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::field;
 using viewer_tests::dumped_entries;
+using viewer_tests::field;
 using viewer_tests::log_field;
 using Lines = std::vector<std::string>;
-
 
 class DateRangeFormTest : public testing::Test {
 protected:
@@ -50,9 +48,9 @@ TEST_F(DateRangeFormTest, ListsTheRunsOfTheReportFileAndChoosesTheOldestAndTheNe
     };
     Case const cases[] = {
         { "three runs, with a configuration line that looks like a header",
-          { "*01-01-2024 @ 08:00:00", "AC:\\NEW\\", "YC:\\WINDOWS\\WIN.INI", "*[fonts]", "ZC:\\WINDOWS\\WIN.INI",
-            "~01-01-2024 @ 17:00:00", "*01-02-2024 @ 08:00:00", "*01-02-2024 @ 08:00:00" },
-          { "01-01-2024 @ 08:00:00", "01-02-2024 @ 08:00:00", "01-02-2024 @ 08:00:00" }, "0", "2" },
+            { "*01-01-2024 @ 08:00:00", "AC:\\NEW\\", "YC:\\WINDOWS\\WIN.INI", "*[fonts]", "ZC:\\WINDOWS\\WIN.INI",
+                "~01-01-2024 @ 17:00:00", "*01-02-2024 @ 08:00:00", "*01-02-2024 @ 08:00:00" },
+            { "01-01-2024 @ 08:00:00", "01-02-2024 @ 08:00:00", "01-02-2024 @ 08:00:00" }, "0", "2" },
         { "one run", { "*03-27-2001 @ 08:15:42" }, { "03-27-2001 @ 08:15:42" }, "0", "0" },
     };
     for (auto const& c : cases) {
@@ -89,7 +87,8 @@ TEST_F(DateRangeFormTest, WithoutRunsOnlyTheChangesSinceTheCurrentStartCanBeChos
         if (c.report_exists)
             m_machine.write("ORNEX/Report.dat", crlf(c.report));
         // The previous-runs option cannot be chosen: the script stops with an error there.
-        auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Option2" });
+        auto run = m_machine.run(
+            "ORNEX", { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Option2" });
         EXPECT_EQ(run.status, 4);
         EXPECT_TRUE(viewer_tests::has_line(run.log, "script error: click DateRangeForm.Option2")) << run.log;
         EXPECT_EQ(field(run.log, "DateRangeForm.Option1", "value"), "1");
@@ -118,8 +117,8 @@ TEST_F(DateRangeFormTest, TheOptionsHideAndShowTheRunLists)
 TEST_F(DateRangeFormTest, CancelReturnsToTheMainWindowWithoutAReport)
 {
     m_machine.write("ORNEX/Report.dat", crlf({ "*01-01-2024 @ 08:00:00", "AC:\\NEW\\" }));
-    auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "key DateRangeForm esc", "dump MainForm",
-                                        "click MainForm.Command3" });
+    auto run = m_machine.run(
+        "ORNEX", { "click MainForm.Command2", "key DateRangeForm esc", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(viewer_tests::has_line(run.log, "unload DateRangeForm"));
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");
@@ -153,12 +152,14 @@ TEST_F(DateRangeFormTest, AMarkerThatCannotBeReadEndsTheFlowThroughTheTrap)
 {
     m_machine.write("ORNEX/cr.txt", "");
     // The trap's message comes before any window of the flow.
-    auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "answer OK", "dump MainForm", "click MainForm.Command3" });
+    auto run = m_machine.run(
+        "ORNEX", { "click MainForm.Command2", "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
     auto boxes = viewer_tests::message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ((Lines { boxes[0].text }), (Lines { "Input past end of file occurred in Korvane. Reporting Changes has been cancelled to avoid program "
-                       "crash." }));
+    EXPECT_EQ((Lines { boxes[0].text }),
+        (Lines { "Input past end of file occurred in Korvane. Reporting Changes has been cancelled to avoid program "
+                 "crash." }));
     EXPECT_EQ(run.log.find("DateRangeForm"), std::string::npos);
     EXPECT_EQ(field(run.log, "MainForm", "visible"), "1");
     EXPECT_TRUE(m_machine.exists("ORNEX/cr.txt"));

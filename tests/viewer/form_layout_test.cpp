@@ -5,7 +5,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -24,17 +23,21 @@ TEST(FormLayout, ControlsBesideEachOtherShareTheirMiddleLine)
     MachineFixture machine;
     machine.write_default_settings();
     machine.write("ORNEX/Report.dat", testing_support::crlf({ "*01-01-2024 @ 08:00:00", "CC:\\NEW\\a.txt" }));
-    auto run = machine.run("ORNEX", { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Command1",
-                                      "dump ReportForm", "click ReportForm.OkButton", "click MainForm.Command3" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command2", "dump DateRangeForm", "click DateRangeForm.Command1", "dump ReportForm",
+            "click ReportForm.OkButton", "click MainForm.Command3" });
     ASSERT_EQ(run.status, 0) << run.log;
     struct Pair {
         char const* control;
         char const* beside;
     };
     Pair const pairs[] = {
-        { "DateRangeForm.Label1", "DateRangeForm.cmbStart" }, { "DateRangeForm.Label2", "DateRangeForm.cmbStop" },
-        { "ReportForm.Label1", "ReportForm.Command1" },       { "ReportForm.Label5", "ReportForm.Command5" },
-        { "ReportForm.Label6", "ReportForm.Command6" },       { "ReportForm.Label10", "ReportForm.Command10" },
+        { "DateRangeForm.Label1", "DateRangeForm.cmbStart" },
+        { "DateRangeForm.Label2", "DateRangeForm.cmbStop" },
+        { "ReportForm.Label1", "ReportForm.Command1" },
+        { "ReportForm.Label5", "ReportForm.Command5" },
+        { "ReportForm.Label6", "ReportForm.Command6" },
+        { "ReportForm.Label10", "ReportForm.Command10" },
         { "ReportForm.DirsRem", "ReportForm.Command1" },
     };
     for (auto const& pair : pairs) {

@@ -3,9 +3,8 @@
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -63,11 +62,12 @@ HelpButton const kHelpButtons[] = {
     { "ConfigureSearchForm", "This configuration screen has various check boxes that", "Additional configurations" },
     { "AutoPurgeForm", "The Korvane Recorder program keeps adding reports of changes", "Manual purging" },
     { "PasswordForm", "If more than one person uses the computer and you are using Korvane", "2) Set Autopurge" },
-    { "ReportForm", "This screen shows the number of new files, changed files, new directories, and so", "Check Start/Stop times" },
+    { "ReportForm", "This screen shows the number of new files, changed files, new directories, and so",
+        "Check Start/Stop times" },
     { "BackupForm", " The Backup screen shows a list of all new or modified files within the time period specified by",
-      "Check Start/Stop times" },
+        "Check Start/Stop times" },
     { "DateRangeForm", "To get a report on changes that have occurred during your current computer session,",
-      "second dropdown box. You would then click on the Ok button." },
+        "second dropdown box. You would then click on the Ok button." },
 };
 
 // Each help button finds its start text and, after it, its end text, so it

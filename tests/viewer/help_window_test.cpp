@@ -3,9 +3,8 @@
 #include "tests/viewer/log_reading.h"
 #include "viewer/help_section_text.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace {
@@ -31,8 +30,8 @@ TEST(HelpWindow, ShowsTheWholeFileOrTheSectionOfTheButton)
     Case const cases[] = {
         { "Instructions menu", false, { "click MainForm.InstructionFunc" }, file },
         { "Help of the password window", true, { "click PasswordForm.Command3" },
-          viewer::help_section_text(file, "If more than one person uses the computer and you are using Korvane",
-                                    "2) Set Autopurge") },
+            viewer::help_section_text(
+                file, "If more than one person uses the computer and you are using Korvane", "2) Set Autopurge") },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,11 +59,12 @@ TEST(HelpWindow, SaysSoWhenTheInstructionFileIsMissing)
 {
     MachineFixture machine;
     machine.write_default_settings();
-    auto run = machine.run("ORNEX", { "click MainForm.InstructionFunc", "dump HelpForm", "click HelpForm.Command1",
-                                      "dump MainForm", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.InstructionFunc", "dump HelpForm", "click HelpForm.Command1", "dump MainForm",
+            "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_TRUE(has_text_field(dump_line(run.log, "HelpForm.Text1"), "text",
-                               "*************  Unable to find instruction file.  *************"));
+        "*************  Unable to find instruction file.  *************"));
     EXPECT_EQ(run.log.find("msgbox"), std::string::npos) << run.log;
     EXPECT_TRUE(has_line(run.log, "unload HelpForm"));
 }
@@ -76,9 +76,9 @@ TEST(HelpWindow, StaysBesideTheMainWindowAndTakesTheNextRequest)
     MachineFixture machine;
     machine.write_default_settings();
     machine.write("ORNEX/ORNEX.txt", "Intro\r\nSecond part\r\n");
-    auto run = machine.run("ORNEX", { "click MainForm.InstructionFunc", "dump MainForm", "click MainForm.InstructionFunc",
-                                      "dump HelpForm", "key HelpForm enter", "click MainForm.InstructionFunc",
-                                      "dump HelpForm", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.InstructionFunc", "dump MainForm", "click MainForm.InstructionFunc", "dump HelpForm",
+            "key HelpForm enter", "click MainForm.InstructionFunc", "dump HelpForm", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     auto main = dump_line(run.log, "MainForm");
     EXPECT_TRUE(has_field(main, "visible", "1"));
@@ -97,20 +97,22 @@ TEST(HelpWindow, OnlyTheReportItemsAndBackupWindowsCloseItWhenTheyClose)
 {
     struct Case {
         char const* name;
-        bool runs; // a report to open
+        bool runs;                                    // a report to open
         std::vector<std::string> open_help_and_close; // ends with the window closed
         bool help_closes;
     };
     Case const cases[] = {
         { "automatic purge", false,
-          { "click MainForm.mnuSetAutoPurge", "click AutoPurgeForm.Command2", "click AutoPurgeForm.Command3" }, false },
+            { "click MainForm.mnuSetAutoPurge", "click AutoPurgeForm.Command2", "click AutoPurgeForm.Command3" },
+            false },
         { "report items", false,
-          { "click MainForm.mnuSearchConfiguration", "click ConfigureSearchForm.Command3", "click ConfigureSearchForm.Command2" },
-          true },
+            { "click MainForm.mnuSearchConfiguration", "click ConfigureSearchForm.Command3",
+                "click ConfigureSearchForm.Command2" },
+            true },
         { "backup", true,
-          { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.BackupButton",
-            "click BackupForm.Command3", "click BackupForm.Command2" },
-          true },
+            { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.BackupButton",
+                "click BackupForm.Command3", "click BackupForm.Command2" },
+            true },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

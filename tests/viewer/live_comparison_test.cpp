@@ -7,11 +7,10 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/live_snapshot_builder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -112,7 +111,7 @@ TEST_F(LiveComparisonTest, NewFilesInOldFolders)
     live_tests::take_snapshot(m_machine);
 
     for (auto name : { "DATA/new.txt", "DATA/x.swp", "DATA/Korvane.lnk", "DATA/y.tmp", "WINDOWS/TEMP/t.txt",
-                       "WINDOWS/SYSTEM.DAT", "WINDOWS/USER.DAT", "WINDOWS/Temporary Internet Files/pic.gif" })
+             "WINDOWS/SYSTEM.DAT", "WINDOWS/USER.DAT", "WINDOWS/Temporary Internet Files/pic.gif" })
         m_machine.write(name, "n");
     struct Case {
         char const* name;
@@ -173,8 +172,10 @@ TEST_F(LiveComparisonTest, ChangedFilesBySizeOrDate)
     m_sources.settings.report_size_changes = m_sources.settings.report_date_changes = true;
     auto lists = compare();
     ASSERT_EQ(lists.changed_files.size(), 3u);
-    EXPECT_EQ(lists.changed_files[2].details, "Size: 4 => 6      Date: 01/01/2020 00:01:40 UTC => 01/01/2020 00:01:40 UTC");
-    EXPECT_EQ(lists.changed_files[0].details, "Size: 4 => 2      Date: 01/01/2020 00:01:40 UTC => 01/01/2020 00:05:00 UTC");
+    EXPECT_EQ(
+        lists.changed_files[2].details, "Size: 4 => 6      Date: 01/01/2020 00:01:40 UTC => 01/01/2020 00:01:40 UTC");
+    EXPECT_EQ(
+        lists.changed_files[0].details, "Size: 4 => 2      Date: 01/01/2020 00:01:40 UTC => 01/01/2020 00:05:00 UTC");
 }
 
 TEST_F(LiveComparisonTest, OldValuesThatWereNotReadAreNoChange)
@@ -240,24 +241,25 @@ TEST_F(LiveComparisonTest, TwinFoldersInAnotherCaseAreTwoFolders)
     };
     for (auto const& c : {
              Case { "a twin made beside the old folder takes its subfolder",
-                    [](MachineFixture& m) { m.write("Data/Sub/f.txt", "1"); },
-                    [](MachineFixture& m) {
-                        fs::create_directory(m.host("daTA"));
-                        fs::rename(m.host("Data/Sub"), m.host("daTA/Sub"));
-                    },
-                    { "C:\\daTA\\", "C:\\daTA\\Sub\\" }, { "C:\\Data\\Sub\\" }, { "* C:\\daTA\\Sub\\f.txt" },
-                    { "C:\\Data\\Sub\\f.txt" } },
+                 [](MachineFixture& m) { m.write("Data/Sub/f.txt", "1"); },
+                 [](MachineFixture& m) {
+                     fs::create_directory(m.host("daTA"));
+                     fs::rename(m.host("Data/Sub"), m.host("daTA/Sub"));
+                 },
+                 { "C:\\daTA\\", "C:\\daTA\\Sub\\" }, { "C:\\Data\\Sub\\" }, { "* C:\\daTA\\Sub\\f.txt" },
+                 { "C:\\Data\\Sub\\f.txt" } },
              Case { "a new twin that sorts first is new", [](MachineFixture& m) { m.make_folder("Data"); },
-                    [](MachineFixture& m) { m.write("DATA/f.txt", "1"); }, { "C:\\DATA\\" }, {}, { "* C:\\DATA\\f.txt" }, {} },
+                 [](MachineFixture& m) { m.write("DATA/f.txt", "1"); }, { "C:\\DATA\\" }, {}, { "* C:\\DATA\\f.txt" },
+                 {} },
              Case { "the twin that sorts first goes",
-                    [](MachineFixture& m) {
-                        m.write("B/f.txt", "1");
-                        m.make_folder("b");
-                    },
-                    [](MachineFixture& m) { fs::remove_all(m.host("B")); }, {}, { "C:\\B\\" }, {}, { "C:\\B\\f.txt" } },
+                 [](MachineFixture& m) {
+                     m.write("B/f.txt", "1");
+                     m.make_folder("b");
+                 },
+                 [](MachineFixture& m) { fs::remove_all(m.host("B")); }, {}, { "C:\\B\\" }, {}, { "C:\\B\\f.txt" } },
              Case { "a file in another case beside the old one is new",
-                    [](MachineFixture& m) { m.write("Data/a.txt", "1"); },
-                    [](MachineFixture& m) { m.write("Data/A.TXT", "2"); }, {}, {}, { "C:\\Data\\A.TXT" }, {} },
+                 [](MachineFixture& m) { m.write("Data/a.txt", "1"); },
+                 [](MachineFixture& m) { m.write("Data/A.TXT", "2"); }, {}, {}, { "C:\\Data\\A.TXT" }, {} },
          }) {
         SCOPED_TRACE(c.what);
         for (auto name : { "Data", "daTA", "DATA", "B", "b" })
@@ -341,7 +343,8 @@ TEST_F(LiveComparisonTest, ATruncatedSnapshotEndsTheComparisonWithWhatWasFound)
         auto lists = compare();
         EXPECT_EQ(incomplete, 1);
         EXPECT_EQ(!lists.new_folders.empty(), c.new_folder_found);
-        bool found = std::find(lists.new_files.begin(), lists.new_files.end(), "C:\\DATA\\c.txt") != lists.new_files.end();
+        bool found
+            = std::find(lists.new_files.begin(), lists.new_files.end(), "C:\\DATA\\c.txt") != lists.new_files.end();
         EXPECT_EQ(found, c.new_file_found);
     }
     EXPECT_TRUE(errors.empty());
@@ -353,20 +356,21 @@ TEST_F(LiveComparisonTest, TellsEveryStepOnTheWay)
     live_tests::take_snapshot(m_machine);
     m_machine.write("NEW/b.txt", "1");
     compare();
-    EXPECT_EQ(doing_what, (Lines { "Reading current directories", "Reading old directories", "comparing directories",
-                                   "Listing new files in new directories", "Finding new files in old directories",
-                                   "Finding missing or changed old files", "Finding changes to C:\\autoexec.bat",
-                                   "Finding changes to C:\\config.sys", "Finding changes to C:\\WINDOWS\\WIN.INI",
-                                   "Finding changes to C:\\WINDOWS\\SYSTEM.INI" }));
+    EXPECT_EQ(doing_what,
+        (Lines { "Reading current directories", "Reading old directories", "comparing directories",
+            "Listing new files in new directories", "Finding new files in old directories",
+            "Finding missing or changed old files", "Finding changes to C:\\autoexec.bat",
+            "Finding changes to C:\\config.sys", "Finding changes to C:\\WINDOWS\\WIN.INI",
+            "Finding changes to C:\\WINDOWS\\SYSTEM.INI" }));
     auto has = [this](std::string const& text) {
         return std::find(activities.begin(), activities.end(), text) != activities.end();
     };
     for (auto text : { "finding end of directory list", "reading old directories from snapshot.dat",
-                       "comparing old and new directories", "listing new files in new directories",
-                       "finding new files in old directories", "finding missing or changed old files",
-                       "checking existance of C:\\DATA\\a.txt", "Checking size of C:\\DATA\\a.txt",
-                       "Checking time/date of C:\\DATA\\a.txt", "finding end of file data (start of AUTOEXE.BAT data)",
-                       "comparing old and new C:\\autoexec.bat" })
+             "comparing old and new directories", "listing new files in new directories",
+             "finding new files in old directories", "finding missing or changed old files",
+             "checking existance of C:\\DATA\\a.txt", "Checking size of C:\\DATA\\a.txt",
+             "Checking time/date of C:\\DATA\\a.txt", "finding end of file data (start of AUTOEXE.BAT data)",
+             "comparing old and new C:\\autoexec.bat" })
         EXPECT_TRUE(has(text)) << text;
     EXPECT_EQ(activities.front(), "finding end of directory list");
     EXPECT_EQ(activities.back(), "");

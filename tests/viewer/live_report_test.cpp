@@ -7,7 +7,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -15,15 +14,15 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::field;
 using viewer_tests::dumped_entries;
+using viewer_tests::field;
 using viewer_tests::log_field;
 using viewer_tests::LoggedBox;
 using viewer_tests::message_boxes;
 using Lines = std::vector<std::string>;
 
-
-Lines const kOpenLiveReport = { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
+Lines const kOpenLiveReport
+    = { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
 
 class LiveReportTest : public testing::Test {
 protected:
@@ -57,7 +56,7 @@ TEST_F(LiveReportTest, WithoutAReadySnapshotItSaysSoAndReturns)
 {
     std::string const today = platform::marker_date(platform::system_clock().now());
     LoggedBox const not_ready { "Snapshot File Not Ready!", "none", "ok",
-                                "Korvane is currently creating the snapshot file. Cannot show information yet" };
+        "Korvane is currently creating the snapshot file. Cannot show information yet" };
     struct Case {
         char const* name;
         bool snapshot;
@@ -65,7 +64,8 @@ TEST_F(LiveReportTest, WithoutAReadySnapshotItSaysSoAndReturns)
         LoggedBox box;
     };
     Case const cases[] = {
-        { "no snapshot", false, nullptr, { "No Snapshot File!", "none", "ok", "No snapshot file has been created yet." } },
+        { "no snapshot", false, nullptr,
+            { "No Snapshot File!", "none", "ok", "No snapshot file has been created yet." } },
         { "the snapshot is being written", true, "ORNEX/cs.txt", not_ready },
         { "the report is being written", true, "ORNEX/cr.txt", not_ready },
     };
@@ -97,9 +97,9 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     m_machine.remove("DATA/gone.txt");
     m_machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=", "run=x.exe" }));
 
-    auto run = live_report({}, { "dump ReportForm", "click ReportForm.Command5", "dump ReportForm",
-                                 "click ReportForm.Command3", "dump ReportForm", "click ReportForm.Command8",
-                                 "dump ReportForm" });
+    auto run = live_report({},
+        { "dump ReportForm", "click ReportForm.Command5", "dump ReportForm", "click ReportForm.Command3",
+            "dump ReportForm", "click ReportForm.Command8", "dump ReportForm" });
     EXPECT_TRUE(message_boxes(run.log).empty()) << run.log;
     // The report window comes up before the progress window goes.
     auto shown = run.log.find("show ReportForm");
@@ -124,7 +124,7 @@ TEST_F(LiveReportTest, ShowsTheChangesSinceTheSnapshotInTheReportWindow)
     // Backup stays as the summary set it, whatever list is shown.
     EXPECT_EQ(field(dumps[2], "ReportForm.BackupButton", "enabled"), "1");
     EXPECT_EQ(dumped_entries(dumps[3], "ReportForm.List1"),
-              (Lines { "* * * * * * The following 1 line(s) were added * * * * * *", "run=x.exe" }));
+        (Lines { "* * * * * * The following 1 line(s) were added * * * * * *", "run=x.exe" }));
 }
 
 TEST_F(LiveReportTest, ADriveThatCannotBeReadIsReportedAndSkipped)
@@ -137,8 +137,9 @@ TEST_F(LiveReportTest, ADriveThatCannotBeReadIsReportedAndSkipped)
     auto run = live_report({ "answer OK" }, { "dump ReportForm" });
     auto boxes = message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], (LoggedBox { "Problem.", "exclamation", "ok",
-                                     "Unable to read drive d. Possibly no disk there. Skipping that drive." }));
+    EXPECT_EQ(boxes[0],
+        (LoggedBox {
+            "Problem.", "exclamation", "ok", "Unable to read drive d. Possibly no disk there. Skipping that drive." }));
     EXPECT_EQ(field(run.log, "ReportForm.DirsRem", "caption"), "2");
 }
 
@@ -152,9 +153,10 @@ TEST_F(LiveReportTest, ATruncatedSnapshotShowsWhatWasFound)
     auto run = live_report({ "answer OK" }, { "dump ReportForm" });
     auto boxes = message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], (LoggedBox { "Houston, we have a problem", "critical", "ok",
-                                     "The report of today's system status is corrupted. Unable to report all changes. "
-                                     "Showing changes that have been found." }));
+    EXPECT_EQ(boxes[0],
+        (LoggedBox { "Houston, we have a problem", "critical", "ok",
+            "The report of today's system status is corrupted. Unable to report all changes. "
+            "Showing changes that have been found." }));
     EXPECT_EQ(field(run.log, "ReportForm.FilesRem", "caption"), "1");
 }
 
@@ -163,8 +165,8 @@ TEST_F(LiveReportTest, AFailureInTheWindowIsReportedAndTheWindowStays)
     m_machine.set_machine_lines({ "printer = none" });
     live_tests::take_snapshot(m_machine);
     m_machine.remove("DATA/gone.txt");
-    auto run = live_report({}, { "click ReportForm.Command3", "click ReportForm.PrintButton", "answer OK", "answer OK",
-                                 "dump ReportForm" });
+    auto run = live_report({},
+        { "click ReportForm.Command3", "click ReportForm.PrintButton", "answer OK", "answer OK", "dump ReportForm" });
     auto boxes = message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 2u) << run.log;
     EXPECT_EQ(boxes[1].title, "ATTENTION. An error has occurred");

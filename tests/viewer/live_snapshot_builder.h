@@ -18,8 +18,8 @@
 
 namespace live_tests {
 
-inline std::vector<std::string> snapshot_lines(std::string_view drives, std::string const& install_folder = "C:\\ORNEX\\",
-                                               std::string const& windows_folder = "C:\\WINDOWS\\")
+inline std::vector<std::string> snapshot_lines(std::string_view drives,
+    std::string const& install_folder = "C:\\ORNEX\\", std::string const& windows_folder = "C:\\WINDOWS\\")
 {
     std::vector<std::string> lines { "01-01-2024 @ 08:00:00" };
     auto folders = survey::list_monitored_folders(drives, install_folder);

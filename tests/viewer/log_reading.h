@@ -16,7 +16,10 @@
 
 namespace viewer_tests {
 
-inline std::vector<std::string> log_lines(std::string_view log) { return testing_support::lines_of(log); }
+inline std::vector<std::string> log_lines(std::string_view log)
+{
+    return testing_support::lines_of(log);
+}
 
 using testing_support::has_line;
 
@@ -94,7 +97,7 @@ inline std::vector<LoggedBox> message_boxes(std::string_view log)
             continue;
         std::string_view rest = std::string_view(line).substr(6);
         boxes.push_back({ log_field(rest, "title").value_or(""), log_field(rest, "icon").value_or(""),
-                          log_field(rest, "buttons").value_or(""), log_field(rest, "text").value_or("") });
+            log_field(rest, "buttons").value_or(""), log_field(rest, "text").value_or("") });
     }
     return boxes;
 }
@@ -155,8 +158,8 @@ inline std::vector<std::string> dumps_of(std::string_view log, std::string_view 
 }
 
 // The settings of a fresh install, with a password and the conceal flag.
-inline void write_settings_with_password(testing_support::MachineFixture const& machine, std::string_view password,
-                                         bool conceal)
+inline void write_settings_with_password(
+    testing_support::MachineFixture const& machine, std::string_view password, bool conceal)
 {
     testing_support::SettingsLines settings;
     settings.password_line = common::PasswordRecord::from_password(password).line();

@@ -1,11 +1,9 @@
-#include "viewer/operation_trap.h"
-
 #include "platform/errors.h"
 #include "ui/application.h"
+#include "viewer/operation_trap.h"
 #include "viewer/viewer_state.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,11 +21,11 @@ TEST(OperationTrap, BuildsItsMessageFromTheFailureAndTheCurrentActivity)
     };
     Case const cases[] = {
         { "File not found", "Korvane", "showing new files", "Reporting Changes",
-          "File not found occurred in Korvane while showing new files. Reporting Changes has been cancelled to avoid "
-          "program crash." },
+            "File not found occurred in Korvane while showing new files. Reporting Changes has been cancelled to avoid "
+            "program crash." },
         { "Input past end of file", "Korvane", "", "Reporting start and stop times",
-          "Input past end of file occurred in Korvane. Reporting start and stop times has been cancelled to avoid "
-          "program crash." },
+            "Input past end of file occurred in Korvane. Reporting start and stop times has been cancelled to avoid "
+            "program crash." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.message);
@@ -59,14 +57,20 @@ TEST_F(TrapInProcess, ReportsTheFailureAndShowsTheMainWindowAgain)
         char const* text;
     };
     Case const cases[] = {
-        { "", []() -> korvane::Result<void> { return platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat"); },
-          "File not found occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
-        { "reading report file", []() -> korvane::Result<void> { return platform::make_error(platform::kDiskFull, "x"); },
-          "Disk full occurred in Korvane while reading report file. Reporting Changes has been cancelled to avoid program "
-          "crash." },
+        { "",
+            []() -> korvane::Result<void> {
+                return platform::make_error(platform::kFileNotFound, "C:\\ORNEX\\snapshot.dat");
+            },
+            "File not found occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
+        { "reading report file",
+            []() -> korvane::Result<void> { return platform::make_error(platform::kDiskFull, "x"); },
+            "Disk full occurred in Korvane while reading report file. Reporting Changes has been cancelled to avoid "
+            "program "
+            "crash." },
         // A fault of the viewer's own code names the program as its source.
         { "", []() -> korvane::Result<void> { throw std::out_of_range("Subscript out of range"); },
-          "Subscript out of range occurred in Korvane. Reporting Changes has been cancelled to avoid program crash." },
+            "Subscript out of range occurred in Korvane. Reporting Changes has been cancelled to avoid program "
+            "crash." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
@@ -78,8 +82,9 @@ TEST_F(TrapInProcess, ReportsTheFailureAndShowsTheMainWindowAgain)
             m_main.set_enabled(false);
             return c.operation();
         });
-        EXPECT_NE(m_log.str().find("msgbox title=\"Korvane\" icon=none buttons=ok text=\"" + std::string(c.text) + "\""),
-                  std::string::npos)
+        EXPECT_NE(
+            m_log.str().find("msgbox title=\"Korvane\" icon=none buttons=ok text=\"" + std::string(c.text) + "\""),
+            std::string::npos)
             << m_log.str();
         EXPECT_NE(m_log.str().find("unload WaitForm"), std::string::npos);
         EXPECT_FALSE(viewer::wait_form_loaded(m_state));

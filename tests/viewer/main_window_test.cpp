@@ -23,7 +23,8 @@ TEST(ViewerStart, ShowsTheMainWindowWithItsButtonsAndMenus)
     EXPECT_TRUE(has_field(form, "visible", "1"));
     // Centred on the 15360 by 11520 twips screen.
     int width = 0, height = 0, left = -1, top = -1;
-    for (auto const& [key, out] : { std::pair { "width", &width }, { "height", &height }, { "left", &left }, { "top", &top } }) {
+    for (auto const& [key, out] :
+        { std::pair { "width", &width }, { "height", &height }, { "left", &left }, { "top", &top } }) {
         auto at = form.find(std::string(" ") + key + "=");
         ASSERT_NE(at, std::string::npos) << key;
         *out = std::stoi(form.substr(at + std::string(key).size() + 2));
@@ -71,8 +72,8 @@ TEST(ViewerStart, ShowsTheMainWindowWithItsButtonsAndMenus)
 
 TEST(ViewerStart, EndsAtOnceWhicheverWayTheUserLeaves)
 {
-    for (auto const* leave : { "key MainForm esc", "click MainForm.Command3", "click MainForm.ExitFunc", "close MainForm user",
-                               "close MainForm windows" }) {
+    for (auto const* leave : { "key MainForm esc", "click MainForm.Command3", "click MainForm.ExitFunc",
+             "close MainForm user", "close MainForm windows" }) {
         SCOPED_TRACE(leave);
         MachineFixture machine;
         machine.write_default_settings();
@@ -93,8 +94,9 @@ TEST(ViewerStart, EndsWithItsMessageWithoutASettingsFile)
     // A step after the message would be an error if the viewer went on.
     auto run = machine.run("ORNEX", { "answer OK", "dump MainForm" });
     EXPECT_EQ(run.status, 0) << run.log << run.output;
-    EXPECT_TRUE(has_line(run.log, "msgbox title=\"ATTENTION\" icon=critical buttons=ok "
-                                  "text=\"Configuration file for Korvane is missing. Unable to monitor system.\""))
+    EXPECT_TRUE(has_line(run.log,
+        "msgbox title=\"ATTENTION\" icon=critical buttons=ok "
+        "text=\"Configuration file for Korvane is missing. Unable to monitor system.\""))
         << run.log;
     EXPECT_FALSE(has_line(run.log, "show MainForm"));
     EXPECT_FALSE(machine.exists("ORNEX/ORNEX.ini"));
@@ -104,8 +106,9 @@ TEST(AboutBox, HidesTheMainWindowUntilOk)
 {
     MachineFixture machine;
     machine.write_default_settings();
-    auto run = machine.run("ORNEX", { "click MainForm.AboutFunc", "dump AboutBox", "click AboutBox.Command1",
-                                      "dump MainForm", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.AboutFunc", "dump AboutBox", "click AboutBox.Command1", "dump MainForm",
+            "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_TRUE(has_text_field(dump_line(run.log, "AboutBox"), "caption", "About Korvane"));
     auto name = dump_line(run.log, "AboutBox.Label1");

@@ -3,7 +3,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -12,10 +11,11 @@ namespace {
 using testing_support::MachineFixture;
 using namespace viewer_tests;
 
-constexpr char kInvalidPassword[] =
-    "msgbox title=\"Invalid password!\" icon=none buttons=ok text=\"Invalid password. Please reenter.\"";
-constexpr char kNoMatch[] = "msgbox title=\"Error\" icon=critical buttons=ok text=\"The password and repeat password you have "
-                            "input do nto match. Please reeenter them.\"";
+constexpr char kInvalidPassword[]
+    = "msgbox title=\"Invalid password!\" icon=none buttons=ok text=\"Invalid password. Please reenter.\"";
+constexpr char kNoMatch[]
+    = "msgbox title=\"Error\" icon=critical buttons=ok text=\"The password and repeat password you have "
+      "input do nto match. Please reeenter them.\"";
 
 TEST(PasswordGate, LetsTheRightPasswordInWhateverItsLetterCase)
 {
@@ -30,12 +30,14 @@ TEST(PasswordGate, LetsTheRightPasswordInWhateverItsLetterCase)
         { "other case, Enter", { "type PasswordForm.txtPassword oPEN sESAME", "key PasswordForm enter" }, true, 0 },
         // A wrong password is refused as often as it is typed, and the typed text stays for the next try.
         { "wrong twice, then right",
-          { "type PasswordForm.txtPassword open", "click PasswordForm.Command1", "answer OK", "click PasswordForm.Command1",
-            "answer OK", "dump PasswordForm", "type PasswordForm.txtPassword OPEN SESAME", "click PasswordForm.Command1" },
-          true, 2 },
+            { "type PasswordForm.txtPassword open", "click PasswordForm.Command1", "answer OK",
+                "click PasswordForm.Command1", "answer OK", "dump PasswordForm",
+                "type PasswordForm.txtPassword OPEN SESAME", "click PasswordForm.Command1" },
+            true, 2 },
         { "cancel", { "type PasswordForm.txtPassword Open Sesame", "click PasswordForm.Command2" }, false, 0 },
         { "Esc after a wrong try",
-          { "type PasswordForm.txtPassword x", "key PasswordForm enter", "answer OK", "key PasswordForm esc" }, false, 1 },
+            { "type PasswordForm.txtPassword x", "key PasswordForm enter", "answer OK", "key PasswordForm esc" }, false,
+            1 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,11 +97,12 @@ TEST(SetPassword, TakesANewPasswordThatTheNextStartAsksFor)
     MachineFixture machine;
     machine.write_default_settings();
     // No password yet: straight to the new-password window.
-    auto run = machine.run("ORNEX", { "click MainForm.mnuSetPassword", "dump PasswordForm", "dump MainForm",
-                                      "type PasswordForm.txtPassword Kiwi", "click PasswordForm.Command1", "dump MainForm",
-                                      "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.mnuSetPassword", "dump PasswordForm", "dump MainForm", "type PasswordForm.txtPassword Kiwi",
+            "click PasswordForm.Command1", "dump MainForm", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
-    EXPECT_TRUE(has_text_field(dump_line(run.log, "PasswordForm.lblPasswordInstructions"), "caption", "Input NEW password."));
+    EXPECT_TRUE(
+        has_text_field(dump_line(run.log, "PasswordForm.lblPasswordInstructions"), "caption", "Input NEW password."));
     EXPECT_TRUE(has_line(run.log, "unload PasswordForm"));
     EXPECT_TRUE(has_field(dump_line(run.log, "MainForm"), "enabled", "1"));
     EXPECT_EQ(testing_support::lines_of(machine.read("ORNEX/ORNEX.ini")).size(), 14u);
@@ -108,7 +111,8 @@ TEST(SetPassword, TakesANewPasswordThatTheNextStartAsksFor)
     EXPECT_TRUE(stored.matches_exactly("Kiwi"));
     EXPECT_EQ(settings_line(machine, 13).find("Kiwi"), std::string::npos) << "stored in the clear";
 
-    auto next = machine.run("ORNEX", { "type PasswordForm.txtPassword kiwi", "click PasswordForm.Command1", "key MainForm esc" });
+    auto next = machine.run(
+        "ORNEX", { "type PasswordForm.txtPassword kiwi", "click PasswordForm.Command1", "key MainForm esc" });
     EXPECT_EQ(next.status, 0) << next.log;
     EXPECT_TRUE(has_line(next.log, "show MainForm"));
 }
@@ -117,14 +121,12 @@ TEST(SetPassword, WhileConcealingTakesThePasswordTwice)
 {
     MachineFixture machine;
     write_settings_with_password(machine, "old", true);
-    auto run = machine.run("ORNEX", {
-        "type PasswordForm.txtPassword OLD", "click PasswordForm.Command1",
-        "click MainForm.mnuSetPassword", "type PasswordForm.txtPassword old", "click PasswordForm.Command1",
-        "dump PasswordForm",
-        "type PasswordForm.txtPassword New One", "type PasswordForm.txtPassword2 new two", "click PasswordForm.Command1",
-        "answer OK",
-        "type PasswordForm.txtPassword2 NEW ONE", "click PasswordForm.Command1",
-        "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "type PasswordForm.txtPassword OLD", "click PasswordForm.Command1", "click MainForm.mnuSetPassword",
+            "type PasswordForm.txtPassword old", "click PasswordForm.Command1", "dump PasswordForm",
+            "type PasswordForm.txtPassword New One", "type PasswordForm.txtPassword2 new two",
+            "click PasswordForm.Command1", "answer OK", "type PasswordForm.txtPassword2 NEW ONE",
+            "click PasswordForm.Command1", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_TRUE(has_field(dump_line(run.log, "PasswordForm.txtPassword2"), "visible", "1"));
     EXPECT_TRUE(has_field(dump_line(run.log, "PasswordForm.lblPassword2"), "visible", "1"));
@@ -138,10 +140,10 @@ TEST(SetPassword, WithoutConcealingTakesOneBoxAndAnEmptyPasswordRemovesTheGate)
 {
     MachineFixture machine;
     write_settings_with_password(machine, "old", false);
-    auto run = machine.run("ORNEX", { "type PasswordForm.txtPassword old", "click PasswordForm.Command1",
-                                      "click MainForm.mnuSetPassword", "type PasswordForm.txtPassword old",
-                                      "click PasswordForm.Command1", "dump PasswordForm", "click PasswordForm.Command1",
-                                      "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "type PasswordForm.txtPassword old", "click PasswordForm.Command1", "click MainForm.mnuSetPassword",
+            "type PasswordForm.txtPassword old", "click PasswordForm.Command1", "dump PasswordForm",
+            "click PasswordForm.Command1", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_TRUE(has_field(dump_line(run.log, "PasswordForm.txtPassword2"), "visible", "0"));
     EXPECT_EQ(settings_line(machine, 13), "");
@@ -161,8 +163,8 @@ TEST(SetPassword, CancellingLeavesThePasswordAndTheMainWindowAsTheyWere)
     Case const cases[] = {
         { "cancel at the gate", { "click MainForm.mnuSetPassword", "click PasswordForm.Command2" } },
         { "cancel the new password",
-          { "click MainForm.mnuSetPassword", "type PasswordForm.txtPassword pw", "click PasswordForm.Command1",
-            "type PasswordForm.txtPassword other", "key PasswordForm esc" } },
+            { "click MainForm.mnuSetPassword", "type PasswordForm.txtPassword pw", "click PasswordForm.Command1",
+                "type PasswordForm.txtPassword other", "key PasswordForm esc" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,11 +190,11 @@ TEST(SetPassword, TheConcealBoxTakesEffectEvenWhenCancelled)
     MachineFixture machine;
     write_settings_with_password(machine, "pw", true);
     auto before = machine.read("ORNEX/ORNEX.ini");
-    auto run = machine.run("ORNEX", { "type PasswordForm.txtPassword pw", "click PasswordForm.Command1",
-                                      "click MainForm.mnuSetPassword", "click PasswordForm.chkConcealPassword",
-                                      "click PasswordForm.Command2", "click MainForm.mnuSetPassword", "dump PasswordForm",
-                                      "type PasswordForm.txtPassword pw", "click PasswordForm.Command1", "dump PasswordForm",
-                                      "type PasswordForm.txtPassword pw2", "click PasswordForm.Command1", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "type PasswordForm.txtPassword pw", "click PasswordForm.Command1", "click MainForm.mnuSetPassword",
+            "click PasswordForm.chkConcealPassword", "click PasswordForm.Command2", "click MainForm.mnuSetPassword",
+            "dump PasswordForm", "type PasswordForm.txtPassword pw", "click PasswordForm.Command1", "dump PasswordForm",
+            "type PasswordForm.txtPassword pw2", "click PasswordForm.Command1", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     // The second gate starts unchecked and unmasked; so does the new-password window, without a repeat box.
     EXPECT_TRUE(has_field(dump_line(run.log, "PasswordForm.chkConcealPassword"), "value", "0"));
@@ -219,19 +221,23 @@ TEST(SetPassword, WorksAfterTheReportWindowShowedItsNewFiles)
             write_settings_with_password(machine, "pw", false);
         else
             machine.write_default_settings();
-        machine.write("ORNEX/Report.dat", testing_support::crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.EXE" }));
+        machine.write("ORNEX/Report.dat",
+            testing_support::crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.EXE" }));
         std::vector<std::string> script;
         if (with_password)
             script = { "type PasswordForm.txtPassword pw", "click PasswordForm.Command1" };
-        script.insert(script.end(), { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.Command5",
-                                      "click ReportForm.OkButton", "click MainForm.mnuSetPassword" });
+        script.insert(script.end(),
+            { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.Command5",
+                "click ReportForm.OkButton", "click MainForm.mnuSetPassword" });
         if (with_password)
             script.insert(script.end(), { "type PasswordForm.txtPassword pw", "click PasswordForm.Command1" });
-        script.insert(script.end(), { "dump PasswordForm", "type PasswordForm.txtPassword fresh", "click PasswordForm.Command1",
-                                      "key MainForm esc" });
+        script.insert(script.end(),
+            { "dump PasswordForm", "type PasswordForm.txtPassword fresh", "click PasswordForm.Command1",
+                "key MainForm esc" });
         auto run = machine.run("ORNEX", script);
         ASSERT_EQ(run.status, 0) << run.log << run.output;
-        EXPECT_TRUE(has_text_field(dump_line(run.log, "PasswordForm.lblPasswordInstructions"), "caption", "Input NEW password."));
+        EXPECT_TRUE(has_text_field(
+            dump_line(run.log, "PasswordForm.lblPasswordInstructions"), "caption", "Input NEW password."));
         EXPECT_TRUE(common::PasswordRecord::from_line(settings_line(machine, 13)).matches_exactly("fresh"));
     }
 }

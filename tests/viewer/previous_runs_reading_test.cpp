@@ -1,11 +1,9 @@
 // Reading the change records of a span of previous runs into ChangeLists.
 
+#include "tests/support/machine_fixture.h"
 #include "viewer/reports/period_reading.h"
 
-#include "tests/support/machine_fixture.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -22,7 +20,8 @@ struct Outcome {
 
 Outcome outcome_of(viewer::ChangeLists const& lists)
 {
-    Outcome out { lists.new_folders, lists.deleted_folders, lists.new_files, lists.deleted_files, {}, lists.internet_files, {} };
+    Outcome out { lists.new_folders, lists.deleted_folders, lists.new_files, lists.deleted_files, {},
+        lists.internet_files, {} };
     for (auto const& file : lists.changed_files) {
         out.changed.push_back(file.path);
         out.changed.push_back(file.details);
@@ -42,9 +41,13 @@ viewer::ChangeLists read(Lines const& report, std::string_view start, std::strin
 
 // Three runs, each adding one folder named after it.
 Lines const kThreeRuns = {
-    "*01-01-2024 @ 08:00:00", "AC:\\ONE\\", "~01-01-2024 @ 17:00:00",
-    "*01-02-2024 @ 08:00:00", "AC:\\TWO\\",
-    "*01-03-2024 @ 08:00:00", "AC:\\THREE\\",
+    "*01-01-2024 @ 08:00:00",
+    "AC:\\ONE\\",
+    "~01-01-2024 @ 17:00:00",
+    "*01-02-2024 @ 08:00:00",
+    "AC:\\TWO\\",
+    "*01-03-2024 @ 08:00:00",
+    "AC:\\THREE\\",
 };
 
 TEST(PreviousRunsReading, TheSpanRunsFromTheStartHeaderThroughTheRunOfTheStopHeader)
@@ -58,18 +61,18 @@ TEST(PreviousRunsReading, TheSpanRunsFromTheStartHeaderThroughTheRunOfTheStopHea
     };
     Case const cases[] = {
         { "default span reads every run", kThreeRuns, "01-01-2024 @ 08:00:00", "01-03-2024 @ 08:00:00",
-          { "C:\\ONE\\", "C:\\TWO\\", "C:\\THREE\\" } },
+            { "C:\\ONE\\", "C:\\TWO\\", "C:\\THREE\\" } },
         { "one run in the middle", kThreeRuns, "01-02-2024 @ 08:00:00", "01-02-2024 @ 08:00:00",
-          { "C:\\TWO\\", "C:\\THREE\\" } },
+            { "C:\\TWO\\", "C:\\THREE\\" } },
         { "stop before start runs to the end", kThreeRuns, "01-02-2024 @ 08:00:00", "01-01-2024 @ 08:00:00",
-          { "C:\\TWO\\", "C:\\THREE\\" } },
+            { "C:\\TWO\\", "C:\\THREE\\" } },
         { "headers compare without regard to case", { "*a @ b", "AC:\\X\\", "*c @ d", "AC:\\Y\\", "*e", "AC:\\Z\\" },
-          "A @ B", "C @ D", { "C:\\X\\", "C:\\Y\\" } },
+            "A @ B", "C @ D", { "C:\\X\\", "C:\\Y\\" } },
         { "start and stop equal end at the later header of the same text",
-          { "*same", "AC:\\A\\", "*other", "AC:\\B\\", "*same", "AC:\\C\\", "*after", "AC:\\D\\" }, "same", "same",
-          { "C:\\A\\", "C:\\B\\", "C:\\C\\" } },
-        { "the first of two equal headers is the start",
-          { "*dup", "AC:\\A\\", "*dup", "AC:\\B\\" }, "dup", "nothing", { "C:\\A\\", "C:\\B\\" } },
+            { "*same", "AC:\\A\\", "*other", "AC:\\B\\", "*same", "AC:\\C\\", "*after", "AC:\\D\\" }, "same", "same",
+            { "C:\\A\\", "C:\\B\\", "C:\\C\\" } },
+        { "the first of two equal headers is the start", { "*dup", "AC:\\A\\", "*dup", "AC:\\B\\" }, "dup", "nothing",
+            { "C:\\A\\", "C:\\B\\" } },
         { "a start run without records", { "*only" }, "only", "only", {} },
     };
     for (auto const& c : cases) {
@@ -82,18 +85,26 @@ TEST(PreviousRunsReading, SortsEveryRecordByItsCode)
 {
     Lines const report = {
         "*run",
-        "AC:\\NEW\\", "aC:\\LOWER\\", "BC:\\GONE\\",
-        "CC:\\NEW\\a.txt", "DC:\\OLD\\b.txt", "EC:\\OLD\\c.txt",
-        "FC:\\OLD\\d.txt", "GSize: 512 => 640      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC",
-        "XC:\\unknown code", "GSize: stray", "ZC:\\stray end", "~01-01-2024 @ 17:00:00",
+        "AC:\\NEW\\",
+        "aC:\\LOWER\\",
+        "BC:\\GONE\\",
+        "CC:\\NEW\\a.txt",
+        "DC:\\OLD\\b.txt",
+        "EC:\\OLD\\c.txt",
+        "FC:\\OLD\\d.txt",
+        "GSize: 512 => 640      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC",
+        "XC:\\unknown code",
+        "GSize: stray",
+        "ZC:\\stray end",
+        "~01-01-2024 @ 17:00:00",
     };
     auto out = outcome_of(read(report, "run", "run"));
     EXPECT_EQ(out.new_folders, (Lines { "C:\\NEW\\", "C:\\LOWER\\" }));
     EXPECT_EQ(out.deleted_folders, (Lines { "C:\\GONE\\" }));
     EXPECT_EQ(out.new_files, (Lines { "*C:\\NEW\\a.txt", "C:\\OLD\\b.txt" }));
     EXPECT_EQ(out.deleted_files, (Lines { "C:\\OLD\\c.txt" }));
-    EXPECT_EQ(out.changed, (Lines { "C:\\OLD\\d.txt",
-                                    "Size: 512 => 640      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC" }));
+    EXPECT_EQ(out.changed,
+        (Lines { "C:\\OLD\\d.txt", "Size: 512 => 640      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC" }));
     EXPECT_TRUE(out.internet.empty());
 }
 
@@ -102,15 +113,21 @@ TEST(PreviousRunsReading, InternetFilesAndTheOwnShortcut)
     std::string const cache = "C:\\WINDOWS\\Temporary Internet Files\\";
     Lines const report = {
         "*run",
-        "A" + cache + "NEWDIR\\", "B" + cache + "OLDDIR\\",
-        "C" + cache + "NEWDIR\\page.htm", "C" + cache + "NEWDIR\\INDEX.DAT",
-        "D" + cache + "pic.gif", "D" + cache + "index.dat",
+        "A" + cache + "NEWDIR\\",
+        "B" + cache + "OLDDIR\\",
+        "C" + cache + "NEWDIR\\page.htm",
+        "C" + cache + "NEWDIR\\INDEX.DAT",
+        "D" + cache + "pic.gif",
+        "D" + cache + "index.dat",
         "E" + cache + "gone.htm",
-        "F" + cache + "changed.htm", "GSize: 1 => 2      Date: a => b",
-        "F" + cache + "index.dat", "GSize: 1 => 2      Date: a => b",
+        "F" + cache + "changed.htm",
+        "GSize: 1 => 2      Date: a => b",
+        "F" + cache + "index.dat",
+        "GSize: 1 => 2      Date: a => b",
         "CC:\\NEW\\Korvane.lnk",
         "DC:\\MENU\\korvane.LNK",
-        "FC:\\MENU\\Korvane.lnk", "GSize: 1 => 2      Date: a => b",
+        "FC:\\MENU\\Korvane.lnk",
+        "GSize: 1 => 2      Date: a => b",
         "DC:\\MENU\\Other.lnk",
     };
     auto out = outcome_of(read(report, "run", "run"));
@@ -127,22 +144,38 @@ TEST(PreviousRunsReading, ConfigurationBlocksAreUnitsGatheredAcrossTheRuns)
 {
     Lines const report = {
         "*first",
-        "YC:\\autoexec.bat", "----Following line was added----", "SET PATH=C:\\DOS", "ZC:\\autoexec.bat",
-        "YC:\\WINDOWS\\WIN.INI", "----Line----", "*not a header", "----changed to----", "~not a turn-off",
-        "ZZZ not the end", "AC:\\NOT\\A\\RECORD\\", "ZC:\\WINDOWS\\WIN.INI",
+        "YC:\\autoexec.bat",
+        "----Following line was added----",
+        "SET PATH=C:\\DOS",
+        "ZC:\\autoexec.bat",
+        "YC:\\WINDOWS\\WIN.INI",
+        "----Line----",
+        "*not a header",
+        "----changed to----",
+        "~not a turn-off",
+        "ZZZ not the end",
+        "AC:\\NOT\\A\\RECORD\\",
+        "ZC:\\WINDOWS\\WIN.INI",
         "*second",
-        "YC:\\WINDOWS\\win.ini", "----Following line removed----", "load=", "zc:\\windows\\WIN.INI",
-        "YC:\\WINDOWS\\SYSTEM.INI", "[boot]", "Zc:\\windows\\system.ini",
-        "YC:\\OTHER.TXT", "ignored", "ZC:\\OTHER.TXT",
+        "YC:\\WINDOWS\\win.ini",
+        "----Following line removed----",
+        "load=",
+        "zc:\\windows\\WIN.INI",
+        "YC:\\WINDOWS\\SYSTEM.INI",
+        "[boot]",
+        "Zc:\\windows\\system.ini",
+        "YC:\\OTHER.TXT",
+        "ignored",
+        "ZC:\\OTHER.TXT",
         "AC:\\AFTER\\",
     };
     auto lists = read(report, "first", "second");
     auto out = outcome_of(lists);
     EXPECT_EQ(out.config[0], (Lines { "----Following line was added----", "SET PATH=C:\\DOS" }));
     EXPECT_TRUE(out.config[1].empty());
-    EXPECT_EQ(out.config[2], (Lines { "----Line----", "*not a header", "----changed to----", "~not a turn-off",
-                                      "ZZZ not the end", "AC:\\NOT\\A\\RECORD\\", "----Following line removed----",
-                                      "load=" }));
+    EXPECT_EQ(out.config[2],
+        (Lines { "----Line----", "*not a header", "----changed to----", "~not a turn-off", "ZZZ not the end",
+            "AC:\\NOT\\A\\RECORD\\", "----Following line removed----", "load=" }));
     EXPECT_EQ(out.config[3], (Lines { "[boot]" }));
     EXPECT_EQ(out.new_folders, (Lines { "C:\\AFTER\\" }));
     EXPECT_TRUE(lists.config_changes[0].changed());
@@ -152,11 +185,15 @@ TEST(PreviousRunsReading, ConfigurationBlocksAreUnitsGatheredAcrossTheRuns)
 TEST(PreviousRunsReading, AFileChangedInSeveralRunsStandsOncePerRun)
 {
     Lines const report = {
-        "*one", "FC:\\x.txt", "GSize: 1 => 2      Date: a => b",
-        "*two", "FC:\\x.txt", "GSize: 2 => 3      Date: b => c",
+        "*one",
+        "FC:\\x.txt",
+        "GSize: 1 => 2      Date: a => b",
+        "*two",
+        "FC:\\x.txt",
+        "GSize: 2 => 3      Date: b => c",
     };
     EXPECT_EQ(outcome_of(read(report, "one", "two")).changed,
-              (Lines { "C:\\x.txt", "Size: 1 => 2      Date: a => b", "C:\\x.txt", "Size: 2 => 3      Date: b => c" }));
+        (Lines { "C:\\x.txt", "Size: 1 => 2      Date: a => b", "C:\\x.txt", "Size: 2 => 3      Date: b => c" }));
 }
 
 TEST(PreviousRunsReading, FailsWhenNoHeaderHasTheStartText)

@@ -4,8 +4,6 @@
 
 #include "viewer/previous_runs_report.h"
 
-#include "viewer/forms/date_range_form.h"
-
 #include "common/dialog_wait.h"
 #include "platform/clock.h"
 #include "tests/common/fake_backend.h"
@@ -13,9 +11,9 @@
 #include "tests/viewer/log_reading.h"
 #include "ui/application.h"
 #include "ui/button.h"
+#include "viewer/forms/date_range_form.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,18 +22,20 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::field;
 using viewer_tests::dumped_entries;
+using viewer_tests::field;
 using viewer_tests::log_field;
 using viewer_tests::LoggedBox;
 using viewer_tests::message_boxes;
 using Lines = std::vector<std::string>;
 
-
 Lines const kReport = {
-    "*01-01-2024 @ 08:00:00", "AC:\\ONE\\",
-    "*01-02-2024 @ 08:00:00", "AC:\\TWO\\",
-    "*01-03-2024 @ 08:00:00", "AC:\\THREE\\",
+    "*01-01-2024 @ 08:00:00",
+    "AC:\\ONE\\",
+    "*01-02-2024 @ 08:00:00",
+    "AC:\\TWO\\",
+    "*01-03-2024 @ 08:00:00",
+    "AC:\\THREE\\",
 };
 
 class PreviousRunsReportTest : public testing::Test {
@@ -58,17 +58,18 @@ TEST_F(PreviousRunsReportTest, TheChosenRunsFillTheReport)
     Case const cases[] = {
         { "the default choice", {}, { "C:\\ONE\\", "C:\\TWO\\", "C:\\THREE\\" } },
         { "the middle run", { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 1" },
-          { "C:\\TWO\\", "C:\\THREE\\" } },
+            { "C:\\TWO\\", "C:\\THREE\\" } },
         { "stop before start", { "select DateRangeForm.cmbStart 1", "select DateRangeForm.cmbStop 0" },
-          { "C:\\TWO\\", "C:\\THREE\\" } },
+            { "C:\\TWO\\", "C:\\THREE\\" } },
         { "the first run alone", { "select DateRangeForm.cmbStop 1" }, { "C:\\ONE\\", "C:\\TWO\\" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         Lines script { "click MainForm.Command2" };
         script.insert(script.end(), c.choice.begin(), c.choice.end());
-        script.insert(script.end(), { "click DateRangeForm.Command1", "click ReportForm.Command2", "dump ReportForm",
-                                      "click ReportForm.OkButton", "click MainForm.Command3" });
+        script.insert(script.end(),
+            { "click DateRangeForm.Command1", "click ReportForm.Command2", "dump ReportForm",
+                "click ReportForm.OkButton", "click MainForm.Command3" });
         auto run = m_machine.run("ORNEX", script);
         EXPECT_EQ(run.status, 0) << run.log;
         EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1"), c.folders);
@@ -79,9 +80,10 @@ TEST_F(PreviousRunsReportTest, TheChosenRunsFillTheReport)
 TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
 {
     m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
-    auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "dump WaitWithCancel",
-                                        "close WaitWithCancel user", "answer OK", "dump WaitWithCancel",
-                                        "click WaitWithCancel.Command1", "dump MainForm", "click MainForm.Command3" });
+    auto run = m_machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "dump WaitWithCancel", "close WaitWithCancel user",
+            "answer OK", "dump WaitWithCancel", "click WaitWithCancel.Command1", "dump MainForm",
+            "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(field(run.log, "WaitWithCancel", "caption"), "Wait");
     EXPECT_EQ(field(run.log, "WaitWithCancel.Label1", "caption"), "Cannot view the report quite yet.");
@@ -89,9 +91,9 @@ TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
     EXPECT_EQ(field(run.log, "WaitWithCancel.Command1", "caption"), "&Cancel");
     // The close from the title bar is refused; the window stays.
     EXPECT_EQ(message_boxes(run.log),
-              (std::vector<LoggedBox> { { "Wrong button", "critical", "ok",
-                                          "If you want to minimize this window, please use the minimize button. If you "
-                                          "want to cancel the report viewing, please click on the Cancel button." } }));
+        (std::vector<LoggedBox> { { "Wrong button", "critical", "ok",
+            "If you want to minimize this window, please use the minimize button. If you "
+            "want to cancel the report viewing, please click on the Cancel button." } }));
     EXPECT_EQ(field(run.log, "WaitWithCancel", "visible"), "1");
     // Cancel: no report, the main window again, the marker left alone.
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
@@ -103,8 +105,9 @@ TEST_F(PreviousRunsReportTest, WhileTheRecorderWritesTheUserWaitsOrCancels)
 TEST_F(PreviousRunsReportTest, EscapeCancelsTheWaitToo)
 {
     m_machine.write("ORNEX/cr.txt", crlf({ platform::marker_date(platform::system_clock().now()) }));
-    auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1",
-                                        "key WaitWithCancel esc", "click MainForm.Command3" });
+    auto run = m_machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "key WaitWithCancel esc",
+            "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.log.find("ReportForm"), std::string::npos);
 }
@@ -121,14 +124,22 @@ TEST_F(PreviousRunsReportTest, AReportPastSixteenBitsOpensWhole)
     m_machine.write("ORNEX/Report.dat", text);
     m_machine.set_machine_lines({ "printer = file:" + m_machine.host("printout.txt").string() });
 
-    auto run = m_machine.run("ORNEX", viewer_tests::report_script({
-                                          "dump ReportForm", "click ReportForm.Command3", "click ReportForm.PrintButton",
-                                          "answer OK", "dump ReportForm", "click ReportForm.Command5",
-                                          "click ReportForm.BackupButton", "dump BackupForm", "click BackupForm.Command2",
-                                      }));
+    auto run = m_machine.run("ORNEX",
+        viewer_tests::report_script({
+            "dump ReportForm",
+            "click ReportForm.Command3",
+            "click ReportForm.PrintButton",
+            "answer OK",
+            "dump ReportForm",
+            "click ReportForm.Command5",
+            "click ReportForm.BackupButton",
+            "dump BackupForm",
+            "click BackupForm.Command2",
+        }));
     EXPECT_EQ(run.status, 0) << run.log.substr(0, 2000);
     EXPECT_TRUE(message_boxes(run.log).size() == 1) << "only the printer prompt";
-    for (char const* count : { "ReportForm.DirsRem", "ReportForm.DirsAdded", "ReportForm.FilesRem", "ReportForm.FilesAdded" })
+    for (char const* count :
+        { "ReportForm.DirsRem", "ReportForm.DirsAdded", "ReportForm.FilesRem", "ReportForm.FilesAdded" })
         EXPECT_EQ(field(run.log, count, "caption"), std::to_string(kMany)) << count;
     auto removed = dumped_entries(run.log, "ReportForm.List1");
     ASSERT_EQ(removed.size(), std::size_t(kMany));
@@ -146,7 +157,11 @@ TEST_F(PreviousRunsReportTest, AReportPastSixteenBitsOpensWhole)
 // The wait in process, on a backend whose events are the test's own.
 class RecorderWaitTest : public testing::Test {
 protected:
-    RecorderWaitTest() : m_backend(testing_support::FakeBackend::install()) { ui::set_log_stream(&m_log); }
+    RecorderWaitTest()
+        : m_backend(testing_support::FakeBackend::install())
+    {
+        ui::set_log_stream(&m_log);
+    }
     ~RecorderWaitTest() override { ui::set_log_stream(nullptr); }
 
     MachineFixture m_machine;
@@ -171,7 +186,7 @@ TEST_F(RecorderWaitTest, EndsWhenTheMarkerGoesOrAtCancel)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         m_machine.write("ORNEX/cr.txt", "today\r\n");
-        m_backend.events.push_back([] { }); // the window's first repaint: nothing happens yet
+        m_backend.events.push_back([] {}); // the window's first repaint: nothing happens yet
         m_backend.events.push_back([&] {
             if (c.remove_marker)
                 m_machine.remove("ORNEX/cr.txt");
@@ -187,7 +202,8 @@ TEST_F(RecorderWaitTest, EndsWhenTheMarkerGoesOrAtCancel)
     EXPECT_TRUE(viewer::wait_for_recorder(m_marker));
     auto log = m_log.str();
     std::size_t shown = 0;
-    for (auto at = log.find("show WaitWithCancel"); at != std::string::npos; at = log.find("show WaitWithCancel", at + 1))
+    for (auto at = log.find("show WaitWithCancel"); at != std::string::npos;
+         at = log.find("show WaitWithCancel", at + 1))
         ++shown;
     EXPECT_EQ(shown, 3u);
 }

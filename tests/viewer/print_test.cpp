@@ -5,11 +5,10 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
@@ -29,8 +28,8 @@ protected:
     {
         machine.write_default_settings();
         machine.write("ORNEX/Report.dat",
-                      crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.TXT", "FC:\\WORK\\C.TXT",
-                             kSizeChanged, "FC:\\WORK\\D.TXT", kDateChanged }));
+            crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.TXT", "FC:\\WORK\\C.TXT", kSizeChanged,
+                "FC:\\WORK\\D.TXT", kDateChanged }));
         printout = machine.prefix() / "printout.txt";
         machine.set_machine_lines({ "printer = file:" + printout.string() });
     }
@@ -70,20 +69,20 @@ TEST_F(PrintTest, PrintsTheHeadingAnEmptyLineAndTheListAsShown)
     };
     std::vector<Case> const cases {
         { "the prompt comes once; the second print follows at once",
-          { "click ReportForm.Command4", "click ReportForm.PrintButton", "answer OK", "click ReportForm.Command5",
-            "click ReportForm.PrintButton" },
-          { kPrompt },
-          { { "Changed files", "", "C:\\WORK\\C.TXT", kSizeChanged.substr(1), "C:\\WORK\\D.TXT", kDateChanged.substr(1) },
-            { kNewFilesHeading, "", "*C:\\NEWAPP\\A.TXT" } } },
+            { "click ReportForm.Command4", "click ReportForm.PrintButton", "answer OK", "click ReportForm.Command5",
+                "click ReportForm.PrintButton" },
+            { kPrompt },
+            { { "Changed files", "", "C:\\WORK\\C.TXT", kSizeChanged.substr(1), "C:\\WORK\\D.TXT",
+                  kDateChanged.substr(1) },
+                { kNewFilesHeading, "", "*C:\\NEWAPP\\A.TXT" } } },
         { "Size Only is printed as shown",
-          { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.PrintButton", "answer OK" },
-          { kPrompt },
-          { { "Changed files", "", "C:\\WORK\\C.TXT", kSizeChanged.substr(1) } } },
+            { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.PrintButton",
+                "answer OK" },
+            { kPrompt }, { { "Changed files", "", "C:\\WORK\\C.TXT", kSizeChanged.substr(1) } } },
         { "Cancel at the prompt sticks for the window",
-          { "click ReportForm.Command4", "click ReportForm.PrintButton", "answer Cancel", "click ReportForm.PrintButton",
-            "click ReportForm.Command5", "click ReportForm.PrintButton" },
-          { kPrompt },
-          {} },
+            { "click ReportForm.Command4", "click ReportForm.PrintButton", "answer Cancel",
+                "click ReportForm.PrintButton", "click ReportForm.Command5", "click ReportForm.PrintButton" },
+            { kPrompt }, {} },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +98,9 @@ TEST_F(PrintTest, AnEmptyListPrintsTheHeadingAndOneEmptyLine)
 {
     // Every changed file kept only its size: with Size Only none is listed.
     machine.write("ORNEX/Report.dat", crlf({ "*03-27-2001 @ 08:15:42", "FC:\\WORK\\D.TXT", kDateChanged }));
-    auto result = machine.run("ORNEX", report_script({ "click ReportForm.chkSizeOnly", "click ReportForm.Command4",
-                                                       "click ReportForm.PrintButton", "answer OK" }));
+    auto result = machine.run("ORNEX",
+        report_script({ "click ReportForm.chkSizeOnly", "click ReportForm.Command4", "click ReportForm.PrintButton",
+            "answer OK" }));
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(documents(), (std::vector<std::vector<std::string>> { { "Changed files", "" } }));
 }
@@ -108,8 +108,7 @@ TEST_F(PrintTest, AnEmptyListPrintsTheHeadingAndOneEmptyLine)
 TEST_F(PrintTest, ANewReportWindowAsksAgain)
 {
     std::vector<std::string> script { "click MainForm.Command2", "click DateRangeForm.Command1",
-                                      "click ReportForm.Command5", "click ReportForm.PrintButton", "answer Cancel",
-                                      "click ReportForm.OkButton" };
+        "click ReportForm.Command5", "click ReportForm.PrintButton", "answer Cancel", "click ReportForm.OkButton" };
     auto again = report_script({ "click ReportForm.Command5", "click ReportForm.PrintButton", "answer OK" });
     script.insert(script.end(), again.begin(), again.end());
     auto result = machine.run("ORNEX", script);
@@ -123,9 +122,9 @@ TEST_F(PrintTest, ANewReportWindowAsksAgain)
 TEST_F(PrintTest, NoPrinterReachesTheErrorTrap)
 {
     machine.set_machine_lines({ "printer = none" });
-    auto result = machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1",
-                                         "click ReportForm.Command5", "click ReportForm.PrintButton", "answer OK",
-                                         "answer OK", "click MainForm.Command3" });
+    auto result = machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.Command5",
+            "click ReportForm.PrintButton", "answer OK", "answer OK", "click MainForm.Command3" });
     ASSERT_EQ(result.status, 0) << result.log;
     auto boxes = message_boxes(result.log);
     ASSERT_EQ(boxes.size(), 2u) << result.log;
@@ -160,8 +159,8 @@ TEST(PrintCups, PrintsToTheDefaultQueue)
     MachineFixture machine;
     machine.write_default_settings();
     machine.write("ORNEX/Report.dat", crlf({ "*03-27-2001 @ 08:15:42", "DC:\\WORK\\NEW.TXT" }));
-    auto result = machine.run("ORNEX", report_script({ "click ReportForm.Command5", "click ReportForm.PrintButton",
-                                                       "answer OK" }));
+    auto result = machine.run(
+        "ORNEX", report_script({ "click ReportForm.Command5", "click ReportForm.PrintButton", "answer OK" }));
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(message_boxes(result.log), (std::vector<LoggedBox> { kPrompt }));
 }

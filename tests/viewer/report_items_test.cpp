@@ -5,10 +5,9 @@
 #include "tests/viewer/log_reading.h"
 #include "viewer/help_section_text.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 using testing_support::crlf;
@@ -52,7 +51,10 @@ protected:
         return machine.run("ORNEX", script);
     }
 
-    std::vector<std::string> settings_lines() const { return testing_support::lines_of(machine.read("ORNEX/ORNEX.ini")); }
+    std::vector<std::string> settings_lines() const
+    {
+        return testing_support::lines_of(machine.read("ORNEX/ORNEX.ini"));
+    }
 
     MachineFixture machine;
 };
@@ -72,8 +74,7 @@ TEST_F(ReportItemsTest, OffersCAndTheWritableDrivesAndStoresTheChoiceInLowerCase
         char const* top;
     };
     for (auto [name, caption, value, top] : { Box { "DriveCheckBox(0)", "c:", "1", "3360" },
-                                              Box { "DriveCheckBox(1)", "d: [DATA]", "1", "3640" },
-                                              Box { "DriveCheckBox(2)", "f:", "0", "3920" } }) {
+             Box { "DriveCheckBox(1)", "d: [DATA]", "1", "3640" }, Box { "DriveCheckBox(2)", "f:", "0", "3920" } }) {
         SCOPED_TRACE(name);
         auto line = dump_line(result.log, std::string("ConfigureSearchForm.") + name);
         ASSERT_FALSE(line.empty()) << result.log;
@@ -85,8 +86,8 @@ TEST_F(ReportItemsTest, OffersCAndTheWritableDrivesAndStoresTheChoiceInLowerCase
     EXPECT_TRUE(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(3)").empty());
     // The window ends three box heights below the last box.
     EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm"), "height"), "4685");
-    EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm"), "caption"),
-              "Configure change information to monitor");
+    EXPECT_EQ(
+        log_field(dump_line(result.log, "ConfigureSearchForm"), "caption"), "Configure change information to monitor");
 
     EXPECT_EQ(settings_lines(), settings_with("cd", kAllOn));
     for (char letter : { 'd', 'f' })
@@ -104,16 +105,16 @@ TEST_F(ReportItemsTest, OkTakesEveryBox)
     std::vector<std::string> const mixed { "-1 ", " 0 ", "-1 ", " 0 ", "-1 ", " 0 ", "-1 ", " 0 ", "-1 ", " 0 " };
     std::vector<Case> const cases {
         { "no drive checked stores an empty line 1", settings_with("c", kAllOn),
-          { "click ConfigureSearchForm.DriveCheckBox(0)" }, settings_with("", kAllOn) },
+            { "click ConfigureSearchForm.DriveCheckBox(0)" }, settings_with("", kAllOn) },
         { "drive boxes added and removed", settings_with("cd", kAllOn),
-          { "click ConfigureSearchForm.DriveCheckBox(1)", "click ConfigureSearchForm.DriveCheckBox(2)" },
-          settings_with("cf", kAllOn) },
+            { "click ConfigureSearchForm.DriveCheckBox(1)", "click ConfigureSearchForm.DriveCheckBox(2)" },
+            settings_with("cf", kAllOn) },
         { "the item boxes show the settings and are taken back", settings_with("c", mixed),
-          { "click ConfigureSearchForm.Check1", "click ConfigureSearchForm.Check2", "click ConfigureSearchForm.chkTurnOff",
-            "click ConfigureSearchForm.chkIgnoreTemp" },
-          settings_with("c", { " 0 ", "-1 ", "-1 ", " 0 ", "-1 ", " 0 ", "-1 ", " 0 ", " 0 ", "-1 " }) },
+            { "click ConfigureSearchForm.Check1", "click ConfigureSearchForm.Check2",
+                "click ConfigureSearchForm.chkTurnOff", "click ConfigureSearchForm.chkIgnoreTemp" },
+            settings_with("c", { " 0 ", "-1 ", "-1 ", " 0 ", "-1 ", " 0 ", "-1 ", " 0 ", " 0 ", "-1 " }) },
         { "a monitored drive that is not offered drops out", settings_with("cdeg", kAllOn), {},
-          settings_with("cd", kAllOn) },
+            settings_with("cd", kAllOn) },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +133,7 @@ TEST_F(ReportItemsTest, CancelLeavesTheSettingsFileByteForByte)
     std::string const bytes = "CDF\n7\n-1\n0\n-1\n0\n-1\n0\n-1\n0\n-1\n0\n\n0\n";
     machine.write("ORNEX/ORNEX.ini", bytes);
     auto result = run({ "click ConfigureSearchForm.DriveCheckBox(0)", "click ConfigureSearchForm.Check3",
-                        "click ConfigureSearchForm.Command2" });
+        "click ConfigureSearchForm.Command2" });
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(machine.read("ORNEX/ORNEX.ini"), bytes);
     // The upper-case text still checked the boxes of C, D and F.
@@ -147,8 +148,9 @@ TEST(ReportItemsDriveC, OfferedEvenWhenItCannotBeWritten)
     machine.write_settings(settings_with("c", kAllOn));
     machine.add_drive('c', { "readonly = yes" });
     machine.add_drive('d', { "type = fixed" });
-    auto result = machine.run("ORNEX", { "click MainForm.mnuSearchConfiguration", "dump ConfigureSearchForm",
-                                         "click ConfigureSearchForm.Command2", "click MainForm.Command3" });
+    auto result = machine.run("ORNEX",
+        { "click MainForm.mnuSearchConfiguration", "dump ConfigureSearchForm", "click ConfigureSearchForm.Command2",
+            "click MainForm.Command3" });
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(0)"), "caption"), "c:");
     EXPECT_EQ(log_field(dump_line(result.log, "ConfigureSearchForm.DriveCheckBox(1)"), "caption"), "d:");
@@ -173,17 +175,18 @@ TEST(SettingsDialogHelp, ShowsTheSectionOfTheDialog)
     };
     for (auto const& c : {
              Case { "mnuSearchConfiguration", "ConfigureSearchForm", "Command3", "Command2",
-                    "This configuration screen has various check boxes that", "Additional configurations", true },
+                 "This configuration screen has various check boxes that", "Additional configurations", true },
              Case { "mnuSetAutoPurge", "AutoPurgeForm", "Command2", "Command3",
-                    "The Korvane Recorder program keeps adding reports of changes", "Manual purging", false },
+                 "The Korvane Recorder program keeps adding reports of changes", "Manual purging", false },
          }) {
         SCOPED_TRACE(c.form);
         MachineFixture machine;
         machine.write_default_settings();
         machine.write("ORNEX/ORNEX.txt", file);
         std::string form = c.form;
-        auto result = machine.run("ORNEX", { std::string("click MainForm.") + c.menu, "click " + form + "." + c.help,
-                                             "dump HelpForm", "click " + form + "." + c.cancel, "click MainForm.Command3" });
+        auto result = machine.run("ORNEX",
+            { std::string("click MainForm.") + c.menu, "click " + form + "." + c.help, "dump HelpForm",
+                "click " + form + "." + c.cancel, "click MainForm.Command3" });
         ASSERT_EQ(result.status, 0) << result.log;
         auto shown = viewer::help_section_text(file, c.start, c.end);
         EXPECT_GT(shown.size(), 200u);

@@ -5,7 +5,6 @@
 #include "viewer/reports/size_only_filter.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -61,18 +60,18 @@ TEST(ConfigChangeLines, TheLiveReportShowsNoticesHeadingsAndPairs)
         { "nothing", diff(0, {}, {}, {}, {}), {} },
         { "boot menu in the current file adds nothing", diff(-1, {}, {}, {}, {}), {} },
         { "all three kinds, in the order added, removed, changed",
-          diff(0, { "a1", "a2" }, { "r1" }, { "old" }, { "new" }),
-          { "* * * * * * The following 2 line(s) were added * * * * * *", "a1", "a2",
-            "* * * * * * The following 1 line(s) were removed * * * * * *", "r1",
-            "* * * * * * The following 1 line(s) were changed * * * * * *", "old", "changed to", "new",
-            std::string(33, '-') } },
+            diff(0, { "a1", "a2" }, { "r1" }, { "old" }, { "new" }),
+            { "* * * * * * The following 2 line(s) were added * * * * * *", "a1", "a2",
+                "* * * * * * The following 1 line(s) were removed * * * * * *", "r1",
+                "* * * * * * The following 1 line(s) were changed * * * * * *", "old", "changed to", "new",
+                std::string(33, '-') } },
         { "boot menu in the stored copy warns first", diff(1, { "x" }, {}, {}, {}),
-          { warning, "* * * * * * The following 1 line(s) were added * * * * * *", "x" } },
+            { warning, "* * * * * * The following 1 line(s) were added * * * * * *", "x" } },
         { "a give-up lists the numbered lines once and nothing else",
-          diff(2, { "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" }, {}, {}, {}),
-          { " ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.",
-            " The two files are therefore listed below showing each line number of the old and new files.",
-            " " + std::string(91, '-'), "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" } },
+            diff(2, { "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" }, {}, {}, {}),
+            { " ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.",
+                " The two files are therefore listed below showing each line number of the old and new files.",
+                " " + std::string(91, '-'), "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,9 +7,8 @@
 #include "tests/support/settings_lines.h"
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using testing_support::lines_of;
 using testing_support::MachineFixture;
@@ -73,18 +72,18 @@ TEST(ReportOfRecordedRuns, AFileChangedInTwoRunsStandsOncePerRun)
     // The recorder writes the index.dat change; the viewer leaves it out.
     ASSERT_NE(details_of(machine, "C:\\WINDOWS\\Temporary Internet Files\\index.dat"), "");
 
-    auto run = machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "dump ReportForm",
-                                      "click ReportForm.Command4", "dump ReportForm", "click ReportForm.chkSizeOnly",
-                                      "dump ReportForm", "click ReportForm.Command10", "dump ReportForm",
-                                      "click ReportForm.OkButton", "click MainForm.Command3" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "dump ReportForm", "click ReportForm.Command4",
+            "dump ReportForm", "click ReportForm.chkSizeOnly", "dump ReportForm", "click ReportForm.Command10",
+            "dump ReportForm", "click ReportForm.OkButton", "click MainForm.Command3" });
     ASSERT_EQ(run.status, 0) << run.log << run.output << machine.read("ORNEX/Report.dat");
     auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 4u) << run.log;
     EXPECT_EQ(viewer_tests::field(dumps[0], "ReportForm.FilesMod", "caption"), "2");
     EXPECT_EQ(viewer_tests::field(dumps[0], "ReportForm.InternetActivity", "caption"), "Yes");
     EXPECT_EQ(viewer_tests::dumped_entries(dumps[1], "ReportForm.List1"),
-              (Lines { "C:\\DATA\\a.txt", grown, "C:\\DATA\\a.txt", touched }));
+        (Lines { "C:\\DATA\\a.txt", grown, "C:\\DATA\\a.txt", touched }));
     EXPECT_EQ(viewer_tests::dumped_entries(dumps[2], "ReportForm.List1"), (Lines { "C:\\DATA\\a.txt", grown }));
     EXPECT_EQ(viewer_tests::dumped_entries(dumps[3], "ReportForm.List1"),
-              (Lines { "C:\\WINDOWS\\Temporary Internet Files\\page.htm" }));
+        (Lines { "C:\\WINDOWS\\Temporary Internet Files\\page.htm" }));
 }

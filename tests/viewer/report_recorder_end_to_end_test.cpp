@@ -6,7 +6,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -38,9 +37,10 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
     ASSERT_EQ(second.status, 0) << second.log << second.output;
     ASSERT_TRUE(machine.exists("ORNEX/Report.dat"));
 
-    auto previous = machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "dump ReportForm",
-                                           "click ReportForm.Command5", "dump ReportForm", "click ReportForm.Command8",
-                                           "dump ReportForm", "click ReportForm.OkButton", "click MainForm.Command3" });
+    auto previous = machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "dump ReportForm", "click ReportForm.Command5",
+            "dump ReportForm", "click ReportForm.Command8", "dump ReportForm", "click ReportForm.OkButton",
+            "click MainForm.Command3" });
     ASSERT_EQ(previous.status, 0) << previous.log;
     auto dumps = viewer_tests::dumps_of(previous.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 3u);
@@ -49,15 +49,15 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
     EXPECT_EQ(field(dumps[0], "ReportForm.WinChanged", "caption"), "Yes");
     EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "*c:\\APP\\setup.exe" }));
     EXPECT_EQ(dumped_entries(dumps[2], "ReportForm.List1"),
-              (Lines { "----Line----", "load=", "----changed to----", "load=app.exe" }));
+        (Lines { "----Line----", "load=", "----changed to----", "load=app.exe" }));
 
     // Since this start: one more file, and WIN.INI back as it was.
     machine.write("DATA/later.txt", "later");
     machine.write("WINDOWS/WIN.INI", crlf({ "[windows]", "load=" }));
     Lines script { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1" };
-    script.insert(script.end(), { "dump ReportForm", "click ReportForm.Command5", "dump ReportForm",
-                                  "click ReportForm.Command8", "dump ReportForm", "click ReportForm.OkButton",
-                                  "click MainForm.Command3" });
+    script.insert(script.end(),
+        { "dump ReportForm", "click ReportForm.Command5", "dump ReportForm", "click ReportForm.Command8",
+            "dump ReportForm", "click ReportForm.OkButton", "click MainForm.Command3" });
     auto live = machine.run("ORNEX", script);
     ASSERT_EQ(live.status, 0) << live.log;
     EXPECT_TRUE(viewer_tests::message_boxes(live.log).empty()) << live.log;
@@ -69,8 +69,8 @@ TEST(ReportOnRecordedFiles, ShowsWhatTheRecorderFoundAndWhatChangedSince)
     EXPECT_EQ(field(dumps[0], "ReportForm.WinChanged", "caption"), "Yes");
     EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "c:\\DATA\\later.txt" }));
     EXPECT_EQ(dumped_entries(dumps[2], "ReportForm.List1"),
-              (Lines { "* * * * * * The following 1 line(s) were changed * * * * * *", "load=app.exe", "changed to",
-                       "load=", std::string(33, '-') }));
+        (Lines { "* * * * * * The following 1 line(s) were changed * * * * * *", "load=app.exe", "changed to",
+            "load=", std::string(33, '-') }));
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -14,11 +13,10 @@ namespace {
 
 using testing_support::crlf;
 using testing_support::MachineFixture;
-using viewer_tests::field;
 using viewer_tests::dumped_entries;
+using viewer_tests::field;
 using viewer_tests::log_field;
 using Lines = std::vector<std::string>;
-
 
 std::string const kDateOnly = "Size: 100 => 100      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC";
 std::string const kGrown = "Size: 100 => 250      Date: 01/01/2024 08:00:00 UTC => 01/02/2024 08:00:00 UTC";
@@ -26,13 +24,21 @@ std::string const kGrown = "Size: 100 => 250      Date: 01/01/2024 08:00:00 UTC 
 // Two runs with one or more records of every kind.
 Lines const kReport = {
     "*01-01-2024 @ 08:00:00",
-    "AC:\\NEW\\", "AC:\\NEW\\SUB\\", "BC:\\GONE\\",
-    "CC:\\NEW\\a.txt", "DC:\\OLD\\b.txt",
+    "AC:\\NEW\\",
+    "AC:\\NEW\\SUB\\",
+    "BC:\\GONE\\",
+    "CC:\\NEW\\a.txt",
+    "DC:\\OLD\\b.txt",
     "EC:\\OLD\\c.txt",
-    "FC:\\OLD\\dated.txt", "G" + kDateOnly,
-    "YC:\\WINDOWS\\WIN.INI", "----Following line was added----", "*load=x", "ZC:\\WINDOWS\\WIN.INI",
+    "FC:\\OLD\\dated.txt",
+    "G" + kDateOnly,
+    "YC:\\WINDOWS\\WIN.INI",
+    "----Following line was added----",
+    "*load=x",
+    "ZC:\\WINDOWS\\WIN.INI",
     "*01-02-2024 @ 08:00:00",
-    "FC:\\OLD\\grown.txt", "G" + kGrown,
+    "FC:\\OLD\\grown.txt",
+    "G" + kGrown,
     "DC:\\WINDOWS\\Temporary Internet Files\\page.htm",
 };
 
@@ -90,11 +96,16 @@ TEST_F(ReportWindowTest, CountsOfChangesAreRedWithTheirDetailsButtons)
         int details;
     };
     Case const cases[] = {
-        { "DirsRem", "1", "#FF0000", 1 },        { "DirsAdded", "2", "#FF0000", 2 },
-        { "FilesRem", "1", "#FF0000", 3 },       { "FilesMod", "2", "#FF0000", 4 },
-        { "FilesAdded", "2", "#FF0000", 5 },     { "AutoChanged", "No", "#0000C0", 0 },
-        { "ConfigChanged", "No", "#0000C0", 0 }, { "WinChanged", "Yes", "#FF0000", 8 },
-        { "SystemChanged", "No", "#0000C0", 0 }, { "InternetActivity", "Yes", "#FF0000", 10 },
+        { "DirsRem", "1", "#FF0000", 1 },
+        { "DirsAdded", "2", "#FF0000", 2 },
+        { "FilesRem", "1", "#FF0000", 3 },
+        { "FilesMod", "2", "#FF0000", 4 },
+        { "FilesAdded", "2", "#FF0000", 5 },
+        { "AutoChanged", "No", "#0000C0", 0 },
+        { "ConfigChanged", "No", "#0000C0", 0 },
+        { "WinChanged", "Yes", "#FF0000", 8 },
+        { "SystemChanged", "No", "#0000C0", 0 },
+        { "InternetActivity", "Yes", "#FF0000", 10 },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -125,7 +136,7 @@ TEST_F(ReportWindowTest, DetailsShowTheListOfTheirCategoryUnderItsHeading)
         { 3, "Deleted files", { "C:\\OLD\\c.txt" }, false, false },
         { 4, "Changed files", { "C:\\OLD\\dated.txt", kDateOnly, "C:\\OLD\\grown.txt", kGrown }, true, true },
         { 5, "New files (asterisk at left of file name indicates file is in new directory)",
-          { "*C:\\NEW\\a.txt", "C:\\OLD\\b.txt" }, true, true },
+            { "*C:\\NEW\\a.txt", "C:\\OLD\\b.txt" }, true, true },
         { 8, "WIN.INI changes", { "----Following line was added----", "*load=x" }, false, false },
         { 10, "Internet files", { "C:\\WINDOWS\\Temporary Internet Files\\page.htm" }, true, false },
     };
@@ -144,8 +155,8 @@ TEST_F(ReportWindowTest, DetailsShowTheListOfTheirCategoryUnderItsHeading)
 
 TEST_F(ReportWindowTest, BackupFollowsTheListOnShow)
 {
-    auto run = report(kReport, { "click ReportForm.Command3", "dump ReportForm", "click ReportForm.Command5",
-                                 "dump ReportForm" });
+    auto run = report(
+        kReport, { "click ReportForm.Command3", "dump ReportForm", "click ReportForm.Command5", "dump ReportForm" });
     auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(field(dumps[0], "ReportForm.BackupButton", "enabled"), "0");
@@ -160,16 +171,18 @@ TEST_F(ReportWindowTest, SizeOnlyLeavesOutFilesWhoseDateAloneChanged)
     EXPECT_EQ(field(run.log, "ReportForm.chkSizeOnly", "value"), "1");
 
     // Ticked while another list is on show: that list stays; the box counts next time.
-    run = report(kReport, { "click ReportForm.Command3", "click ReportForm.chkSizeOnly", "dump ReportForm",
-                            "click ReportForm.Command4", "dump ReportForm" });
+    run = report(kReport,
+        { "click ReportForm.Command3", "click ReportForm.chkSizeOnly", "dump ReportForm", "click ReportForm.Command4",
+            "dump ReportForm" });
     auto dumps = viewer_tests::dumps_of(run.log, "ReportForm");
     ASSERT_EQ(dumps.size(), 2u);
     EXPECT_EQ(dumped_entries(dumps[0], "ReportForm.List1"), (Lines { "C:\\OLD\\c.txt" }));
     EXPECT_EQ(dumped_entries(dumps[1], "ReportForm.List1"), (Lines { "C:\\OLD\\grown.txt", kGrown }));
 
     // Unticked again: both files.
-    run = report(kReport, { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.chkSizeOnly",
-                            "dump ReportForm" });
+    run = report(kReport,
+        { "click ReportForm.Command4", "click ReportForm.chkSizeOnly", "click ReportForm.chkSizeOnly",
+            "dump ReportForm" });
     EXPECT_EQ(dumped_entries(run.log, "ReportForm.List1").size(), 4u);
 }
 
@@ -183,8 +196,9 @@ TEST_F(ReportWindowTest, ExitShowsTheMainWindowAndUnloadsTheReport)
     EXPECT_LT(shown, unloaded);
     // Escape presses Exit.
     m_machine.write("ORNEX/Report.dat", crlf(kReport));
-    auto escaped = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1", "key ReportForm esc",
-                                            "dump MainForm", "click MainForm.Command3" });
+    auto escaped = m_machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "key ReportForm esc", "dump MainForm",
+            "click MainForm.Command3" });
     EXPECT_EQ(escaped.status, 0) << escaped.log;
     EXPECT_TRUE(viewer_tests::has_line(escaped.log, "unload ReportForm"));
 }
@@ -194,9 +208,9 @@ TEST_F(ReportWindowTest, AFailureWhileTheWindowRunsEndsTheReportThroughTheTrap)
     // No printer: the print of the list on show fails.
     m_machine.set_machine_lines({ "printer = none" });
     m_machine.write("ORNEX/Report.dat", crlf(kReport));
-    auto run = m_machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Command1",
-                                        "click ReportForm.Command1", "click ReportForm.PrintButton", "answer OK",
-                                        "answer OK", "dump MainForm", "click MainForm.Command3" });
+    auto run = m_machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Command1", "click ReportForm.Command1",
+            "click ReportForm.PrintButton", "answer OK", "answer OK", "dump MainForm", "click MainForm.Command3" });
     EXPECT_EQ(run.status, 0) << run.log;
     auto boxes = viewer_tests::message_boxes(run.log);
     ASSERT_EQ(boxes.size(), 2u) << run.log;

@@ -5,11 +5,10 @@
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using testing_support::crlf;
@@ -70,15 +69,26 @@ TEST(RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
     EXPECT_EQ(report[0], "*" + stamp);
     EXPECT_EQ(report.back(), "ZC:\\WINDOWS\\WIN.INI");
 
-    auto run = machine.run("ORNEX", {
-        "click MainForm.Command2", "dump DateRangeForm", "key DateRangeForm enter",
-        "dump ReportForm",
-        "click ReportForm.Command5", "dump ReportForm",
-        "click ReportForm.PrintButton", "answer OK",
-        "click ReportForm.BackupButton", "dump BackupForm",
-        "mark BackupForm.List1 0", "mark BackupForm.List1 1", "mark BackupForm.List1 2", "key BackupForm enter",
-        "click ReportForm.OkButton", "dump MainForm", "click MainForm.Command3",
-    });
+    auto run = machine.run("ORNEX",
+        {
+            "click MainForm.Command2",
+            "dump DateRangeForm",
+            "key DateRangeForm enter",
+            "dump ReportForm",
+            "click ReportForm.Command5",
+            "dump ReportForm",
+            "click ReportForm.PrintButton",
+            "answer OK",
+            "click ReportForm.BackupButton",
+            "dump BackupForm",
+            "mark BackupForm.List1 0",
+            "mark BackupForm.List1 1",
+            "mark BackupForm.List1 2",
+            "key BackupForm enter",
+            "click ReportForm.OkButton",
+            "dump MainForm",
+            "click MainForm.Command3",
+        });
     ASSERT_EQ(run.status, 0) << run.log;
     auto const& log = run.log;
 
@@ -107,7 +117,7 @@ TEST(RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
         EXPECT_EQ(field_of(summary, std::string("ReportForm.") + row.label, "caption"), row.caption);
         EXPECT_EQ(field_of(summary, std::string("ReportForm.") + row.label, "color"), row.colour);
         EXPECT_EQ(field_of(summary, std::string("ReportForm.") + row.details, "visible"),
-                  std::string(row.colour) == "#FF0000" ? "1" : "0");
+            std::string(row.colour) == "#FF0000" ? "1" : "0");
     }
 
     // Details of the new files, and the printout of what is on show.
@@ -120,7 +130,7 @@ TEST(RoadOfAChange, FromTwoRecorderRunsToABackupOnARemovableDisk)
     // The backup offers the changed file first, proposes the removable
     // drive, and copies each marked file under its own folder path.
     EXPECT_EQ(dumped_entries(log, "BackupForm.List1"),
-              (std::vector<std::string> { "**c:\\DATA\\NOTES.TXT", new_files[0], new_files[1] }));
+        (std::vector<std::string> { "**c:\\DATA\\NOTES.TXT", new_files[0], new_files[1] }));
     auto drives = dumped_entries(log, "BackupForm.Drive1");
     auto proposed = std::stoi(field_of(log, "BackupForm.Drive1", "index"));
     ASSERT_GE(proposed, 0);

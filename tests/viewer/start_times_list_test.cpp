@@ -1,9 +1,7 @@
+#include "tests/support/machine_fixture.h"
 #include "viewer/reports/start_time_list.h"
 
-#include "tests/support/machine_fixture.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -29,24 +27,24 @@ TEST(StartTimeList, PairsEachEndWithTheStartAboveIt)
     };
     Case const cases[] = {
         { "two runs, the first with a turn-off",
-          crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.EXE", "FC:\\x.txt",
-                 "GSize: 512 => 640      Date: 03/27/2001 08:00:00 UTC => 03/27/2001 09:00:00 UTC",
-                 "~03-27-2001 @ 17:02:10", "*03-28-2001 @ 08:01:00", "EC:\\OLD.TXT" }),
-          { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-28-2001 @ 08:01:00",
-            "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
+            crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "CC:\\NEWAPP\\A.EXE", "FC:\\x.txt",
+                "GSize: 512 => 640      Date: 03/27/2001 08:00:00 UTC => 03/27/2001 09:00:00 UTC",
+                "~03-27-2001 @ 17:02:10", "*03-28-2001 @ 08:01:00", "EC:\\OLD.TXT" }),
+            { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-28-2001 @ 08:01:00",
+                "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
         { "several turn-off lines, one from the task list",
-          crlf({ "*03-27-2001 @ 08:15:42", "~03-27-2001 @ 12:00:00 - Closed illegally.", "~03-27-2001 @ 17:02:10" }),
-          { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 12:00:00 - Closed illegally.", "",
-            "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
+            crlf({ "*03-27-2001 @ 08:15:42", "~03-27-2001 @ 12:00:00 - Closed illegally.", "~03-27-2001 @ 17:02:10" }),
+            { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 12:00:00 - Closed illegally.", "",
+                "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
         // Lines of a configuration file inside its block are never headers or turn-offs.
         { "star and tilde lines inside a configuration block",
-          crlf({ "*03-27-2001 @ 08:15:42", "YC:\\autoexec.bat", "----Line----", "*REM a starred line",
-                 "~tilde line", "Zc:\\AUTOEXEC.BAT", "~03-27-2001 @ 17:02:10" }),
-          { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-29-2001 @ 07:59:00",
-            "Ended: Still running" } },
+            crlf({ "*03-27-2001 @ 08:15:42", "YC:\\autoexec.bat", "----Line----", "*REM a starred line", "~tilde line",
+                "Zc:\\AUTOEXEC.BAT", "~03-27-2001 @ 17:02:10" }),
+            { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10", "", "Started: 03-29-2001 @ 07:59:00",
+                "Ended: Still running" } },
         { "no report lines at all", "", { "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
-        { "line ends of every kind", "*a\n~b\r*c\r\n", { "Started: a", "Ended: b", "", "Started: c",
-                                                          "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
+        { "line ends of every kind", "*a\n~b\r*c\r\n",
+            { "Started: a", "Ended: b", "", "Started: c", "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,8 @@
 // The start and stop times window, run through the script interface.
 #include "tests/viewer/log_reading.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 
 namespace {
@@ -15,8 +14,8 @@ using namespace viewer_tests;
 std::string two_run_report()
 {
     return crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "DC:\\WINDOWS\\NEW.DLL", "YC:\\WINDOWS\\WIN.INI",
-                  "~not a turn-off", "*not a header", "ZC:\\WINDOWS\\WIN.INI", "~03-27-2001 @ 17:02:10 - Closed illegally.",
-                  "*03-28-2001 @ 08:01:00", "EC:\\OLD.TXT" });
+        "~not a turn-off", "*not a header", "ZC:\\WINDOWS\\WIN.INI", "~03-27-2001 @ 17:02:10 - Closed illegally.",
+        "*03-28-2001 @ 08:01:00", "EC:\\OLD.TXT" });
 }
 
 void install_records(MachineFixture const& machine)
@@ -30,13 +29,14 @@ TEST(StartTimes, ListsEveryRunWithItsEndsAndTheCurrentRun)
 {
     MachineFixture machine;
     install_records(machine);
-    auto run = machine.run("ORNEX", { "click MainForm.Command1", "dump StartDisplay", "dump MainForm",
-                                      "click StartDisplay.Command2", "dump MainForm", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command1", "dump StartDisplay", "dump MainForm", "click StartDisplay.Command2",
+            "dump MainForm", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_EQ(dumped_entries(run.log, "StartDisplay.List1"),
-              (std::vector<std::string> { "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10 - Closed illegally.", "",
-                                          "Started: 03-28-2001 @ 08:01:00", "Started: 03-29-2001 @ 07:59:00",
-                                          "Ended: Still running" }));
+        (std::vector<std::string> { "Started: 03-27-2001 @ 08:15:42",
+            "Ended: 03-27-2001 @ 17:02:10 - Closed illegally.", "", "Started: 03-28-2001 @ 08:01:00",
+            "Started: 03-29-2001 @ 07:59:00", "Ended: Still running" }));
     EXPECT_TRUE(has_text_field(dump_line(run.log, "StartDisplay"), "caption", "Computer start times"));
     EXPECT_TRUE(has_text_field(dump_line(run.log, "StartDisplay.Command1"), "caption", "&Print"));
     EXPECT_TRUE(has_text_field(dump_line(run.log, "StartDisplay.Command2"), "caption", "&Close"));
@@ -57,8 +57,8 @@ TEST(StartTimes, SaysSoWhenNoReportHasBeenWritten)
     machine.write("ORNEX/Snapshot.dat", crlf({ "03-29-2001 @ 07:59:00" }));
     auto run = machine.run("ORNEX", { "click MainForm.Command1", "answer OK", "dump MainForm", "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
-    EXPECT_TRUE(has_line(run.log,
-                         "msgbox title=\"Sorry\" icon=critical buttons=ok text=\"No reports have been generated yet.\""));
+    EXPECT_TRUE(has_line(
+        run.log, "msgbox title=\"Sorry\" icon=critical buttons=ok text=\"No reports have been generated yet.\""));
     EXPECT_FALSE(has_line(run.log, "show StartDisplay"));
     EXPECT_TRUE(has_field(dump_line(run.log, "MainForm"), "enabled", "1"));
 }
@@ -84,8 +84,9 @@ TEST(StartTimes, ReportsAnUnreadableSnapshotThroughTheErrorTrap)
             machine.write("ORNEX/Snapshot.dat", "");
         else
             machine.remove("ORNEX/Snapshot.dat");
-        auto run = machine.run("ORNEX", { "click MainForm.Command1", "answer OK", "dump MainForm", "click MainForm.Command1",
-                                          "answer OK", "key MainForm esc" });
+        auto run = machine.run("ORNEX",
+            { "click MainForm.Command1", "answer OK", "dump MainForm", "click MainForm.Command1", "answer OK",
+                "key MainForm esc" });
         ASSERT_EQ(run.status, 0) << run.log << run.output;
         std::string message = "msgbox title=\"Korvane\" icon=none buttons=ok text=\"" + std::string(c.description)
             + " occurred in Korvane. Reporting start and stop times has been cancelled to avoid program crash.\"";
@@ -106,12 +107,13 @@ TEST(StartTimes, PrintsEveryEntryOnlyAfterTheUserConfirms)
     install_records(machine);
     auto printout = machine.prefix() / "printout.txt";
     machine.set_machine_lines({ "printer = file:" + printout.string() });
-    auto run = machine.run("ORNEX", { "click MainForm.Command1", "click StartDisplay.Command1", "answer Cancel",
-                                 "dump StartDisplay", "click StartDisplay.Command1", "answer OK", "dump StartDisplay",
-                                 "click StartDisplay.Command2", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command1", "click StartDisplay.Command1", "answer Cancel", "dump StartDisplay",
+            "click StartDisplay.Command1", "answer OK", "dump StartDisplay", "click StartDisplay.Command2",
+            "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
-    std::string const prompt =
-        "msgbox title=\"Prepare Printer\" icon=none buttons=okcancel text=\"Make sure printer is on and ready to print.\"";
+    std::string const prompt = "msgbox title=\"Prepare Printer\" icon=none buttons=okcancel text=\"Make sure printer "
+                               "is on and ready to print.\"";
     int prompts = 0;
     for (auto const& line : log_lines(run.log))
         prompts += line == prompt;
@@ -128,9 +130,9 @@ TEST(StartTimes, PrintsEveryEntryOnlyAfterTheUserConfirms)
         printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // One document: Cancel printed nothing.
-    EXPECT_EQ(printed, crlf({ "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10 - Closed illegally.", "",
-                              "Started: 03-28-2001 @ 08:01:00", "Started: 03-29-2001 @ 07:59:00", "Ended: Still running",
-                              "\f" }));
+    EXPECT_EQ(printed,
+        crlf({ "Started: 03-27-2001 @ 08:15:42", "Ended: 03-27-2001 @ 17:02:10 - Closed illegally.", "",
+            "Started: 03-28-2001 @ 08:01:00", "Started: 03-29-2001 @ 07:59:00", "Ended: Still running", "\f" }));
 }
 
 TEST(StartTimes, AFailedPrintGoesToTheErrorTrapAndClosesTheWindow)
@@ -138,11 +140,13 @@ TEST(StartTimes, AFailedPrintGoesToTheErrorTrapAndClosesTheWindow)
     MachineFixture machine;
     install_records(machine);
     machine.set_machine_lines({ "printer = none" });
-    auto run = machine.run("ORNEX", { "click MainForm.Command1", "click StartDisplay.Command1", "answer OK", "answer OK",
-                                      "dump MainForm", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command1", "click StartDisplay.Command1", "answer OK", "answer OK", "dump MainForm",
+            "key MainForm esc" });
     ASSERT_EQ(run.status, 0) << run.log << run.output;
-    EXPECT_TRUE(has_line(run.log, "msgbox title=\"Korvane\" icon=none buttons=ok text=\"Printer error occurred in Korvane. "
-                                  "Reporting start and stop times has been cancelled to avoid program crash.\""))
+    EXPECT_TRUE(has_line(run.log,
+        "msgbox title=\"Korvane\" icon=none buttons=ok text=\"Printer error occurred in Korvane. "
+        "Reporting start and stop times has been cancelled to avoid program crash.\""))
         << run.log;
     EXPECT_TRUE(has_line(run.log, "unload StartDisplay"));
     EXPECT_TRUE(has_field(dump_line(run.log, "MainForm"), "enabled", "1"));

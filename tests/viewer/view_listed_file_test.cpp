@@ -7,15 +7,14 @@
 #include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/viewer/log_reading.h"
-#include "viewer/report_window_actions.h"
 #include "viewer/forms/report_form.h"
-
-#include <gtest/gtest.h>
+#include "viewer/report_window_actions.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 using testing_support::crlf;
@@ -38,12 +37,12 @@ struct FileTypes {
         : root(std::move(root))
     {
         write_host_file(data() / "mime" / "packages" / "korvane-test.xml",
-                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                        "  <mime-type type=\"text/plain\"><comment>text</comment><glob pattern=\"*.txt\"/></mime-type>\n"
-                        "  <mime-type type=\"application/x-korvane-orphan\"><comment>orphan</comment>"
-                        "<glob pattern=\"*.zzq\"/></mime-type>\n"
-                        "</mime-info>\n");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"text/plain\"><comment>text</comment><glob pattern=\"*.txt\"/></mime-type>\n"
+            "  <mime-type type=\"application/x-korvane-orphan\"><comment>orphan</comment>"
+            "<glob pattern=\"*.zzq\"/></mime-type>\n"
+            "</mime-info>\n");
         std::string command = "update-mime-database " + (data() / "mime").string() + " >/dev/null 2>&1";
         built = std::system(command.c_str()) == 0;
 
@@ -51,8 +50,8 @@ struct FileTypes {
         write_host_file(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + marker().string() + "'\n");
         fs::permissions(opener, fs::perms::owner_all);
         write_host_file(data() / "applications" / "korvane-test-viewer.desktop",
-                        "[Desktop Entry]\nType=Application\nName=Korvane test viewer\nExec=" + opener.string()
-                            + " %f\nMimeType=text/plain;\nNoDisplay=true\n");
+            "[Desktop Entry]\nType=Application\nName=Korvane test viewer\nExec=" + opener.string()
+                + " %f\nMimeType=text/plain;\nNoDisplay=true\n");
         write_host_file(config() / "mimeapps.list", "[Default Applications]\ntext/plain=korvane-test-viewer.desktop\n");
     }
 
@@ -63,7 +62,7 @@ struct FileTypes {
     std::map<std::string, std::string> environment() const
     {
         return { { "XDG_DATA_HOME", data().string() }, { "XDG_DATA_DIRS", data().string() },
-                 { "XDG_CONFIG_HOME", config().string() }, { "XDG_CONFIG_DIRS", config().string() } };
+            { "XDG_CONFIG_HOME", config().string() }, { "XDG_CONFIG_DIRS", config().string() } };
     }
 
     // The files the script was given; it runs on its own, so it is waited
@@ -104,10 +103,10 @@ protected:
         machine.write("WORK/" + kOddName, "odd");
         machine.write("WINDOWS/Temporary Internet Files/page.txt", "page");
         machine.write("ORNEX/Report.dat",
-                      crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "BC:\\GONE\\", "CC:\\NEWAPP\\A.TXT",
-                             "DC:\\WORK\\PLAIN.TXT", "D**C:\\WORK\\PLAIN.TXT", "D  C:\\WORK\\PLAIN.TXT",
-                             "DC:\\WORK\\DATA.ZZQ", "DC:\\WORK\\DELETED.TXT", "DC:\\WORK\\" + kOddName,
-                             "DC:\\WINDOWS\\Temporary Internet Files\\page.txt", "FC:\\WORK\\CHANGED.TXT", kDetails }));
+            crlf({ "*03-27-2001 @ 08:15:42", "AC:\\NEWAPP\\", "BC:\\GONE\\", "CC:\\NEWAPP\\A.TXT",
+                "DC:\\WORK\\PLAIN.TXT", "D**C:\\WORK\\PLAIN.TXT", "D  C:\\WORK\\PLAIN.TXT", "DC:\\WORK\\DATA.ZZQ",
+                "DC:\\WORK\\DELETED.TXT", "DC:\\WORK\\" + kOddName, "DC:\\WINDOWS\\Temporary Internet Files\\page.txt",
+                "FC:\\WORK\\CHANGED.TXT", kDetails }));
     }
 
     MachineFixture machine;
@@ -143,7 +142,7 @@ TEST_F(ViewTest, ClickDecidesTheViewButton)
         { "Command1", 0, "the deleted folders", "0", "0" },
         // Print leaves the list on show, and so the rule of its category.
         { "Command5", 1, "a file of the list on show after Print", "1", "1",
-          { "click ReportForm.PrintButton", "answer Cancel" } },
+            { "click ReportForm.PrintButton", "answer Cancel" } },
     };
     std::vector<std::string> steps;
     for (auto const& c : cases) {
@@ -168,17 +167,16 @@ TEST_F(ViewTest, ClickDecidesTheViewButton)
 TEST_F(ViewTest, ViewOpensTheFileWithItsProgram)
 {
     auto result = machine.run("ORNEX",
-                              report_script({ "click ReportForm.Command5", "select ReportForm.List1 3",
-                                              "click ReportForm.ViewButton", "select ReportForm.List1 6",
-                                              "click ReportForm.ViewButton", "click ReportForm.Command4",
-                                              "select ReportForm.List1 0", "click ReportForm.ViewButton" }),
-                              types.environment());
+        report_script({ "click ReportForm.Command5", "select ReportForm.List1 3", "click ReportForm.ViewButton",
+            "select ReportForm.List1 6", "click ReportForm.ViewButton", "click ReportForm.Command4",
+            "select ReportForm.List1 0", "click ReportForm.ViewButton" }),
+        types.environment());
     ASSERT_EQ(result.status, 0) << result.log;
     EXPECT_TRUE(message_boxes(result.log).empty());
     auto opened = types.opened(3);
     std::sort(opened.begin(), opened.end());
-    std::vector<std::string> expected { machine.host("WORK/PLAIN.TXT").string(), machine.host("WORK/" + kOddName).string(),
-                                        machine.host("WORK/CHANGED.TXT").string() };
+    std::vector<std::string> expected { machine.host("WORK/PLAIN.TXT").string(),
+        machine.host("WORK/" + kOddName).string(), machine.host("WORK/CHANGED.TXT").string() };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(opened, expected);
     EXPECT_FALSE(fs::exists(machine.prefix() / "PWNED"));

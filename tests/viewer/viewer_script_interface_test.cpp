@@ -4,7 +4,6 @@
 #include "tests/viewer/log_reading.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -75,7 +74,7 @@ TEST(ViewerScriptInterface, AUsedUpScriptEndsWithStatus3WhereverTheViewerWaits)
     Case const cases[] = {
         { "at the main window", {}, "show MainForm" },
         { "at a message box", { "click MainForm.Command1" },
-          "msgbox title=\"Sorry\" icon=critical buttons=ok text=\"No reports have been generated yet.\"" },
+            "msgbox title=\"Sorry\" icon=critical buttons=ok text=\"No reports have been generated yet.\"" },
         { "at a dialog", { "click MainForm.mnuSetPassword" }, "show PasswordForm" },
     };
     for (auto const& c : cases) {
@@ -106,8 +105,9 @@ TEST(ViewerScriptInterface, AStepForAWindowNotUpYetWaitsWhileTheViewerWorks)
     ASSERT_TRUE(machine.exists("ORNEX/Snapshot.dat"));
     machine.write("DATA/NEW/added.txt", "new");
 
-    auto run = machine.run("ORNEX", { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1",
-                                      "dump ReportForm", "click ReportForm.OkButton", "key MainForm esc" });
+    auto run = machine.run("ORNEX",
+        { "click MainForm.Command2", "click DateRangeForm.Option1", "click DateRangeForm.Command1", "dump ReportForm",
+            "click ReportForm.OkButton", "key MainForm esc" });
     EXPECT_EQ(run.status, 0) << run.log << run.output;
     EXPECT_LT(line_index(run.log, "show ReportForm"), line_index(run.log, dump_line(run.log, "ReportForm")));
     EXPECT_TRUE(has_text_field(dump_line(run.log, "ReportForm.DirsAdded"), "caption", "1")) << run.log;

@@ -86,9 +86,9 @@ std::string utc_time_text(std::uint64_t usec)
 korvane::Error bad_time(std::string_view text)
 {
     return korvane::Error { 0,
-                            "read the time \"" + std::string(text)
-                                + "\" (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS], today, yesterday, now or @SECONDS)",
-                            "", "korvane-report" };
+        "read the time \"" + std::string(text)
+            + "\" (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS], today, yesterday, now or @SECONDS)",
+        "", "korvane-report" };
 }
 
 void write_counts_json(survey::RunCounts const& counts, std::ostream& out)
@@ -130,7 +130,7 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
         // and the next log-on recorded the same block) counts once: the
         // later sending stands, with the records that follow it.
         auto same = std::find_if(machine->runs.begin(), machine->runs.end(),
-                                 [&](FleetRun const& earlier) { return earlier.run == run.run; });
+            [&](FleetRun const& earlier) { return earlier.run == run.run; });
         if (same != machine->runs.end()) {
             machine->runs.erase(same);
             std::erase_if(m_matching, [&](FleetRecord const& r) { return r.machine == name && r.run == run.run; });
@@ -141,7 +141,7 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
         if (!path || !platform::wildcard_match(*m_pattern, *path))
             return;
         m_matching.push_back({ text_of(field(kMachineField)), text_of(field(kRunField)), text_of(field(kRecordField)),
-                               std::string(*path), text_of(field(kHostPathField)), logged_usec });
+            std::string(*path), text_of(field(kHostPathField)), logged_usec });
     }
 }
 
@@ -152,7 +152,7 @@ Fleet FleetGathering::finish()
             add_counts(machine.totals, run.counts);
     }
     std::stable_sort(m_machines.begin(), m_machines.end(),
-                     [](FleetMachine const& a, FleetMachine const& b) { return a.name < b.name; });
+        [](FleetMachine const& a, FleetMachine const& b) { return a.name < b.name; });
     return Fleet { std::move(m_machines), std::move(m_matching) };
 }
 
@@ -204,7 +204,7 @@ korvane::Result<std::uint64_t> parse_fleet_time(std::string_view text, bool end,
         char separator = 0, tail = 0;
         std::string copy(text);
         int read = std::sscanf(copy.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%c", &year, &month, &mday, &separator, &hour,
-                               &minute, &second, &tail);
+            &minute, &second, &tail);
         bool const date_only = read == 3 && copy.size() == 10;
         bool const minutes = read == 6 && (separator == ' ' || separator == 'T');
         bool const seconds = read == 7 && (separator == ' ' || separator == 'T');
@@ -242,11 +242,12 @@ void write_fleet_text(Fleet const& fleet, FleetQuery const& query, std::ostream&
         out << " until " << *query.until_text;
     out << "\n";
     for (auto const& machine : fleet.machines) {
-        out << "\n" << machine.name << ": " << machine.runs.size() << (machine.runs.size() == 1 ? " run; " : " runs; ")
+        out << "\n"
+            << machine.name << ": " << machine.runs.size() << (machine.runs.size() == 1 ? " run; " : " runs; ")
             << survey::counts_text(machine.totals) << "\n";
         for (auto const& run : machine.runs) {
-            out << "  " << run.run << " (logged " << local_time_text(run.logged_usec) << "): "
-                << survey::counts_text(run.counts);
+            out << "  " << run.run << " (logged " << local_time_text(run.logged_usec)
+                << "): " << survey::counts_text(run.counts);
             if (run.records_sent < run.counts.records)
                 out << "; " << run.records_sent << " of " << run.counts.records << " records in the journal";
             out << "\n";

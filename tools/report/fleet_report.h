@@ -22,14 +22,14 @@ namespace tools {
 
 struct FleetQuery {
     std::string directory;
-    std::uint64_t since_usec = 0; // entries written from here
+    std::uint64_t since_usec = 0;                                         // entries written from here
     std::uint64_t until_usec = std::numeric_limits<std::uint64_t>::max(); // up to here, included
-    std::optional<std::string> since_text, until_text; // as given, for the report's heading
-    std::optional<std::string> path; // a Windows wildcard, letter case ignored
+    std::optional<std::string> since_text, until_text;                    // as given, for the report's heading
+    std::optional<std::string> path;                                      // a Windows wildcard, letter case ignored
 };
 
 struct FleetRun {
-    std::string run;             // KORVANE_RUN
+    std::string run; // KORVANE_RUN
     std::uint64_t logged_usec = 0;
     survey::RunCounts counts;
     std::size_t records_sent = 0;
@@ -37,7 +37,7 @@ struct FleetRun {
 
 struct FleetMachine {
     std::string name;
-    std::vector<FleetRun> runs;  // in the order written
+    std::vector<FleetRun> runs; // in the order written
     survey::RunCounts totals;
 };
 
@@ -56,7 +56,10 @@ struct Fleet {
 class FleetGathering {
 public:
     using FieldOf = std::function<std::optional<std::string_view>(std::string const& name)>;
-    explicit FleetGathering(std::optional<std::string> path_pattern) : m_pattern(std::move(path_pattern)) { }
+    explicit FleetGathering(std::optional<std::string> path_pattern)
+        : m_pattern(std::move(path_pattern))
+    {
+    }
     void add(std::uint64_t logged_usec, FieldOf const& field);
     Fleet finish();
 
@@ -73,8 +76,7 @@ private:
 // A time given to --since or --until, local time: YYYY-MM-DD, YYYY-MM-DD
 // HH:MM[:SS] (or with a T), today, yesterday, now, or @SECONDS since 1970.
 // `end` takes a bare date as its last second.
-[[nodiscard]] korvane::Result<std::uint64_t> parse_fleet_time(std::string_view text, bool end,
-                                                              std::uint64_t now_usec);
+[[nodiscard]] korvane::Result<std::uint64_t> parse_fleet_time(std::string_view text, bool end, std::uint64_t now_usec);
 
 void write_fleet_text(Fleet const&, FleetQuery const&, std::ostream&);
 void write_fleet_json(Fleet const&, FleetQuery const&, std::ostream&);

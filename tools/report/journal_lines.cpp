@@ -56,15 +56,16 @@ korvane::Result<bool> write_span_jsonl(ReportSources const& sources, SpanChoice 
             continue;
         }
         if (in_span)
-            survey::journal_entries_of(entry, source, counts,
-                                         [&out](survey::JournalEntry&& record) { write_entry_json(record, out); });
+            survey::journal_entries_of(
+                entry, source, counts, [&out](survey::JournalEntry&& record) { write_entry_json(record, out); });
     }
     out.flush();
     if (!in_span)
         return korvane::Error { 0, "find run \"" + span->from + "\" in the report", "", "korvane-report" };
     auto const& c = counts;
     return c.folders_added + c.folders_removed + c.files_added + c.files_removed + c.files_changed
-        + c.config_files_changed + c.internet_files > 0;
+        + c.config_files_changed + c.internet_files
+        > 0;
 }
 
 } // namespace tools

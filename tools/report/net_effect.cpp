@@ -26,7 +26,8 @@ struct Details {
 
 std::optional<Details> parse_details(std::string_view line)
 {
-    constexpr std::string_view size_label = "Size:", size_arrow = " =>", date_label = "      Date: ", date_arrow = " => ";
+    constexpr std::string_view size_label = "Size:", size_arrow = " =>",
+                               date_label = "      Date: ", date_arrow = " => ";
     if (line.substr(0, size_label.size()) != size_label)
         return std::nullopt;
     auto arrow = line.find(size_arrow, size_label.size());
@@ -44,19 +45,20 @@ std::optional<Details> parse_details(std::string_view line)
 
 std::string details_line(Details const& parts)
 {
-    return "Size:" + parts.old_size + " =>" + parts.new_size + "      Date: " + parts.old_date + " => " + parts.new_date;
+    return "Size:" + parts.old_size + " =>" + parts.new_size + "      Date: " + parts.old_date + " => "
+        + parts.new_date;
 }
 
 // One path followed through the runs of the span.
 struct Track {
     bool existed_at_start = false;
     bool exists = false;
-    std::string entry;             // the entry to list: the latest "new" entry, else the path
+    std::string entry;              // the entry to list: the latest "new" entry, else the path
     std::string old_size, old_date; // as the first change found them (a file that existed)
     std::string new_size, new_date; // as the latest change left them, unknown after a return
     std::string only_details;       // the details line when one change is all there is
     int changes = 0;
-    std::size_t last_run = 0;       // the run of its latest record, from 1
+    std::size_t last_run = 0; // the run of its latest record, from 1
 };
 
 // What a record says of its path.
@@ -182,7 +184,8 @@ auto run_slice(List const& list, std::size_t from, std::size_t to)
 {
     to = std::min(to, list.size());
     from = std::min(from, to);
-    return std::pair { list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to) };
+    return std::pair { list.begin() + static_cast<std::ptrdiff_t>(from),
+        list.begin() + static_cast<std::ptrdiff_t>(to) };
 }
 
 bool lies_under(std::string_view path, std::vector<std::string> const& folders)
@@ -208,7 +211,8 @@ NetReport net_effect(ChangeLists const& lists, viewer::SpanRuns const& runs)
         // folders removed, files added, files removed, files changed.
         for (auto [it, end] = run_slice(lists.new_folders, from.new_folders, to.new_folders); it != end; ++it)
             folder_added(folders, *it, run + 1);
-        for (auto [it, end] = run_slice(lists.deleted_folders, from.deleted_folders, to.deleted_folders); it != end; ++it)
+        for (auto [it, end] = run_slice(lists.deleted_folders, from.deleted_folders, to.deleted_folders); it != end;
+             ++it)
             folder_removed(folders, *it, run + 1);
         for (auto [it, end] = run_slice(lists.new_files, from.new_files, to.new_files); it != end; ++it)
             added(files, *it, run + 1);

@@ -19,11 +19,11 @@ struct ReportOptions {
     bool password_stdin = false;     // the password is the first line of standard input
     std::optional<std::string> from; // a run entry, a unique prefix of one, "first" or "last"
     std::optional<std::string> to;
-    std::optional<std::string> run;  // one run alone: its entry or its note, or a unique beginning of one
-    bool live = false;               // the changes since the current start
-    bool net = false;                // the net effect of the span
-    bool size_only = false;          // changed files only when their size changed
-    int wait_seconds = 30;           // how long to wait while the recorder writes the report
+    std::optional<std::string> run; // one run alone: its entry or its note, or a unique beginning of one
+    bool live = false;              // the changes since the current start
+    bool net = false;               // the net effect of the span
+    bool size_only = false;         // changed files only when their size changed
+    int wait_seconds = 30;          // how long to wait while the recorder writes the report
     // fleet: the collector's journal folder, the span of time, the records' path pattern.
     std::string journal_directory;
     std::optional<std::string> since, until;

@@ -25,8 +25,16 @@ std::string shown_text(std::string_view text)
 
 // JSON names of the summary rows and of the category lists, by row number.
 constexpr char const* kSummaryNames[viewer::kReportCategories.size()] = {
-    "directories_removed", "directories_added", "files_removed",      "files_modified",     "files_added",
-    "autoexec_bat_changed", "config_sys_changed", "win_ini_changed", "system_ini_changed", "internet_activity",
+    "directories_removed",
+    "directories_added",
+    "files_removed",
+    "files_modified",
+    "files_added",
+    "autoexec_bat_changed",
+    "config_sys_changed",
+    "win_ini_changed",
+    "system_ini_changed",
+    "internet_activity",
 };
 constexpr char const* kConfigNames[4] = { "autoexec_bat", "config_sys", "win_ini", "system_ini" };
 
@@ -98,8 +106,8 @@ void json_strings(std::ostream& out, char const* name, std::vector<std::string> 
 std::vector<std::string> category_lines(ShownReport const& shown, viewer::ReportCategory category)
 {
     std::vector<std::string> lines;
-    viewer::for_each_category_line(shown.lists, category, size_only_of(shown),
-                                   [&lines](std::string const& line) { lines.push_back(line); });
+    viewer::for_each_category_line(
+        shown.lists, category, size_only_of(shown), [&lines](std::string const& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -135,7 +143,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
             continue;
         }
         viewer::for_each_category_line(shown.lists, row.category, size_only_of(shown),
-                                       [&out](std::string const& line) { out << kIndent << shown_text(line) << "\n"; });
+            [&out](std::string const& line) { out << kIndent << shown_text(line) << "\n"; });
     }
 }
 
@@ -200,8 +208,7 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
 
     out << "  \"config_changes\": {";
     constexpr viewer::ReportCategory kConfigFiles[4] = { viewer::ReportCategory::AutoexecBat,
-                                                         viewer::ReportCategory::ConfigSys, viewer::ReportCategory::WinIni,
-                                                         viewer::ReportCategory::SystemIni };
+        viewer::ReportCategory::ConfigSys, viewer::ReportCategory::WinIni, viewer::ReportCategory::SystemIni };
     for (int i = 0; i < 4; ++i) {
         auto lines = category_lines(shown, kConfigFiles[i]);
         out << (i ? ", " : "") << json_string(kConfigNames[i]) << ": [";

@@ -13,7 +13,7 @@ namespace tools {
 
 struct ShownReport {
     SpanReport const& report;
-    viewer::ChangeLists const& lists; // as read, or their net effect
+    viewer::ChangeLists const& lists;          // as read, or their net effect
     std::vector<int> const* changes = nullptr; // net effect: how many changes make up each changed file
     bool size_only = false;
 };

@@ -2,14 +2,13 @@
 
 #include "common/program_files.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/windows_path.h"
 #include "survey/report_file.h"
 #include "tools/report/run_choice.h"
 #include "viewer/reports/busy_marker.h"
 #include "viewer/reports/live_comparison.h"
-
-#include "platform/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,8 +74,7 @@ korvane::Result<bool> report_file_present(std::string const& report_path)
         return cannot("read the report", reader.error());
     auto first = reader->next();
     if (first && !is_first_report_line(*first))
-        return cannot("read the report", "it is not a Korvane report file (it begins with no run header)",
-                      report_path);
+        return cannot("read the report", "it is not a Korvane report file (it begins with no run header)", report_path);
     return true;
 }
 
@@ -206,7 +204,7 @@ korvane::Result<void> wait_for_recorder_before_live(ReportSources const& sources
             return {};
         if (std::chrono::steady_clock::now() >= until)
             return cannot("compare since the current start: " + std::string(common::kProductName)
-                          + viewer::kSnapshotBeingWrittenText);
+                + viewer::kSnapshotBeingWrittenText);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
@@ -234,9 +232,8 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_sec
     live.settings = sources.settings;
 
     viewer::LiveProgress progress;
-    progress.drive_unreadable = [&report](char letter) {
-        report.notes.push_back(viewer::drive_unreadable_text(letter));
-    };
+    progress.drive_unreadable
+        = [&report](char letter) { report.notes.push_back(viewer::drive_unreadable_text(letter)); };
     progress.error = [&report](korvane::Error const& error) {
         report.failures.push_back(cannot("compare everything since the current start", error));
     };
@@ -269,16 +266,15 @@ korvane::Result<bool> names_current_run(ReportSources const& sources, std::strin
     auto chosen = choose_noted_run(headers, current, run_notes, asked);
     if (!chosen)
         return chosen.error();
-    bool const recorded = std::any_of(headers.begin(), headers.end(), [&](std::string const& header) {
-        return platform::equals_ignoring_case(header, *chosen);
-    });
+    bool const recorded = std::any_of(headers.begin(), headers.end(),
+        [&](std::string const& header) { return platform::equals_ignoring_case(header, *chosen); });
     return !recorded;
 }
 
 } // namespace
 
-korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, SpanChoice const& choice,
-                                                 std::vector<std::string>& notes)
+korvane::Result<ChosenSpan> choose_previous_runs(
+    ReportSources const& sources, SpanChoice const& choice, std::vector<std::string>& notes)
 {
     ChosenSpan span;
     span.report_path = sources.install_folder + common::kReportFileName;
@@ -287,11 +283,16 @@ korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const& sources, S
         return present.error();
     if (!*present) {
         if (choice.from || choice.to || choice.run)
-            return cannot("find run \"" + *(choice.run ? choice.run : choice.from ? choice.from : choice.to)
-                          + "\": no runs are recorded yet");
+            return cannot("find run \""
+                + *(choice.run        ? choice.run
+                        : choice.from ? choice.from
+                                      : choice.to)
+                + "\": no runs are recorded yet");
         return cannot("report previous runs: no runs are recorded yet");
     }
-    if (auto waited = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock); !waited)
+    if (auto waited
+        = wait_for_recorder(sources.install_folder + common::kReportBusyMarker, choice.wait_seconds, *sources.clock);
+        !waited)
         return waited.error();
     auto headers = run_headers(span.report_path);
     if (!headers)

@@ -21,19 +21,19 @@ namespace tools {
 
 struct ReportSources {
     platform::Clock const* clock = &platform::system_clock(); // today, for the busy markers
-    std::string install_folder; // ends in a backslash
-    std::string windows_folder; // ends in a backslash
+    std::string install_folder;                               // ends in a backslash
+    std::string windows_folder;                               // ends in a backslash
     common::Settings settings;
 };
 
 struct SpanReport {
     bool live = false;
-    std::string started;          // live: the current run's start, the snapshot's first line
-    viewer::SpanRuns runs;        // previous runs: the span's runs and where each begins in the lists
+    std::string started;   // live: the current run's start, the snapshot's first line
+    viewer::SpanRuns runs; // previous runs: the span's runs and where each begins in the lists
     viewer::ChangeLists lists;
     std::vector<survey::RunNote> run_notes; // the notes of the span's runs (live: of the current run), in order
-    std::vector<std::string> notes;      // what the viewer says and goes on after (a drive it cannot read)
-    std::vector<korvane::Error> failures; // steps that failed: the lists are incomplete
+    std::vector<std::string> notes;         // what the viewer says and goes on after (a drive it cannot read)
+    std::vector<korvane::Error> failures;   // steps that failed: the lists are incomplete
 };
 
 struct SpanChoice {
@@ -57,8 +57,8 @@ struct ChosenSpan {
     bool one_run = false;
     survey::RunNotes run_notes;
 };
-[[nodiscard]] korvane::Result<ChosenSpan> choose_previous_runs(ReportSources const&, SpanChoice const&,
-                                                             std::vector<std::string>& notes);
+[[nodiscard]] korvane::Result<ChosenSpan> choose_previous_runs(
+    ReportSources const&, SpanChoice const&, std::vector<std::string>& notes);
 
 // The runs of the ReportFile with their turn-off times (none without one),
 // the current run's start (nothing without a SnapshotFile), and the runs' notes.

@@ -73,8 +73,8 @@ std::string help_text()
 
 // The viewer's lock: the password, when one is set, from the terminal
 // without echo or from the first line of standard input.
-korvane::Result<void> pass_password_lock(common::PasswordRecord const& password, ReportOptions const& options,
-                                         ReportToolIo const& io)
+korvane::Result<void> pass_password_lock(
+    common::PasswordRecord const& password, ReportOptions const& options, ReportToolIo const& io)
 {
     auto refused = [](std::string what) { return korvane::Error { 0, std::move(what), "", kToolName }; };
     if (!password.is_set())
@@ -118,15 +118,17 @@ std::string settings_place(std::string const& install_folder)
 korvane::Result<ReportSources> read_sources(ReportToolIo const& io)
 {
     if (!platform::machine_is_made(platform::machine()))
-        return korvane::Error { 0, "find the machine: " + platform::no_machine_text(platform::machine()), "", kToolName };
+        return korvane::Error { 0, "find the machine: " + platform::no_machine_text(platform::machine()), "",
+            kToolName };
     ReportSources sources;
     sources.clock = &io.clock;
     sources.install_folder = common::find_install_folder();
     sources.windows_folder = common::windows_folder();
     auto read = common::read_settings(sources.install_folder, common::SettingsReader::Viewer);
     auto settings_error = [&sources](char const* text) {
-        return korvane::Error { 0, std::string("read the settings: ") + text + " (" + settings_place(sources.install_folder) + ")",
-                                "", kToolName };
+        return korvane::Error { 0,
+            std::string("read the settings: ") + text + " (" + settings_place(sources.install_folder) + ")", "",
+            kToolName };
     };
     switch (read.problem) {
     case common::SettingsProblem::Missing:
@@ -159,7 +161,8 @@ namespace {
 
 int show_jsonl(ReportSources const& sources, ReportOptions const& options, ReportToolIo const& io)
 {
-    auto changed = write_span_jsonl(sources, { options.from, options.to, options.run, false, options.wait_seconds }, io.out);
+    auto changed
+        = write_span_jsonl(sources, { options.from, options.to, options.run, false, options.wait_seconds }, io.out);
     if (!changed)
         return fail(io, changed.error());
     return *changed ? kChanges : kNothingChanged;
@@ -171,7 +174,8 @@ int show_report(ReportSources const& sources, ReportOptions const& options, Repo
 {
     if (options.format == OutputFormat::Jsonl)
         return show_jsonl(sources, options, io);
-    auto report = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
+    auto report
+        = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
     if (!report)
         return fail(io, report.error());
 
@@ -181,7 +185,7 @@ int show_report(ReportSources const& sources, ReportOptions const& options, Repo
         net = net_effect(report->lists, report->live ? one_run : report->runs);
     }
     ShownReport shown { *report, options.net ? net.lists : report->lists, options.net ? &net.changes : nullptr,
-                        options.size_only };
+        options.size_only };
     if (options.format == OutputFormat::Json)
         write_report_json(shown, io.out);
     else
@@ -217,9 +221,9 @@ int runs(ReportSources const& sources, ReportOptions const& options, ReportToolI
 // The collector's journal: no machine is read, so no machine's password holds.
 int fleet(ReportOptions const& options, ReportToolIo const& io)
 {
-    auto const now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                                     std::chrono::system_clock::now().time_since_epoch())
-                                                     .count());
+    auto const now = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     FleetQuery query;
     query.directory = options.journal_directory;
     query.path = options.path;

@@ -21,13 +21,13 @@
 namespace tools {
 
 struct ReportToolIo {
-    std::istream& in;   // the password with --password-stdin
+    std::istream& in; // the password with --password-stdin
     std::ostream& out;
     std::ostream& err;
     // Asks on the terminal without echo (platform::read_secret_from_terminal).
     std::function<korvane::Result<std::string>(std::string_view prompt)> ask_terminal;
-    platform::Clock const& clock; // today, for the recorder's busy markers
-    std::string_view tool_name = "korvane-report"; // at the start of every line on `err`
+    platform::Clock const& clock;                                  // today, for the recorder's busy markers
+    std::string_view tool_name = "korvane-report";                 // at the start of every line on `err`
     std::string_view no_terminal_hint = " (use --password-stdin)"; // after "no terminal to ask on"
 };
 

@@ -30,7 +30,7 @@ std::string quoted(std::string_view text)
 korvane::Error more_than_one(std::string_view asked, std::vector<std::string const*> const& runs, char const* what)
 {
     return cannot("choose run " + quoted(asked) + ": it " + what + " of " + std::to_string(runs.size()) + " runs, "
-                  + *runs[0] + " and " + *runs[1] + (runs.size() > 2 ? " among them" : ""));
+        + *runs[0] + " and " + *runs[1] + (runs.size() > 2 ? " among them" : ""));
 }
 
 } // namespace
@@ -63,15 +63,13 @@ korvane::Result<std::string> choose_run(std::vector<std::string> const& runs, st
     if (matching.empty())
         return cannot("find run " + quoted + ": no run entry begins with it (see korvane-report runs)");
     if (matching.size() > 1)
-        return cannot("choose run " + quoted + ": it begins " + std::to_string(matching.size())
-                      + " run entries, " + *matching[0] + " and " + *matching[1]
-                      + (matching.size() > 2 ? " among them" : ""));
+        return cannot("choose run " + quoted + ": it begins " + std::to_string(matching.size()) + " run entries, "
+            + *matching[0] + " and " + *matching[1] + (matching.size() > 2 ? " among them" : ""));
     return *matching.front();
 }
 
 korvane::Result<std::string> choose_noted_run(std::vector<std::string> const& runs,
-                                              std::optional<std::string> const& current,
-                                              survey::RunNotes const& notes, std::string_view asked)
+    std::optional<std::string> const& current, survey::RunNotes const& notes, std::string_view asked)
 {
     if (asked == "first" || asked == "last")
         return choose_run(runs, asked);
@@ -98,7 +96,8 @@ korvane::Result<std::string> choose_noted_run(std::vector<std::string> const& ru
     std::vector<std::string const*> beginning;
     for (auto const& run : candidates) {
         auto note = notes.note_of(run);
-        if (platform::starts_with_ignoring_case(run, asked) || (note && platform::starts_with_ignoring_case(*note, asked)))
+        if (platform::starts_with_ignoring_case(run, asked)
+            || (note && platform::starts_with_ignoring_case(*note, asked)))
             add_once(beginning, run);
     }
     if (beginning.empty())

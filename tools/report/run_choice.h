@@ -21,7 +21,6 @@ namespace tools {
 // the entry or note of exactly one run. `current` (the run going on now, not
 // recorded yet) may be named too.
 [[nodiscard]] korvane::Result<std::string> choose_noted_run(std::vector<std::string> const& runs,
-                                                            std::optional<std::string> const& current,
-                                                            survey::RunNotes const& notes, std::string_view asked);
+    std::optional<std::string> const& current, survey::RunNotes const& notes, std::string_view asked);
 
 } // namespace tools

@@ -12,7 +12,10 @@ std::unique_ptr<ScriptBackend> ScriptBackend::from_file(std::filesystem::path co
     return std::make_unique<ScriptBackend>(std::move(*steps));
 }
 
-void ScriptBackend::pump(bool waiting_for_user) { m_runner.pump(waiting_for_user, *this); }
+void ScriptBackend::pump(bool waiting_for_user)
+{
+    m_runner.pump(waiting_for_user, *this);
+}
 
 void ScriptBackend::idle(int milliseconds)
 {

@@ -14,9 +14,13 @@ namespace ui {
 class ScriptBackend : public Backend, private ScriptPerformer {
 public:
     explicit ScriptBackend(std::vector<ScriptStep> steps, int on_file_wait_ms = kOnFileWaitMilliseconds)
-        : m_runner(std::move(steps), on_file_wait_ms) { }
+        : m_runner(std::move(steps), on_file_wait_ms)
+    {
+    }
     explicit ScriptBackend(ScriptRunner runner)
-        : m_runner(std::move(runner)) { }
+        : m_runner(std::move(runner))
+    {
+    }
     // Reads the script file (a host path); nothing when it cannot be read.
     static std::unique_ptr<ScriptBackend> from_file(std::filesystem::path const& script);
 

@@ -12,9 +12,9 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVariant>
-
 #include <string>
 #include <vector>
 
@@ -36,15 +35,24 @@ namespace {
 constexpr char const* kAppliedText = "korvane_text";
 constexpr char const* kAppliedColour = "korvane_colour";
 
-QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-std::string model_text(QString const& text) { return text.toUtf8().toStdString(); }
+QString qtext(std::string const& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+std::string model_text(QString const& text)
+{
+    return text.toUtf8().toStdString();
+}
 
 bool is_list(ControlKind kind)
 {
     return kind == ControlKind::ListBox || kind == ControlKind::DirList || kind == ControlKind::FileList;
 }
 
-bool is_drop_down(ControlKind kind) { return kind == ControlKind::ComboBox || kind == ControlKind::DriveList; }
+bool is_drop_down(ControlKind kind)
+{
+    return kind == ControlKind::ComboBox || kind == ControlKind::DriveList;
+}
 
 // A label that reports a click (a press and a release on it) to its control.
 class ClickLabel final : public QLabel {
@@ -234,9 +242,9 @@ void sync_text_box(QWidget& widget, TextBox const& box)
         line->setReadOnly(box.read_only());
         line->setEchoMode(box.password_char() ? QLineEdit::Password : QLineEdit::Normal);
         // The mask is the box's own character, not the style's dot.
-        QString sheet = box.password_char()
-            ? QString("QLineEdit { lineedit-password-character: %1; }").arg(static_cast<unsigned char>(box.password_char()))
-            : QString();
+        QString sheet = box.password_char() ? QString("QLineEdit { lineedit-password-character: %1; }")
+                                                  .arg(static_cast<unsigned char>(box.password_char()))
+                                            : QString();
         if (line->styleSheet() != sheet)
             line->setStyleSheet(sheet);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget)) {
@@ -264,26 +272,23 @@ QWidget* make_control_widget(Control& control, QWidget& client, FormWindow& wind
         auto* widget = new CommandButton(&client);
         widget->setAutoDefault(false);
         auto& button = static_cast<Button&>(control);
-        QObject::connect(widget, &QPushButton::clicked, &window, [&window, &button] {
-            window.act(button, [&button] { button.click(); });
-        });
+        QObject::connect(widget, &QPushButton::clicked, &window,
+            [&window, &button] { window.act(button, [&button] { button.click(); }); });
         return widget;
     }
     case ControlKind::CheckBox: {
         auto* widget = new QCheckBox(&client);
         auto& check = static_cast<CheckBox&>(control);
-        QObject::connect(widget, &QCheckBox::clicked, &window, [&window, &check] {
-            window.act(check, [&check] { check.click(); });
-        });
+        QObject::connect(widget, &QCheckBox::clicked, &window,
+            [&window, &check] { window.act(check, [&check] { check.click(); }); });
         return widget;
     }
     case ControlKind::Option: {
         auto* widget = new QRadioButton(&client);
         widget->setAutoExclusive(false); // the model keeps the groups
         auto& option = static_cast<OptionButton&>(control);
-        QObject::connect(widget, &QRadioButton::clicked, &window, [&window, &option] {
-            window.act(option, [&option] { option.click(); });
-        });
+        QObject::connect(widget, &QRadioButton::clicked, &window,
+            [&window, &option] { window.act(option, [&option] { option.click(); }); });
         return widget;
     }
     case ControlKind::TextBox:
@@ -295,22 +300,21 @@ QWidget* make_control_widget(Control& control, QWidget& client, FormWindow& wind
         auto* widget = new QComboBox(&client);
         widget->setMaxVisibleItems(8);
         auto& list = static_cast<ListBox&>(control);
-        QObject::connect(widget, &QComboBox::activated, &window, [&window, &list](int row) {
-            window.act(list, [&list, row] { list.select(row); });
-        });
+        QObject::connect(widget, &QComboBox::activated, &window,
+            [&window, &list](int row) { window.act(list, [&list, row] { list.select(row); }); });
         return widget;
     }
     if (is_list(control.kind())) {
         auto& list = static_cast<ListBox&>(control);
         auto* view = new ListView(list, &client);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &window,
-                         [&window, &list, view](QItemSelection const& selected, QItemSelection const& deselected) {
-                             if (view->syncing())
-                                 return;
-                             QItemSelection touched = selected;
-                             touched.merge(deselected, QItemSelectionModel::Select);
-                             window.act(list, [&list, view, touched] { list_selection_changed(*view, list, touched); });
-                         });
+            [&window, &list, view](QItemSelection const& selected, QItemSelection const& deselected) {
+                if (view->syncing())
+                    return;
+                QItemSelection touched = selected;
+                touched.merge(deselected, QItemSelectionModel::Select);
+                window.act(list, [&list, view, touched] { list_selection_changed(*view, list, touched); });
+            });
         QObject::connect(view, &QListView::doubleClicked, &window, [&window, &list](QModelIndex const& index) {
             int row = index.row();
             window.act(list, [&list, row] { list.double_click(row); });
@@ -339,11 +343,13 @@ void sync_control_widget(QWidget& widget, Control const& control)
         // A label one line high stands centred on the line of the control
         // beside it (a drop-down, a button); a taller one reads from its top.
         bool one_line = label.height() < 2 * QFontMetrics(label.font()).lineSpacing();
-        label.setAlignment((control.centred() ? Qt::AlignHCenter : Qt::AlignLeft)
-            | (one_line ? Qt::AlignVCenter : Qt::AlignTop));
+        label.setAlignment(
+            (control.centred() ? Qt::AlignHCenter : Qt::AlignLeft) | (one_line ? Qt::AlignVCenter : Qt::AlignTop));
         break;
     }
-    case ControlKind::Frame: static_cast<QGroupBox&>(widget).setTitle(caption); break;
+    case ControlKind::Frame:
+        static_cast<QGroupBox&>(widget).setTitle(caption);
+        break;
     case ControlKind::Button: {
         auto& button = static_cast<QPushButton&>(widget);
         button.setText(caption);
@@ -362,7 +368,9 @@ void sync_control_widget(QWidget& widget, Control const& control)
         option.setChecked(static_cast<OptionButton const&>(control).value() != 0);
         break;
     }
-    case ControlKind::TextBox: sync_text_box(widget, static_cast<TextBox const&>(control)); break;
+    case ControlKind::TextBox:
+        sync_text_box(widget, static_cast<TextBox const&>(control));
+        break;
     default:
         if (is_drop_down(control.kind()))
             sync_drop_down(static_cast<QComboBox&>(widget), static_cast<ListBox const&>(control));

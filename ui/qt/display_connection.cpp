@@ -49,8 +49,14 @@ bool display_lost()
 
 #else
 
-int display_descriptor() { return -1; }
-bool display_lost() { return false; }
+int display_descriptor()
+{
+    return -1;
+}
+bool display_lost()
+{
+    return false;
+}
 
 #endif
 

@@ -46,6 +46,9 @@ QFont const& form_font()
     return font;
 }
 
-double scaled_points(double points) { return points * form_font().pointSizeF() / kLayoutPoints; }
+double scaled_points(double points)
+{
+    return points * form_font().pointSizeF() / kLayoutPoints;
+}
 
 } // namespace ui

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <vector>
 
@@ -35,7 +34,10 @@ struct ActionScope {
     ActionScope& operator=(ActionScope const&) = delete;
 };
 
-QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qtext(std::string const& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A disabled form takes no input and is drawn disabled (its controls greyed):
 // the user's input to any of its widgets is dropped here, and a click on it
@@ -70,7 +72,8 @@ protected:
         default:
             return false;
         }
-        QWidget* widget = target->isWidgetType() ? static_cast<QWidget*>(target) : qobject_cast<QWidget*>(target->parent());
+        QWidget* widget
+            = target->isWidgetType() ? static_cast<QWidget*>(target) : qobject_cast<QWidget*>(target->parent());
         auto* window = widget ? dynamic_cast<FormWindow*>(widget->window()) : nullptr;
         if (!window || !window->form() || window->form()->enabled())
             return false;
@@ -83,7 +86,7 @@ protected:
             if (FormWindow* usable = FormWindow::raise_usable_window()) {
                 auto const* key = static_cast<QKeyEvent*>(event);
                 QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                                static_cast<ushort>(key->count()));
+                    static_cast<ushort>(key->count()));
                 QWidget* focused = usable->focusWidget();
                 QApplication::sendEvent(focused ? focused : usable, &again);
             }
@@ -180,8 +183,11 @@ bool FormWindow::event(QEvent* event)
         leave_stack(this);
         window_stack().push_back(this);
         break;
-    case QEvent::Hide: leave_stack(this); break;
-    default: break;
+    case QEvent::Hide:
+        leave_stack(this);
+        break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }
@@ -209,7 +215,10 @@ QObject* FormWindow::widget_of(Control const& control) const
     return found == m_widgets.end() ? nullptr : found->second;
 }
 
-int FormWindow::actions_running() { return g_actions_running; }
+int FormWindow::actions_running()
+{
+    return g_actions_running;
+}
 
 void FormWindow::act(Control& control, std::function<void()> const& action)
 {
@@ -245,9 +254,15 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
     }
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: press_enter(); break;
-    case Qt::Key_Escape: press_escape(); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Enter:
+        press_enter();
+        break;
+    case Qt::Key_Escape:
+        press_escape();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
@@ -393,7 +408,10 @@ void FormWindow::sync_self()
     m_client->setGeometry(frame.side, below_title + menu_height, client.width, client.height);
 }
 
-TitleBar& FormWindow::title_bar() const { return *m_title; }
+TitleBar& FormWindow::title_bar() const
+{
+    return *m_title;
+}
 
 void FormWindow::paintEvent(QPaintEvent* event)
 {
@@ -422,7 +440,8 @@ void FormWindow::mousePressEvent(QMouseEvent* event)
 {
     // Only the frame itself lies outside the title bar, the menu bar and the
     // client area: a sizable window is resized from it, as from a desktop's frame.
-    if (m_form && m_form->border_style() == BorderStyle::Sizable && m_form->enabled() && event->button() == Qt::LeftButton) {
+    if (m_form && m_form->border_style() == BorderStyle::Sizable && m_form->enabled()
+        && event->button() == Qt::LeftButton) {
         int side = frame_size(BorderStyle::Sizable).side;
         QPoint at = event->position().toPoint();
         Qt::Edges edges;

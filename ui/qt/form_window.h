@@ -9,7 +9,6 @@
 #include "ui/form.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <set>

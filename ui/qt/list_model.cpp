@@ -4,14 +4,16 @@
 
 #include <QItemSelection>
 #include <QScrollBar>
-
 #include <utility>
 
 namespace ui {
 
 namespace {
 
-QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qtext(std::string const& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The marked rows as runs of neighbours, one selection range each.
 QItemSelection selection_of(QAbstractItemModel const& model, std::vector<bool> const& marks)
@@ -44,7 +46,10 @@ ListModel::ListModel(ListBox const& list, QObject* parent)
 {
 }
 
-int ListModel::rowCount(QModelIndex const& parent) const { return parent.isValid() || !m_list ? 0 : m_rows; }
+int ListModel::rowCount(QModelIndex const& parent) const
+{
+    return parent.isValid() || !m_list ? 0 : m_rows;
+}
 
 QVariant ListModel::data(QModelIndex const& index, int role) const
 {
@@ -52,14 +57,16 @@ QVariant ListModel::data(QModelIndex const& index, int role) const
     if (!m_list || !index.isValid() || index.row() >= m_rows || index.row() >= m_list->count())
         return {};
     switch (role) {
-    case Qt::DisplayRole: return qtext(m_list->item(index.row()));
+    case Qt::DisplayRole:
+        return qtext(m_list->item(index.row()));
     case Qt::ToolTipRole: {
         QString text = qtext(m_list->item(index.row()));
         if (m_metrics.horizontalAdvance(text) > m_room)
             return text;
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -10,7 +10,6 @@
 #include <QAbstractListModel>
 #include <QFontMetrics>
 #include <QListView>
-
 #include <cstdint>
 #include <vector>
 

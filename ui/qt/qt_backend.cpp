@@ -15,7 +15,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
@@ -33,7 +32,10 @@ constexpr int kWaitSliceMilliseconds = 200;
 // How long showing a window waits at most for the window system to map it.
 constexpr int kExposeWaitMilliseconds = 250;
 
-QString qtext(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qtext(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The program's name (ORNEX), which the desktop shows for its windows.
 std::string& program_name()
@@ -291,8 +293,8 @@ void QtBackend::idle(int milliseconds)
     // hours) waits outside Qt's loop, so that the display's going away is
     // noticed here first; with a window on show, Qt's own wait serves its
     // input and painting at once.
-    bool window_shown = std::any_of(m_windows.begin(), m_windows.end(),
-        [](auto const& entry) { return entry.second->isVisible(); });
+    bool window_shown
+        = std::any_of(m_windows.begin(), m_windows.end(), [](auto const& entry) { return entry.second->isVisible(); });
     if (display_descriptor() < 0 || window_shown) {
         process_events(milliseconds);
         return;
@@ -323,10 +325,18 @@ Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon,
     box.setText(qtext(text));
     box.setWindowTitle(qtext(title));
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
     }
     switch (buttons) {
     case Buttons::Ok:
@@ -354,16 +364,24 @@ Answer QtBackend::message_box(std::string_view text, Buttons buttons, Icon icon,
     // A box closed from its title bar answers as its escape button would.
     auto* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: break;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        break;
     }
     switch (buttons) {
-    case Buttons::Ok: return Answer::Ok;
-    case Buttons::OkCancel: return Answer::Cancel;
-    case Buttons::YesNo: return Answer::No;
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::OkCancel:
+        return Answer::Cancel;
+    case Buttons::YesNo:
+        return Answer::No;
     }
     return Answer::Ok;
 }

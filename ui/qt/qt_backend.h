@@ -12,7 +12,6 @@
 #include "ui/script_runner.h"
 
 #include <QPointer>
-
 #include <map>
 #include <memory>
 #include <vector>

@@ -54,9 +54,18 @@ TitleBar::TitleBar(QWidget& window)
     connect(m_maximise, &QToolButton::clicked, this, [this] { toggle_maximised(); });
 }
 
-QToolButton* TitleBar::close_button() const { return m_buttons.close ? m_close : nullptr; }
-QToolButton* TitleBar::minimise_button() const { return m_buttons.minimise ? m_minimise : nullptr; }
-QToolButton* TitleBar::maximise_button() const { return m_buttons.maximise ? m_maximise : nullptr; }
+QToolButton* TitleBar::close_button() const
+{
+    return m_buttons.close ? m_close : nullptr;
+}
+QToolButton* TitleBar::minimise_button() const
+{
+    return m_buttons.minimise ? m_minimise : nullptr;
+}
+QToolButton* TitleBar::maximise_button() const
+{
+    return m_buttons.maximise ? m_maximise : nullptr;
+}
 
 void TitleBar::set_caption(QString const& caption)
 {
@@ -89,7 +98,10 @@ void TitleBar::place_buttons()
     }
 }
 
-void TitleBar::resizeEvent(QResizeEvent*) { place_buttons(); }
+void TitleBar::resizeEvent(QResizeEvent*)
+{
+    place_buttons();
+}
 
 void TitleBar::paintEvent(QPaintEvent*)
 {
@@ -98,7 +110,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
     QColor face = active ? palette().color(group, QPalette::Highlight) : palette().color(group, QPalette::Mid);
     painter.fillRect(rect(), face);
-    painter.setPen(active ? palette().color(group, QPalette::HighlightedText) : palette().color(group, QPalette::Light));
+    painter.setPen(
+        active ? palette().color(group, QPalette::HighlightedText) : palette().color(group, QPalette::Light));
     int room = width() - 2 * kTextMargin;
     for (QToolButton const* button : { m_close, m_maximise, m_minimise })
         if (!button->isHidden())

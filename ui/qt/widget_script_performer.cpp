@@ -18,22 +18,28 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
-
 #include <system_error>
 
 namespace ui {
 
 namespace {
 
-QString qtext(std::string const& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qtext(std::string const& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QMessageBox::StandardButton standard_button(Answer answer)
 {
     switch (answer) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
@@ -68,7 +74,10 @@ WidgetScriptPerformer::WidgetScriptPerformer(QtBackend& backend, std::filesystem
 {
 }
 
-void WidgetScriptPerformer::pause(int milliseconds) { m_backend->process_events(milliseconds); }
+void WidgetScriptPerformer::pause(int milliseconds)
+{
+    m_backend->process_events(milliseconds);
+}
 
 void WidgetScriptPerformer::press_when_up(QMessageBox& box, Answer answer)
 {
@@ -154,7 +163,8 @@ bool WidgetScriptPerformer::choose(FormWindow& window, ScriptAction const& actio
     case ScriptVerb::DoubleClick:
         emit view->doubleClicked(entry);
         return true;
-    default: break;
+    default:
+        break;
     }
     // A click on the entry: the list widget reports only a change of its
     // selection, a click on the chosen entry (or in a multi-select list, where

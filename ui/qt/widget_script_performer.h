@@ -12,7 +12,6 @@
 #include "ui/script_runner.h"
 
 #include <QMessageBox>
-
 #include <filesystem>
 #include <map>
 #include <string>

@@ -19,10 +19,13 @@ constexpr int kGrowthMarginPixels = 8;
 FrameSize frame_size(BorderStyle border)
 {
     switch (border) {
-    case BorderStyle::None: return {};
-    case BorderStyle::Sizable: return { kSizableBorderPixels, kCaptionPixels };
+    case BorderStyle::None:
+        return {};
+    case BorderStyle::Sizable:
+        return { kSizableBorderPixels, kCaptionPixels };
     case BorderStyle::FixedSingle:
-    case BorderStyle::FixedDialog: return { kFixedBorderPixels, kCaptionPixels };
+    case BorderStyle::FixedDialog:
+        return { kFixedBorderPixels, kCaptionPixels };
     }
     return {};
 }

@@ -15,7 +15,10 @@ namespace ui {
 
 inline constexpr int kTwipsPerPixel = 15;
 
-inline int pixels(int twips) { return twips / kTwipsPerPixel; }
+inline int pixels(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
 
 // The frame a window of that border style draws around its client area.
 struct FrameSize {

@@ -36,9 +36,8 @@ AutoPurgeForm::AutoPurgeForm(int current_days)
 
     m_help.set_caption("&Help");
     m_help.move(2040, 840, 1215, 375);
-    m_help.on_click = [this] {
-        help.show("The Korvane Recorder program keeps adding reports of changes", "Manual purging");
-    };
+    m_help.on_click
+        = [this] { help.show("The Korvane Recorder program keeps adding reports of changes", "Manual purging"); };
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(3720, 840, 1215, 375);

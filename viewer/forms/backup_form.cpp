@@ -37,7 +37,8 @@ BackupForm::BackupForm()
     m_label1.set_font(9.75, true);
     m_label1.set_centred(true);
 
-    m_label3.set_caption("Note: One asterisk on left indicates new file in new directory. Two asterisks indicates modified (not new) file.");
+    m_label3.set_caption("Note: One asterisk on left indicates new file in new directory. Two asterisks indicates "
+                         "modified (not new) file.");
     m_label3.move(120, 480, 8535, 255);
 
     m_candidates.move(120, 840, 8535, 3180);
@@ -70,7 +71,7 @@ BackupForm::BackupForm()
     m_help.move(6240, 4620, 2175, 375);
     m_help.on_click = [this] {
         help.show(" The Backup screen shows a list of all new or modified files within the time period specified by",
-                          "Check Start/Stop times");
+            "Check Start/Stop times");
     };
 
     m_cancel.set_caption("&Cancel");
@@ -132,7 +133,8 @@ std::optional<std::string> backup_destination_path(char letter, std::string_view
 {
     auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     auto is_separator = [](char c) { return c == '\\' || c == '/'; };
-    if (!is_letter(letter) || source.size() < 3 || !is_letter(source[0]) || source[1] != ':' || !is_separator(source[2]))
+    if (!is_letter(letter) || source.size() < 3 || !is_letter(source[0]) || source[1] != ':'
+        || !is_separator(source[2]))
         return std::nullopt;
     std::string destination(1, letter);
     destination += source.substr(1);

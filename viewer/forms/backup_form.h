@@ -21,7 +21,7 @@ struct ChangeLists;
 
 class BackupForm final : public ui::Form {
 public:
-    BackupForm(); // centred
+    BackupForm();           // centred
     ~BackupForm() override; // unloads the help window too
 
     // Waits for the confirming button (Confirmed) or Cancel.

@@ -90,7 +90,8 @@ void DateRangeForm::load(std::vector<std::string> const& runs)
 
 bool DateRangeForm::default_span_chosen() const
 {
-    return m_start_choice.count() > 0 && m_start_choice.index() == 0 && m_stop_choice.index() == m_stop_choice.count() - 1;
+    return m_start_choice.count() > 0 && m_start_choice.index() == 0
+        && m_stop_choice.index() == m_stop_choice.count() - 1;
 }
 
 } // namespace viewer

@@ -44,7 +44,6 @@ private:
     common::DialogWait m_dialog;
     void show_run_lists(bool shown);
 
-
     ui::OptionButton& m_option1;
     ui::OptionButton& m_option2;
     ui::Frame& m_frame;

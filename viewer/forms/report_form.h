@@ -57,7 +57,10 @@ public:
     HelpHooks help;
 
 private:
-    static std::size_t index_of(ReportCategory category) { return static_cast<std::size_t>(details_number(category) - 1); }
+    static std::size_t index_of(ReportCategory category)
+    {
+        return static_cast<std::size_t>(details_number(category) - 1);
+    }
     void press(ReportAction action);
 
     common::DialogWait m_dialog;

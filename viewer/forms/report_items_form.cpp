@@ -28,11 +28,17 @@ constexpr std::array<ItemBox, 8> kItemBoxes { {
     { "Internet activity", 2280, 2220 },
 } };
 
-int value_of(bool flag) { return flag ? 1 : 0; }
+int value_of(bool flag)
+{
+    return flag ? 1 : 0;
+}
 
 // Twips are whole numbers; a half goes to the even neighbour, as the
 // toolkit's own rounding does.
-int whole_twips(double twips) { return static_cast<int>(std::nearbyint(twips)); }
+int whole_twips(double twips)
+{
+    return static_cast<int>(std::nearbyint(twips));
+}
 
 } // namespace
 
@@ -91,9 +97,8 @@ ReportItemsForm::ReportItemsForm()
 
     m_help.set_caption("&Help");
     m_help.move(4680, 1440, 1455, 375);
-    m_help.on_click = [this] {
-        help.show("This configuration screen has various check boxes that", "Additional configurations");
-    };
+    m_help.on_click
+        = [this] { help.show("This configuration screen has various check boxes that", "Additional configurations"); };
 
     m_cancel.set_caption("&Cancel");
     m_cancel.move(4680, 1920, 1455, 375);
@@ -106,11 +111,12 @@ ReportItemsForm::~ReportItemsForm()
     help.unload_window();
 }
 
-void ReportItemsForm::add_drive_boxes(std::vector<ui::ListedDrive> const& drives, std::string_view monitored,
-                                      bool settings_exist)
+void ReportItemsForm::add_drive_boxes(
+    std::vector<ui::ListedDrive> const& drives, std::string_view monitored, bool settings_exist)
 {
     auto checked_for = [&](ui::ListedDrive const& drive) {
-        return !settings_exist || platform::find_ignoring_case(monitored, std::string_view(&drive.letter, 1)) != std::string::npos;
+        return !settings_exist
+            || platform::find_ignoring_case(monitored, std::string_view(&drive.letter, 1)) != std::string::npos;
     };
     for (auto const& drive : drives) {
         // Drives A and B are never offered.
@@ -146,9 +152,14 @@ void ReportItemsForm::show_settings(common::Settings const& settings)
     m_turn_off.set_value(value_of(settings.record_turn_off_times));
     m_ignore_temp.set_value(value_of(settings.ignore_temp_files));
     bool const items[8] = {
-        settings.report_dirs_added, settings.report_dirs_removed, settings.report_files_added,
-        settings.report_files_removed, settings.report_size_changes, settings.report_date_changes,
-        settings.report_config_changes, settings.report_internet_activity,
+        settings.report_dirs_added,
+        settings.report_dirs_removed,
+        settings.report_files_added,
+        settings.report_files_removed,
+        settings.report_size_changes,
+        settings.report_date_changes,
+        settings.report_config_changes,
+        settings.report_internet_activity,
     };
     for (std::size_t i = 0; i < m_checks.size(); ++i)
         m_checks[i]->set_value(value_of(items[i]));

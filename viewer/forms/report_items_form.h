@@ -4,8 +4,8 @@
 // made at run time from a drive list: DriveCheckBox(0) is drive C, the
 // further elements DriveCheckBox(1), DriveCheckBox(2), ... follow in list order.
 
-#include "common/settings.h"
 #include "common/dialog_wait.h"
+#include "common/settings.h"
 #include "ui/button.h"
 #include "ui/file_controls.h"
 #include "ui/form.h"

@@ -41,7 +41,7 @@ WaitWithCancelForm::WaitWithCancelForm()
             return false;
         ui::message_box("If you want to minimize this window, please use the minimize button. If you want to cancel "
                         "the report viewing, please click on the Cancel button.",
-                        ui::Buttons::Ok, ui::Icon::Critical, "Wrong button");
+            ui::Buttons::Ok, ui::Icon::Critical, "Wrong button");
         return true;
     };
     // A window closed under the wait (Windows ending, the task list) leaves

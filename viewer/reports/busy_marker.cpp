@@ -6,7 +6,6 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 
-
 namespace viewer {
 
 korvane::Result<MarkerState> busy_marker_state(std::string const& marker_path, platform::Clock const& clock)

@@ -13,6 +13,7 @@ namespace viewer {
 enum class MarkerState { Absent, LeftOver, Today };
 
 // Today is the day `clock` gives. Fails when the marker exists but cannot be read, or is empty.
-[[nodiscard]] korvane::Result<MarkerState> busy_marker_state(std::string const& marker_path, platform::Clock const& clock);
+[[nodiscard]] korvane::Result<MarkerState> busy_marker_state(
+    std::string const& marker_path, platform::Clock const& clock);
 
 } // namespace viewer

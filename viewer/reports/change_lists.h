@@ -18,8 +18,8 @@ struct ChangedFile {
 };
 
 struct ConfigChangeEntry {
-    std::vector<std::string> stored_lines;     // report of previous runs: the block lines
-    std::optional<survey::ConfigDiff> diff;  // live report
+    std::vector<std::string> stored_lines;  // report of previous runs: the block lines
+    std::optional<survey::ConfigDiff> diff; // live report
     bool changed() const;
 };
 
@@ -31,7 +31,7 @@ struct ChangeLists {
     std::vector<std::string> new_folders;
     std::vector<std::string> deleted_files;
     std::vector<ChangedFile> changed_files;
-    std::vector<std::string> new_files;      // "*" + path (or "* " + path, live) for a file in a new folder
+    std::vector<std::string> new_files; // "*" + path (or "* " + path, live) for a file in a new folder
     std::vector<std::string> internet_files;
     std::array<ConfigChangeEntry, 4> config_changes;
 };

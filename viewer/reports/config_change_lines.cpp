@@ -21,10 +21,13 @@ std::vector<std::string> config_diff_lines(survey::ConfigDiff const& diff)
 {
     std::vector<std::string> out;
     if (diff.status == 1)
-        out.emplace_back(" Warning! Due to the menu structure of this file, this report may not be totally accurate or complete.");
+        out.emplace_back(
+            " Warning! Due to the menu structure of this file, this report may not be totally accurate or complete.");
     if (diff.status == 2) {
-        out.emplace_back(" ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.");
-        out.emplace_back(" The two files are therefore listed below showing each line number of the old and new files.");
+        out.emplace_back(
+            " ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.");
+        out.emplace_back(
+            " The two files are therefore listed below showing each line number of the old and new files.");
         out.push_back(" " + std::string(91, '-'));
         append(out, diff.added);
         return out;

@@ -280,7 +280,8 @@ void LiveComparison::compare_folders()
     }
     for (std::size_t i = from; i < m_old.size(); ++i) {
         auto const& folder = m_old[i];
-        if (is_temp(folder) || pairing.current_of(i) || survey::is_internet_file(folder) || passed_over(pairing.spelt_now(i)))
+        if (is_temp(folder) || pairing.current_of(i) || survey::is_internet_file(folder)
+            || passed_over(pairing.spelt_now(i)))
             continue;
         m_lists.deleted_folders.push_back(folder);
     }
@@ -316,7 +317,7 @@ void LiveComparison::list_files_of_new_folders()
 // The snapshot's folder sections one at a time: the folder (none for
 // entries before the first header) and its file entries, then `done` with
 // them. False when the snapshot ended early.
-template <typename Done>
+template<typename Done>
 korvane::Result<void> for_each_section(survey::SnapshotReader& snapshot, Done const& done)
 {
     SnapshotItem item;
@@ -337,15 +338,15 @@ korvane::Result<void> for_each_section(survey::SnapshotReader& snapshot, Done co
     }
 }
 
-survey::SectionPairs pair_section(std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries,
-                                  FolderFiles const* files)
+survey::SectionPairs pair_section(
+    std::optional<std::string> const& folder, std::vector<SnapshotItem> const& entries, FolderFiles const* files)
 {
     std::vector<std::string_view> paths;
     paths.reserve(entries.size());
     for (auto const& entry : entries)
         paths.push_back(entry.path);
     return survey::pair_section_files(folder ? std::string_view(*folder) : std::string_view(), paths,
-                                      files ? names_of(*files) : std::vector<std::string_view>());
+        files ? names_of(*files) : std::vector<std::string_view>());
 }
 
 bool LiveComparison::find_new_files_in_old_folders()
@@ -375,7 +376,7 @@ bool LiveComparison::find_new_files_in_old_folders()
                 if (m_settings.report_internet_activity)
                     m_lists.internet_files.push_back(std::move(path));
             } else if (!is_temp(path) && !survey::is_swap_or_registry_file(path, m_sources.windows_folder)
-                       && !survey::is_own_shortcut_name(name)) {
+                && !survey::is_own_shortcut_name(name)) {
                 m_lists.new_files.push_back(std::move(path));
             }
             pump();
@@ -502,8 +503,10 @@ bool LiveComparison::compare_config_files()
 ChangeLists LiveComparison::run()
 {
     auto const& s = m_settings;
-    bool const folders = s.report_dirs_added || s.report_dirs_removed || s.report_files_added || s.report_internet_activity;
-    bool const files = s.report_files_removed || s.report_size_changes || s.report_date_changes || s.report_internet_activity;
+    bool const folders
+        = s.report_dirs_added || s.report_dirs_removed || s.report_files_added || s.report_internet_activity;
+    bool const files
+        = s.report_files_removed || s.report_size_changes || s.report_date_changes || s.report_internet_activity;
     // The listings that the walk takes serve the new-file steps and the file step.
     m_keep_listings = files || (folders && s.report_files_added);
 

@@ -99,7 +99,7 @@ void store_block(ReportEntry const& entry, ChangeLists& lists)
 ListSizes sizes_of(ChangeLists const& lists)
 {
     ListSizes sizes { lists.new_folders.size(), lists.deleted_folders.size(), lists.deleted_files.size(),
-                      lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+        lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
     for (std::size_t i = 0; i < 4; ++i)
         sizes.config[i] = lists.config_changes[i].stored_lines.size();
     return sizes;
@@ -161,8 +161,8 @@ RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
     return result;
 }
 
-korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
-                                         std::string_view stop_text, SpanRuns* runs)
+korvane::Result<ChangeLists> read_period(
+    survey::ReportFileReader& reader, std::string_view start_text, std::string_view stop_text, SpanRuns* runs)
 {
     // Finding the start: the first header with the start text, whatever its place.
     ReportEntry entry;

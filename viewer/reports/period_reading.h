@@ -41,7 +41,7 @@ struct SpanRuns {
 // entries as the records give. With `runs`, also notes where each run of the
 // span begins in the lists.
 [[nodiscard]] korvane::Result<ChangeLists> read_period(survey::ReportFileReader& reader, std::string_view start_text,
-                                                       std::string_view stop_text, SpanRuns* runs = nullptr);
+    std::string_view stop_text, SpanRuns* runs = nullptr);
 
 // The run headers of a ReportFile in file order (texts without the "*"), and
 // on the same pass the report of the default span, the first run through the

@@ -30,8 +30,8 @@ std::optional<PurgeRun> find_purge_run(survey::ReportFileReader& reader, std::st
     }
 }
 
-korvane::Result<PurgeOutcome> purge_report_file(std::string_view report_path, std::string_view new_path,
-                                                std::string_view chosen)
+korvane::Result<PurgeOutcome> purge_report_file(
+    std::string_view report_path, std::string_view new_path, std::string_view chosen)
 {
     auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)

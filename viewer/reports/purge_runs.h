@@ -16,8 +16,8 @@
 namespace viewer {
 
 struct PurgeRun {
-    std::string entry;        // the header's text after "*"
-    std::uint64_t position;   // where its header line begins
+    std::string entry;      // the header's text after "*"
+    std::uint64_t position; // where its header line begins
 };
 
 // Every run header of the file, in file order (equal entries all kept).
@@ -32,7 +32,7 @@ enum class PurgeOutcome { Purged, NoMatch };
 // `new_path`, then puts it in place of the ReportFile in one step. With no
 // match nothing is written. On a failure the ReportFile stays as it was and
 // `new_path` is removed.
-[[nodiscard]] korvane::Result<PurgeOutcome> purge_report_file(std::string_view report_path, std::string_view new_path,
-                                                              std::string_view chosen);
+[[nodiscard]] korvane::Result<PurgeOutcome> purge_report_file(
+    std::string_view report_path, std::string_view new_path, std::string_view chosen);
 
 } // namespace viewer

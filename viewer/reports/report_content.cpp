@@ -53,12 +53,18 @@ bool reports_a_change(ChangeLists const& lists)
 }
 
 void for_each_category_line(ChangeLists const& lists, ReportCategory category, SizeOnly size_only,
-                            std::function<void(std::string const&)> const& add)
+    std::function<void(std::string const&)> const& add)
 {
     switch (category) {
-    case ReportCategory::RemovedFolders: each(lists.deleted_folders, add); break;
-    case ReportCategory::NewFolders: each(lists.new_folders, add); break;
-    case ReportCategory::RemovedFiles: each(lists.deleted_files, add); break;
+    case ReportCategory::RemovedFolders:
+        each(lists.deleted_folders, add);
+        break;
+    case ReportCategory::NewFolders:
+        each(lists.new_folders, add);
+        break;
+    case ReportCategory::RemovedFiles:
+        each(lists.deleted_files, add);
+        break;
     case ReportCategory::ChangedFiles:
         for (auto const& file : lists.changed_files) {
             if (size_only == SizeOnly::Yes && !size_only_filter(file.details))
@@ -67,8 +73,12 @@ void for_each_category_line(ChangeLists const& lists, ReportCategory category, S
             add(file.details);
         }
         break;
-    case ReportCategory::NewFiles: each(lists.new_files, add); break;
-    case ReportCategory::InternetFiles: each(lists.internet_files, add); break;
+    case ReportCategory::NewFiles:
+        each(lists.new_files, add);
+        break;
+    case ReportCategory::InternetFiles:
+        each(lists.internet_files, add);
+        break;
     case ReportCategory::AutoexecBat:
     case ReportCategory::ConfigSys:
     case ReportCategory::WinIni:

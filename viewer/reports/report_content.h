@@ -4,8 +4,8 @@
 // reports a change) and the list lines of each category. The report window
 // shows them, and so does the terminal report, so both give the same answer.
 
-#include "viewer/reports/report_categories.h"
 #include "viewer/reports/change_lists.h"
+#include "viewer/reports/report_categories.h"
 
 #include <array>
 #include <functional>
@@ -31,7 +31,7 @@ enum class SizeOnly { No, Yes };
 // gives its path and then its details line (with SizeOnly::Yes only when its
 // size changed); a configuration file gives its stored block lines, or the
 // lines of its live comparison with their notices and headings.
-void for_each_category_line(ChangeLists const&, ReportCategory, SizeOnly,
-                            std::function<void(std::string const&)> const& add);
+void for_each_category_line(
+    ChangeLists const&, ReportCategory, SizeOnly, std::function<void(std::string const&)> const& add);
 
 } // namespace viewer

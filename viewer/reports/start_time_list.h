@@ -15,7 +15,7 @@ namespace viewer {
 // order. Turn-off lines before the first run header belong to no run: they
 // come first, without a start.
 struct RunTimes {
-    std::optional<std::string> start; // the header text without the "*"
+    std::optional<std::string> start;   // the header text without the "*"
     std::vector<std::string> turn_offs; // each turn-off line without the "~"
 };
 std::vector<RunTimes> read_run_times(survey::ReportFileReader& report);

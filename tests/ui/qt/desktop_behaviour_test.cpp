@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
@@ -304,7 +304,8 @@ TEST_F(QtBackendTest, ATitleBarShowsTheButtonsItsFormHas)
     Case const cases[] = {
         { "no control box", ui::BorderStyle::FixedSingle, false, true, true, false, false, false },
         { "the main window: fixed, minimise only", ui::BorderStyle::FixedSingle, true, true, false, true, true, false },
-        { "a fixed window asking to be maximised", ui::BorderStyle::FixedDialog, true, false, true, true, false, false },
+        { "a fixed window asking to be maximised", ui::BorderStyle::FixedDialog, true, false, true, true, false,
+            false },
         { "a plain dialog", ui::BorderStyle::FixedSingle, true, false, false, true, false, false },
         { "a sizable window", ui::BorderStyle::Sizable, true, true, true, true, true, true },
     };

@@ -8,9 +8,7 @@
 #include "ui/script_runner.h"
 
 #include <QScrollBar>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,9 +144,8 @@ TEST_F(QtBackendTest, ScriptStepsOnTheListWidgetsDumpAsOnThePlainForms)
     auto windows = run(true);
     ASSERT_EQ(headless.size(), 2u + 2 * kEntries - 1) << "both lists, one entry double-clicked away";
     EXPECT_EQ(windows, headless);
-    EXPECT_NE(std::find(headless.begin(), headless.end(),
-                        "LongLists.List1[33000] \"C:\\\\F33000\" marked"),
-              headless.end());
+    EXPECT_NE(
+        std::find(headless.begin(), headless.end(), "LongLists.List1[33000] \"C:\\\\F33000\" marked"), headless.end());
 }
 
 } // namespace

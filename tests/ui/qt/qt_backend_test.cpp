@@ -2,13 +2,14 @@
 // model changes reach the widgets at the next pump, and what the user does to
 // a widget reaches the model through its own rules.
 
+#include "ui/qt/qt_backend.h"
+
 #include "tests/ui/qt/qt_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/list_controls.h"
 #include "ui/qt/form_font.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/list_model.h"
-#include "ui/qt/qt_backend.h"
 #include "ui/qt/title_bar.h"
 #include "ui/qt/window_metrics.h"
 #include "ui/text_controls.h"
@@ -27,15 +28,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 
 // Fontconfig keeps its caches for the life of the process; a leak check of
 // a sanitizer build is not about them.
-extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 

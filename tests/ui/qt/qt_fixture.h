@@ -12,9 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace qt_testing {
