@@ -5,6 +5,8 @@
 #include "survey/listing_prefetcher.h"
 #include "survey/own_folders.h"
 
+#include <span>
+
 namespace survey {
 
 namespace {
@@ -20,10 +22,11 @@ std::string as_folder_entry(std::string path)
     return path;
 }
 
-// One listing of `folder`: its subfolders as full paths without a trailing
-// backslash and, when the caller wants them, its files and the names left
-// out, so that one listing serves both the walk and the caller. Runs on the
-// prefetcher's workers.
+// One listing of `folder`: its subfolders as full paths as the list holds
+// them and, when the caller wants them, its files and the names left out, so
+// that one listing serves both the walk and the caller. Runs on the
+// prefetcher's workers, which also make the paths whole, so that the walk's
+// thread only moves them into the list.
 FolderListing read_folder(std::string const& folder, bool files_wanted, bool left_out_wanted, OwnFolders const& own)
 {
     FolderContents contents;
@@ -38,7 +41,7 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
             return subfolders.error();
         for (auto& subfolder : *subfolders) {
             if (!own_one(subfolder))
-                contents.subfolders.push_back(std::move(subfolder));
+                contents.subfolders.push_back(as_folder_entry(std::move(subfolder)));
         }
         return contents;
     }
@@ -50,13 +53,18 @@ FolderListing read_folder(std::string const& folder, bool files_wanted, bool lef
     while (!base.empty() && (base.back() == '\\' || base.back() == '/'))
         base.pop_back();
     base += '\\';
-    contents.files.reserve(entries->size());
+    // The files stay where the listing put them, in its order.
     for (auto& entry : *entries) {
-        if (!entry.is_folder)
-            contents.files.push_back(std::move(entry));
-        else if (!entry.on_other_volume && !own_one(base + entry.name))
-            contents.subfolders.push_back(base + entry.name);
+        if (!entry.is_folder || entry.on_other_volume)
+            continue;
+        std::string subfolder;
+        subfolder.reserve(base.size() + entry.name.size() + 1);
+        subfolder.append(base).append(entry.name);
+        if (!own_one(subfolder))
+            contents.subfolders.push_back(as_folder_entry(std::move(subfolder)));
     }
+    std::erase_if(*entries, [](platform::DirectoryEntry const& entry) { return entry.is_folder; });
+    contents.files = std::move(entries.value());
     return contents;
 }
 
@@ -73,23 +81,18 @@ public:
     {
     }
 
-    // The listing of the root, which nothing else has been wanted before.
-    korvane::Result<std::vector<std::string>> list_root(std::string const& root)
+    // Appends `root` and every folder below it. The list is both the result
+    // and the queue: entry `next` is the folder to expand next, and
+    // everything after it is still waiting (and wanted from the prefetcher in
+    // the same order). A root that cannot be listed adds nothing.
+    WalkEnd from_root(std::string const& root)
     {
+        std::size_t next = m_list.size();
+        m_list.push_back(root);
         m_prefetcher.want(root);
-        auto listing = list_next(root);
-        if (!listing)
-            m_prefetcher.forget_wanted();
-        return listing;
-    }
-
-    // The list is both the result and the queue: entry `next` is the folder
-    // to expand next, and everything after it is still waiting (and wanted
-    // from the prefetcher in the same order). The root's listing is passed
-    // in, so that every folder is listed exactly once.
-    WalkEnd from_root(std::string const& root, std::vector<std::string> subfolders)
-    {
-        auto end = expand(root, std::move(subfolders));
+        auto end = list_next(root) ? expand(next) : WalkEnd::FolderUnreadable;
+        if (end == WalkEnd::FolderUnreadable)
+            m_list.resize(next);
         m_prefetcher.forget_wanted();
         return end;
     }
@@ -106,8 +109,8 @@ private:
     }
 
     // The listing of `folder`, the oldest one wanted, handed to the observers
-    // here on the walk's own thread.
-    korvane::Result<std::vector<std::string>> list_next(std::string const& folder)
+    // here on the walk's own thread; its subfolders are appended to the list.
+    korvane::Result<void> list_next(std::string const& folder)
     {
         auto listing = m_prefetcher.take();
         if (!listing)
@@ -116,22 +119,28 @@ private:
             m_observers.names_left_out(folder, listing->left_out);
         if (m_observers.files_seen)
             m_observers.files_seen(folder, listing->files);
-        return std::move(listing->subfolders);
+        append(listing->subfolders);
+        m_prefetcher.give_back(std::move(listing.value()));
+        return {};
     }
 
-    WalkEnd expand(std::string const& root, std::vector<std::string> subfolders)
+    // Subfolders in the list's form, after everything listed so far, and
+    // wanted from the prefetcher in that order.
+    void append(std::vector<std::string>& subfolders)
     {
-        m_list.push_back(root);
-        std::size_t next = m_list.size() - 1;
+        std::size_t first = m_list.size();
+        for (auto& entry : subfolders) {
+            // The install folder is never appended, so nothing below it is listed either.
+            if (platform::equals_ignoring_case(entry, m_install_folder))
+                continue;
+            m_list.push_back(std::move(entry));
+        }
+        m_prefetcher.want(std::span<std::string const>(m_list).subspan(first));
+    }
+
+    WalkEnd expand(std::size_t next)
+    {
         while (true) {
-            for (auto& subfolder : subfolders) {
-                auto entry = as_folder_entry(std::move(subfolder));
-                // The install folder is never appended, so nothing below it is listed either.
-                if (platform::equals_ignoring_case(entry, m_install_folder))
-                    continue;
-                m_list.push_back(std::move(entry));
-                m_prefetcher.want(m_list.back());
-            }
             ++next;
             if (next >= m_list.size() || m_list[next].empty())
                 return WalkEnd::Done;
@@ -139,14 +148,8 @@ private:
                 m_observers.pump();
             if (m_observers.stop && m_observers.stop())
                 return WalkEnd::Stopped;
-            auto listing = list_next(m_list[next]);
-            if (!listing) {
-                if (m_observers.not_listed)
-                    m_observers.not_listed(m_list[next], listing.error());
-                subfolders.clear();
-                continue;
-            }
-            subfolders = std::move(listing.value());
+            if (auto listed = list_next(m_list[next]); !listed && m_observers.not_listed)
+                m_observers.not_listed(m_list[next], listed.error());
         }
     }
 
@@ -163,10 +166,7 @@ WalkEnd folder_walker(
     std::string const& root, FolderList& list, std::string_view install_folder, WalkObservers const& observers)
 {
     Walk walk(list, install_folder, observers);
-    auto listing = walk.list_root(root);
-    if (!listing)
-        return WalkEnd::FolderUnreadable;
-    return walk.from_root(root, std::move(listing.value()));
+    return walk.from_root(root);
 }
 
 FolderList list_monitored_folders(
@@ -181,10 +181,7 @@ FolderList list_monitored_folders(
     Walk walk(list, install_folder, observers);
     for (char letter : monitored_drives) {
         std::string root { letter, ':', '\\' };
-        auto listing = walk.list_root(root);
-        if (!listing)
-            continue;
-        if (walk.from_root(root, std::move(listing.value())) == WalkEnd::Stopped)
+        if (walk.from_root(root) == WalkEnd::Stopped)
             break;
     }
     return list;

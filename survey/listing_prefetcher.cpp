@@ -76,9 +76,10 @@ ListingPrefetcher::ListingPrefetcher(ListFolder list, ListingAhead ahead)
     // A thread that the system cannot start (a process limit, too little
     // memory) means fewer workers; with none the walk lists every folder itself.
     try {
+        m_shares.resize(m_ahead.workers);
         m_workers.reserve(m_ahead.workers);
         for (unsigned i = 0; i < m_ahead.workers; ++i)
-            m_workers.emplace_back([this] { work(); });
+            m_workers.emplace_back([this, i] { work(i + 1); });
     } catch (std::exception const&) {
     }
 }
@@ -105,19 +106,36 @@ bool ListingPrefetcher::may_begin() const
     return m_next - m_first <= m_ahead.folders && m_entries_ready < m_ahead.entries;
 }
 
-void ListingPrefetcher::work()
+void ListingPrefetcher::work(unsigned number_of_worker)
 {
+    // Given-back listings are swapped into `freeing` and freed here; the two
+    // vectors trade their buffers, so giving back allocates nothing.
+    constexpr std::size_t kSpentRoom = 256;
+    std::vector<FolderContents> freeing;
+    freeing.reserve(kSpentRoom);
     std::unique_lock lock(m_mutex);
+    auto& share = m_shares[number_of_worker - 1];
+    share.spent.reserve(kSpentRoom);
     while (true) {
+        while (!share.spent.empty()) {
+            freeing.swap(share.spent);
+            lock.unlock();
+            freeing.clear();
+            lock.lock();
+        }
+        share.busy = false;
         ++m_idle_workers;
         m_work_ready.wait(lock, [this] { return m_stopping || may_begin(); });
         --m_idle_workers;
         if (m_stopping)
             return;
+        share.busy = true;
         std::uint64_t number = m_next++;
         std::string folder = slot(number).folder;
         lock.unlock();
         auto listing = m_list(folder);
+        if (listing)
+            listing->listed_by = number_of_worker;
         lock.lock();
         if (number < m_first)
             continue; // forgotten while it was listed
@@ -130,15 +148,52 @@ void ListingPrefetcher::work()
     }
 }
 
+void ListingPrefetcher::wake_workers(std::size_t wanted, bool may_begin_any, std::unique_lock<std::mutex>& lock)
+{
+    std::size_t wake = 0;
+    if (m_idle_workers > 0 && may_begin_any) {
+        std::size_t waiting = m_first + m_slots.size() - m_next;
+        std::size_t room = m_first + m_ahead.folders + 1 - m_next;
+        wake = std::min({ wanted, waiting, room, static_cast<std::size_t>(m_idle_workers) });
+    }
+    bool all = wake > 0 && wake >= m_idle_workers;
+    lock.unlock();
+    if (all)
+        m_work_ready.notify_all();
+    else
+        for (std::size_t i = 0; i < wake; ++i)
+            m_work_ready.notify_one();
+}
+
 void ListingPrefetcher::want(std::string folder)
 {
     std::unique_lock lock(m_mutex);
     m_slots.push_back(Slot { std::move(folder), std::nullopt, 0 });
     // Waking a worker costs the walk a system call; only an idle one is woken.
-    bool wake = m_idle_workers > 0 && may_begin();
+    wake_workers(1, may_begin(), lock);
+}
+
+void ListingPrefetcher::want(std::span<std::string const> folders)
+{
+    if (folders.empty())
+        return;
+    std::unique_lock lock(m_mutex);
+    for (auto const& folder : folders)
+        m_slots.push_back(Slot { folder, std::nullopt, 0 });
+    // As many idle workers as may begin one of these, no more.
+    wake_workers(folders.size(), may_begin(), lock);
+}
+
+void ListingPrefetcher::give_back(FolderContents spent)
+{
+    if (spent.listed_by == 0 || spent.listed_by > m_shares.size())
+        return; // listed on this thread: freed here
+    std::unique_lock lock(m_mutex);
+    auto& share = m_shares[spent.listed_by - 1];
+    // An idle worker's allocator is free for this thread to use.
+    if (share.busy)
+        share.spent.push_back(std::move(spent));
     lock.unlock();
-    if (wake)
-        m_work_ready.notify_one();
 }
 
 FolderListing ListingPrefetcher::take()

@@ -8,6 +8,11 @@
 // The look-ahead is bounded, in folders and in entries held ready, so memory
 // stays small on any tree. With one worker nothing runs beside the walk: each
 // folder is listed when its turn comes.
+//
+// A listing the walk is done with is given back, and is freed by the worker
+// that made it: memory freed by another thread than the one that took it
+// makes the walk wait on that worker's allocator, which a busy worker holds
+// for every entry it lists.
 
 #include "base/result.h"
 #include "platform/directory_search.h"
@@ -19,6 +24,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +38,7 @@ struct FolderContents {
     std::vector<std::string> subfolders;
     std::vector<platform::DirectoryEntry> files;
     std::vector<std::string> left_out;
+    unsigned listed_by = 0; // the prefetcher's worker that listed it (from 1); 0 for the walk's own thread
 };
 using FolderListing = korvane::Result<FolderContents>;
 
@@ -62,9 +69,13 @@ public:
 
     // The folder after the last one wanted is to be listed.
     void want(std::string folder);
+    // These folders, in their order, after the last one wanted.
+    void want(std::span<std::string const> folders);
     // The listing of the oldest wanted folder not yet taken, waiting for it
     // when it is not ready. Lists it here when no worker has begun it.
     [[nodiscard]] FolderListing take();
+    // A taken listing the walk is done with (whatever it moved out of it).
+    void give_back(FolderContents spent);
     // Everything wanted and not yet taken is of no further use.
     void forget_wanted();
 
@@ -74,8 +85,14 @@ private:
         std::optional<FolderListing> listing;
         std::size_t entries = 0;
     };
-    void work();
+    // What a worker shares with the walk, under m_mutex.
+    struct WorkerShare {
+        bool busy = false;                 // listing, or freeing what was given back
+        std::vector<FolderContents> spent; // given back while busy, for it to free
+    };
+    void work(unsigned number);
     bool may_begin() const;
+    void wake_workers(std::size_t wanted, bool may_begin_any, std::unique_lock<std::mutex>& lock);
     Slot& slot(std::uint64_t number) { return m_slots[static_cast<std::size_t>(number - m_first)]; }
 
     ListFolder m_list;
@@ -89,6 +106,7 @@ private:
     std::size_t m_entries_ready = 0;
     unsigned m_idle_workers = 0; // waiting on m_work_ready
     bool m_stopping = false;
+    std::deque<WorkerShare> m_shares; // one per worker, for worker n at n - 1
     std::vector<std::thread> m_workers;
 };
 
