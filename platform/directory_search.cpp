@@ -55,52 +55,83 @@ unsigned attributes_of(std::string_view name, struct stat const& st)
     return attributes;
 }
 
-struct OpenedFolder {
-    HostPath host;
-    dev_t root_device = 0;
+// The entries of an open folder, read in large blocks; closes the folder.
+class EntryReader {
+public:
+    explicit EntryReader(ExactFolder folder)
+        : m_folder(folder)
+    {
+    }
+    ~EntryReader() { close(m_folder.fd); }
+    EntryReader(EntryReader const&) = delete;
+    EntryReader& operator=(EntryReader const&) = delete;
+
+    int fd() const { return m_folder.fd; }
+    dev_t root_device() const { return m_folder.root_device; }
+
+    // The next entry, "." and ".." included; nothing at the folder's end (or
+    // when it can no longer be read, where a directory stream ends too).
+    dirent64 const* next()
+    {
+        if (m_at >= m_filled) {
+            auto got = getdents64(m_folder.fd, m_buffer, sizeof m_buffer);
+            if (got <= 0)
+                return nullptr;
+            m_filled = static_cast<std::size_t>(got);
+            m_at = 0;
+        }
+        auto const* entry = reinterpret_cast<dirent64 const*>(m_buffer + m_at);
+        m_at += entry->d_reclen;
+        return entry;
+    }
+
+private:
+    ExactFolder m_folder;
+    alignas(dirent64) char m_buffer[32768];
+    std::size_t m_filled = 0;
+    std::size_t m_at = 0;
 };
 
-korvane::Result<OpenedFolder> open_folder(std::string_view folder)
+// The folder opened by its exact path when it is there as written (the walk
+// names every folder as the host spells it), else resolved component by
+// component.
+korvane::Result<ExactFolder> open_folder(std::string_view folder)
 {
+    if (auto exact = open_exact_folder(folder))
+        return *exact;
     auto host = resolve(folder);
     if (!host)
         return host.error();
     if (!host->is_folder)
         return make_error(kPathNotFound, std::string(folder));
-    OpenedFolder opened;
-    opened.host = std::move(host.value());
-    auto drive = machine().drive(opened.host.drive);
+    ExactFolder opened;
+    auto drive = machine().drive(host->drive);
     struct stat root { };
     if (drive && stat(drive->root.c_str(), &root) == 0)
         opened.root_device = root.st_dev;
+    opened.fd = open(host->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (opened.fd < 0)
+        return error_from_errno(errno, std::string(folder));
     return opened;
 }
 
 enum class Want { Everything, FoldersOnly };
 
-// One readdir of the folder and one status query for each entry that can be
-// in the answer.
+// One reading of the folder's entries and one status query for each entry
+// that can be in the answer.
 korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder, std::string_view pattern,
     unsigned wanted, Want want, std::vector<std::string>* left_out = nullptr)
 {
     auto opened = open_folder(folder);
     if (!opened)
         return opened.error();
-    int fd = open(opened->host.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return error_from_errno(errno, std::string(folder));
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        int error = errno;
-        close(fd);
-        return error_from_errno(error, std::string(folder));
-    }
+    EntryReader dir(*opened);
     bool folders_wanted = (wanted & kDirectory) != 0;
     std::vector<DirectoryEntry> entries;
     auto consider = [&](char const* host_name) {
         std::string_view name(host_name);
         struct stat st { };
-        if (fstatat(dirfd(dir), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(dir.fd(), host_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         bool is_dir = S_ISDIR(st.st_mode);
         bool is_link = S_ISLNK(st.st_mode);
@@ -117,7 +148,7 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
             return;
         out.size = is_dir ? 0 : static_cast<std::int64_t>(st.st_size);
         out.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-        out.on_other_volume = is_dir && st.st_dev != opened->root_device;
+        out.on_other_volume = is_dir && st.st_dev != dir.root_device();
         entries.push_back(std::move(out));
     };
     // A name without wildcards is looked up at once; only when that finds
@@ -125,12 +156,11 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
     bool plain_name = pattern.find_first_of("*?") == std::string_view::npos;
     if (plain_name && !left_out && is_windows_visible_name(pattern)) {
         consider(std::string(pattern).c_str());
-        if (!entries.empty()) {
-            closedir(dir);
+        if (!entries.empty())
             return entries;
-        }
     }
-    while (dirent* entry = readdir(dir)) {
+    bool every_name = pattern == "*.*" || pattern == "*";
+    while (dirent64 const* entry = dir.next()) {
         std::string_view name(entry->d_name);
         unsigned char type = entry->d_type;
         if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG && type != DT_LNK)
@@ -147,11 +177,10 @@ korvane::Result<std::vector<DirectoryEntry>> read_folder(std::string_view folder
             continue;
         if (!folders_wanted && type == DT_DIR)
             continue;
-        if (plain_name ? !equals_ignoring_case(pattern, name) : !wildcard_match(pattern, name))
+        if (!every_name && (plain_name ? !equals_ignoring_case(pattern, name) : !wildcard_match(pattern, name)))
             continue;
         consider(entry->d_name);
     }
-    closedir(dir);
     std::sort(entries.begin(), entries.end(),
         [](DirectoryEntry const& a, DirectoryEntry const& b) { return less_ignoring_case(a.name, b.name); });
     if (left_out)

@@ -353,6 +353,44 @@ korvane::Result<HostPath> resolve(std::string_view windows_path)
     return result;
 }
 
+std::optional<ExactFolder> open_exact_folder(std::string_view windows_folder)
+{
+#ifdef SYS_openat2
+    auto parsed = parse(windows_folder);
+    // The root itself, and whatever lies in a held folder, go the long way.
+    if (!parsed || parsed->components.empty() || anchored_start(*parsed))
+        return std::nullopt;
+    auto drive = machine().drive(parsed->drive);
+    if (!drive)
+        return std::nullopt;
+    int root_fd = open_ready_root(drive->root);
+    if (root_fd < 0)
+        return std::nullopt;
+    ExactFolder folder;
+    struct stat root { };
+    if (fstat(root_fd, &root) == 0) {
+        folder.root_device = root.st_dev;
+        std::string relative;
+        for (auto const& component : parsed->components) {
+            if (!relative.empty())
+                relative += '/';
+            relative += component;
+        }
+        open_how how {};
+        how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        folder.fd = static_cast<int>(syscall(SYS_openat2, root_fd, relative.c_str(), &how, sizeof how));
+    }
+    close(root_fd);
+    if (folder.fd < 0)
+        return std::nullopt;
+    return folder;
+#else
+    (void)windows_folder;
+    return std::nullopt;
+#endif
+}
+
 korvane::Error missing_error(HostPath const& host, std::string windows_path)
 {
     return make_error(host.parent_exists ? kFileNotFound : kPathNotFound, std::move(windows_path));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -29,6 +30,20 @@ struct HostPath {
 // ever read or written through it, and no path goes on below it. Fails with 52 for a bad name, 76 when the drive has
 // no entry.
 [[nodiscard]] korvane::Result<HostPath> resolve(std::string_view windows_path);
+
+// A folder opened for reading its entries, and the host device of its drive's root.
+struct ExactFolder {
+    int fd = -1; // the caller closes it
+    dev_t root_device = 0;
+};
+
+// `windows_folder` opened in one lookup below its drive's root, when every
+// component is there exactly as written, none is a link and the folder lies
+// in no held folder (anchor_folder): what resolve and an open of its host path
+// give, without the walk component by component. Nothing in every other case
+// (another letter case, a missing or unreadable folder, a file): the caller
+// resolves the path then, and reports what that finds.
+[[nodiscard]] std::optional<ExactFolder> open_exact_folder(std::string_view windows_folder);
 
 // From now on, paths that begin with `windows_folder` as written are resolved
 // below the open folder `folder_fd` (until drop_anchor), not by its name: the

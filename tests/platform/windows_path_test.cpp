@@ -5,6 +5,7 @@
 #include "tests/platform/scratch_mount.h"
 #include "tests/support/machine_fixture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -172,6 +173,42 @@ TEST_F(WindowsPathTest, ALinkOfTheExactNameIsThatLinkNotAnotherCase)
     EXPECT_TRUE(resolved->is_link);
     EXPECT_EQ(resolved->path, host("Data/notes.txt"));
     EXPECT_EQ(platform::resolve("C:\\Data\\NOTES.TXT")->path, host("Data/Notes.TXT"));
+}
+
+TEST_F(WindowsPathTest, OpensAFolderInOneLookupOnlyWhenItIsThereAsWritten)
+{
+    fs::create_directories(machine.prefix() / "outside" / "deep");
+    fs::create_directory_symlink(machine.prefix() / "outside", host("LinkDir"));
+    struct stat chess { };
+    struct stat root { };
+    ASSERT_EQ(stat(host("Games/Chess").c_str(), &chess), 0);
+    ASSERT_EQ(stat(machine.drive_root('c').c_str(), &root), 0);
+    auto opened = platform::open_exact_folder("C:\\Games\\Chess\\");
+    ASSERT_TRUE(opened);
+    struct stat seen { };
+    ASSERT_EQ(fstat(opened->fd, &seen), 0);
+    EXPECT_EQ(seen.st_ino, chess.st_ino);
+    EXPECT_EQ(opened->root_device, root.st_dev);
+    close(opened->fd);
+
+    // Everything else is left to resolve, which finds the case, refuses the
+    // link and reports what is missing.
+    for (std::string_view asked : { "C:\\games\\CHESS", "C:\\LinkDir", "C:\\LinkDir\\deep", "C:\\Data\\Notes.TXT",
+             "C:\\Games\\Missing", "C:\\", "Q:\\Games" }) {
+        SCOPED_TRACE(asked);
+        auto refused = platform::open_exact_folder(asked);
+        EXPECT_FALSE(refused);
+        if (refused)
+            close(refused->fd);
+    }
+
+    // A folder inside a held folder is reached through the held one only.
+    int games = open(host("Games").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(games, 0);
+    ASSERT_TRUE(platform::anchor_folder("C:\\Games", games).ok());
+    EXPECT_FALSE(platform::open_exact_folder("C:\\Games\\Chess"));
+    platform::drop_anchor(games);
+    close(games);
 }
 
 TEST_F(WindowsPathTest, TranslatesHostPathsBack)
