@@ -6,6 +6,7 @@
 #include "viewer/reports/report_content.h"
 #include "viewer/reports/size_only_filter.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace tools {
@@ -19,6 +20,22 @@ constexpr char kIndent[] = "  ";
 std::string shown_text(std::string_view text)
 {
     return platform::escape_control_bytes(text);
+}
+
+// The same written straight to the output: a text without control bytes (a
+// list line, nearly always) needs no copy.
+struct Shown {
+    std::string_view text;
+};
+std::ostream& operator<<(std::ostream& out, Shown shown)
+{
+    bool const plain = std::none_of(shown.text.begin(), shown.text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 0x7F;
+    });
+    if (plain)
+        return out.write(shown.text.data(), static_cast<std::streamsize>(shown.text.size()));
+    return out << shown_text(shown.text);
 }
 
 // JSON names of the summary rows and of the category lists, by row number.
@@ -116,7 +133,7 @@ void each_shown_changed_file(ShownReport const& shown, ChangedFileSink const& ta
 void write_category_text(ShownReport const& shown, viewer::ReportCategory category, std::ostream& out)
 {
     using viewer::ReportCategory;
-    auto line = [&out](std::string_view text) { out << kIndent << shown_text(text) << "\n"; };
+    auto line = [&out](std::string_view text) { out << kIndent << Shown { text } << '\n'; };
     switch (category) {
     case ReportCategory::RemovedFolders:
         return shown.lists.each_entry(viewer::ListedIn::DeletedFolders, line);
@@ -131,7 +148,7 @@ void write_category_text(ShownReport const& shown, viewer::ReportCategory catego
     case ReportCategory::ChangedFiles:
         // The net effect adds how many changes make up each entry.
         return each_shown_changed_file(shown, [&](std::string_view path, std::string_view details, int changes) {
-            out << kIndent << shown_text(path) << "\n" << kIndent << shown_text(details);
+            out << kIndent << Shown { path } << '\n' << kIndent << Shown { details };
             if (changes > 1)
                 out << "   [" << changes << " changes]";
             out << "\n";
