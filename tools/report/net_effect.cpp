@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace tools {
@@ -114,18 +114,101 @@ struct Track {
     Known old_known = Known::No, new_known = Known::No;
 };
 
-struct FoldedHash {
-    std::size_t operator()(std::string_view text) const
-    {
-        std::size_t hash = 14695981039346656037ull;
-        for (char c : text)
-            hash = (hash ^ static_cast<unsigned char>(platform::fold_ascii(c))) * 1099511628211ull;
-        return hash;
+std::uint64_t exact_hash(std::string_view text)
+{
+    return std::hash<std::string_view> {}(text);
+}
+
+// Equal for texts that equals_ignoring_case takes for one (it folds A to Z alone).
+std::uint64_t folded_hash(std::string_view text)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 'A' && byte <= 'Z')
+            byte = static_cast<unsigned char>(byte - 'A' + 'a');
+        hash = (hash ^ byte) * 1099511628211ull;
     }
+    return hash;
+}
+
+// Track numbers (from 1) found by a text of their track, in one flat table
+// (open addressing), so that a distinct path costs a few bytes of index and
+// a lookup touches one or two slots. `Key` gives a track's text, `Hash` and
+// `Same` hash and compare texts.
+template<std::uint64_t (*Hash)(std::string_view), bool (*Same)(std::string_view, std::string_view)>
+class TrackIndex {
+public:
+    // The track of `text` (of hash `hash`), 0 for none.
+    template<typename Key>
+    std::uint32_t find(std::string_view text, std::uint64_t hash, Key const& key) const
+    {
+        if (m_slots.empty())
+            return 0;
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            auto const& slot = m_slots[at];
+            if (slot.track == kFree)
+                return 0;
+            if (slot.track != kGone && slot.hash == static_cast<std::uint32_t>(hash) && Same(key(slot.track), text))
+                return slot.track;
+        }
+    }
+    template<typename Key>
+    void insert(std::uint64_t hash, std::uint32_t track, Key const& key)
+    {
+        if ((m_taken + 1) * 2 > m_slots.size())
+            grow(key);
+        place(hash, track);
+    }
+    void erase(std::uint64_t hash, std::uint32_t track)
+    {
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            auto& slot = m_slots[at];
+            if (slot.track == kFree)
+                return;
+            if (slot.track == track) {
+                slot.track = kGone; // still taken: a later lookup must probe past it
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kFree = 0, kGone = ~std::uint32_t { 0 };
+    struct Slot {
+        std::uint32_t track = kFree;
+        std::uint32_t hash = 0; // the low half of the text's hash
+    };
+    std::size_t mask() const { return m_slots.size() - 1; }
+    void place(std::uint64_t hash, std::uint32_t track)
+    {
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            if (m_slots[at].track == kFree) {
+                m_slots[at] = { track, static_cast<std::uint32_t>(hash) };
+                ++m_taken;
+                return;
+            }
+        }
+    }
+    template<typename Key>
+    void grow(Key const& key)
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_taken = 0;
+        for (auto const& slot : old)
+            if (slot.track != kFree && slot.track != kGone)
+                place(Hash(key(slot.track)), slot.track);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_taken = 0; // slots not free, those of erased tracks included
 };
-struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const { return platform::equals_ignoring_case(a, b); }
-};
+
+bool same_text(std::string_view a, std::string_view b)
+{
+    return a == b;
+}
 
 // What a record says of its path.
 enum class Meets { Added, Removed, Changed };
@@ -145,35 +228,40 @@ public:
     Track& of(std::string_view path, Meets meets, std::uint32_t run, bool& first)
     {
         first = false;
-        if (auto at = m_index.find(path); at != m_index.end())
-            return met(at->second, run);
-        auto same = m_same_but_case.find(path);
-        if (same != m_same_but_case.end()) {
-            for (std::uint32_t index = same->second.first; index != 0; index = m_tracks[index - 1].next_same) {
-                auto& track = m_tracks[index - 1];
-                bool free = track.last_run != run && (meets == Meets::Added ? !track.exists : track.exists);
-                if (!free)
-                    continue;
-                // The recorder's new spelling names the track from here on.
-                m_index.erase(track.path);
-                track.path = m_texts.keep(path);
-                m_index.emplace(track.path, index - 1);
-                return met(index - 1, run);
-            }
+        auto const key = [this](std::uint32_t number) { return m_tracks[number - 1].path; };
+        auto const hash = exact_hash(path);
+        if (auto number = m_index.find(path, hash, key))
+            return met(number - 1, run);
+        // The track that first had a spelling is found by it, in any case,
+        // and leads those that followed.
+        auto const same_hash = folded_hash(path);
+        auto const first_same = m_same_but_case.find(path, same_hash, key);
+        for (std::uint32_t number = first_same; number != 0; number = m_tracks[number - 1].next_same) {
+            auto& track = m_tracks[number - 1];
+            bool free = track.last_run != run && (meets == Meets::Added ? !track.exists : track.exists);
+            if (!free)
+                continue;
+            // The recorder's new spelling names the track from here on.
+            m_index.erase(exact_hash(track.path), number);
+            track.path = m_texts.keep(path);
+            m_index.insert(hash, number, key);
+            return met(number - 1, run);
         }
         first = true;
-        auto const index = static_cast<std::uint32_t>(m_tracks.size());
+        auto const number = static_cast<std::uint32_t>(m_tracks.size() + 1);
         auto& track = m_tracks.emplace_back();
         track.path = m_texts.keep(path);
         track.entry_path = track.path;
-        m_index.emplace(track.path, index);
-        if (same == m_same_but_case.end()) {
-            m_same_but_case.emplace(track.path, std::pair { index + 1, index + 1 });
+        m_index.insert(hash, number, key);
+        if (first_same == 0) {
+            m_same_but_case.insert(same_hash, number, key);
         } else {
-            m_tracks[same->second.second - 1].next_same = index + 1;
-            same->second.second = index + 1;
+            auto last = first_same;
+            while (m_tracks[last - 1].next_same != 0)
+                last = m_tracks[last - 1].next_same;
+            m_tracks[last - 1].next_same = number;
         }
-        return met(index, run);
+        return met(number - 1, run);
     }
 
     // The marks before the path in a listed entry ("*" for a file in a new folder), kept once each.
@@ -212,10 +300,9 @@ private:
 
     TextStore m_texts;
     std::deque<Track> m_tracks; // in the order first met
-    std::unordered_map<std::string_view, std::uint32_t> m_index;
-    // The first and the last track (from 1) of the paths that differ only in case.
-    std::unordered_map<std::string_view, std::pair<std::uint32_t, std::uint32_t>, FoldedHash, FoldedEqual>
-        m_same_but_case;
+    TrackIndex<exact_hash, same_text> m_index;
+    // The first track of each path in any letter case.
+    TrackIndex<folded_hash, platform::equals_ignoring_case> m_same_but_case;
     std::vector<std::string> m_marks;
     std::deque<ChangeDetails> m_details;
 };
