@@ -208,7 +208,7 @@ PassEnd run_passes(ComparisonRun const& run, survey::FolderList old_folders, Wal
 PassEnd compare(ComparisonRun const& run, PreviousSnapshot previous, WalkFindings& walk)
 {
     auto& state = run.state();
-    run.log_if_failed(common::write_marker(state.path_of(common::kReportBusyMarker), *state.clock));
+    run.log_if_failed(common::write_marker(state.path_of(common::kReportBusyMarker), state.clock()));
     auto header = survey::record_line(survey::RecordCode::RunHeader, previous.stamp);
     run.block().open(header);
     if (run.block().failed())
