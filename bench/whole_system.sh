@@ -85,12 +85,13 @@ find, first, second = wall["find -printf"], wall["recorder first run"], wall["re
 print(f"ratios (wall): first/find {first / find:.2f}  second/find {second / find:.2f}  second/first {second / first:.2f}")
 PY
 
-found="$(find "$root" -xdev -type d 2>/dev/null | wc -l)"
+found="$(find "$root" -xdev -type d 2>/dev/null | wc -l || true)"
 own=0
-[[ "$prefix/" == "${root%/}/"* ]] && own="$(find "$prefix" -xdev -type d 2>/dev/null | wc -l)"
+[[ "$prefix/" == "${root%/}/"* ]] && own="$(find "$prefix" -xdev -type d 2>/dev/null | wc -l || true)"
 unstorable="$(find "$root" -xdev -type d 2>/dev/null | LC_ALL=C grep -c $'[\\\\*\x01-\x1f\x7f]' || true)"
-unreadable="$(find "$root" -xdev -type d ! -readable 2>/dev/null | wc -l)"
+unreadable="$(find "$root" -xdev -type d ! -readable 2>/dev/null | wc -l || true)"
 # Mount points: find lists them, the walk does not enter another volume.
+# (Every count goes on when find meets files that others remove meanwhile.)
 root_device="$(stat -c %d "$root/")"
 mounts="$(find "$root" -xdev -type d -printf '%D\n' 2>/dev/null | grep -vcx "$root_device" || true)"
 echo "folders: snapshot first run $first_folders, second run $second_folders; files in the second snapshot $(snapshot_files)"
