@@ -68,7 +68,7 @@ void run_backup(ViewerState& state, ChangeLists const& lists, ReportForm& report
         load_wait_form(state).show();
     }
     auto form = std::make_unique<BackupForm>();
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     form->fill_candidates(lists);
     if (live) {
         report.hide();
