@@ -5,7 +5,6 @@
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text_file.h"
-#include "ui/application.h"
 
 #include <charconv>
 #include <optional>
@@ -125,25 +124,6 @@ SettingsReadResult read_settings(std::string const& install_folder, SettingsRead
         return damaged();
     }
     return parse_settings_text(*bytes, reader);
-}
-
-bool read_settings_or_explain(std::string const& install_folder, SettingsReader reader, Settings& out)
-{
-    auto result = read_settings(install_folder, reader);
-    switch (result.problem) {
-    case SettingsProblem::Missing:
-        ui::message_box(kSettingsMissingText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
-        return false;
-    case SettingsProblem::Damaged:
-        ui::message_box(kSettingsDamagedText, ui::Buttons::Ok, ui::Icon::Critical, "ATTENTION");
-        return false;
-    case SettingsProblem::None:
-        break;
-    }
-    out = std::move(result.settings);
-    if (reader == SettingsReader::Viewer && result.password_problem)
-        ui::message_box(kPasswordProblemText, ui::Buttons::Ok, ui::Icon::None, "Warning");
-    return true;
 }
 
 // The order of a save: a work file "ORNEX.tmp" left by an interrupted save is

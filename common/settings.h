@@ -53,13 +53,6 @@ SettingsReadResult read_settings(std::string const& install_folder, SettingsRead
 // not such a number means not concealed. Lines after 14 are ignored.
 SettingsReadResult parse_settings_text(std::string_view bytes, SettingsReader);
 
-// read_settings, and on a problem the message box the programs show:
-// missing "Configuration file for Korvane is missing. Unable to monitor system.",
-// damaged "Configuration file for Korvane is damaged. Unable to monitor system.",
-// title "ATTENTION", critical icon. Returns false when the program must end.
-// In the viewer a password problem shows its warning and leaves no password.
-bool read_settings_or_explain(std::string const& install_folder, SettingsReader, Settings& out);
-
 // Rewrites ORNEX.ini whole, 14 lines (viewer only). The lines go to a new
 // file that then replaces the old one in one step, so a failed write leaves
 // the old settings as they were.

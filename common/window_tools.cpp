@@ -28,10 +28,10 @@ void centre_window(ui::Form& form)
     form.self().set_position(left, top);
 }
 
-bool ask_yes_no(std::string& prompt)
+bool ask_yes_no(std::string_view prompt)
 {
-    prompt += "?";
-    return ui::message_box(prompt, ui::Buttons::YesNo, ui::Icon::Question, kProductName) == ui::Answer::Yes;
+    return ui::message_box(std::string(prompt) + "?", ui::Buttons::YesNo, ui::Icon::Question, kProductName)
+        == ui::Answer::Yes;
 }
 
 } // namespace common

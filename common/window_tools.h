@@ -3,15 +3,15 @@
 
 #include "ui/form.h"
 
-#include <string>
+#include <string_view>
 
 namespace common {
 
 // Centres the form on the screen: halves rounded to even, never negative.
 void centre_window(ui::Form&);
 
-// Appends "?" to the caller's prompt and asks it with Yes and No, a question
-// icon and the title "Korvane"; true for Yes.
-bool ask_yes_no(std::string& prompt);
+// Asks the prompt with "?" after it, with Yes and No, a question icon and the
+// title "Korvane"; true for Yes. The caller's text stays as it is.
+bool ask_yes_no(std::string_view prompt);
 
 } // namespace common

@@ -65,10 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    recorder::RecorderState state;
+    FixedClock const clock((data[0] >> 6) * 6);
+    recorder::RecorderState state(clock);
     state.install_folder = "C:\\ORNEX\\";
     state.settings.auto_purge_days = static_cast<std::int16_t>((data[0] & 0x3F) - 8);
-    recorder::purge_old_runs(state, FixedClock((data[0] >> 6) * 6));
+    recorder::purge_old_runs(state);
 
     if (std::filesystem::exists(folder / "Report.new"))
         std::abort();

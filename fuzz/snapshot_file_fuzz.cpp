@@ -1,6 +1,7 @@
 // A SnapshotFile made of any bytes: first the shared reader walks every
 // section of it, then a whole change detection runs against it on a machine
 // of its own, which must end with a complete snapshot and no work file left.
+#include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
 #include "recorder/detect_changes.h"
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     for (auto name : { "Report.dat", "Error.log" })
         std::filesystem::remove(install / name);
     std::ofstream(install / "Snapshot.dat", std::ios::binary | std::ios::trunc) << bytes;
-    recorder::RecorderState state;
+    recorder::RecorderState state(platform::system_clock());
     state.install_folder = "C:\\ORNEX\\";
     state.windows_folder = "C:\\WINDOWS\\";
     state.settings.monitored_drives = "C";

@@ -1,17 +1,17 @@
 #pragma once
-// The recorder's comparison, shared by its passes (detect_changes.cpp runs
-// them in order). The folder pass (folder_pass.cpp) compares the walk's
-// folders with the snapshot's folder list; the file pass (file_pass.cpp)
-// lists the files of the new folders and reads the snapshot's folder
-// sections once for the new, removed and changed files of the old ones; the
-// configuration pass (config_pass.cpp) compares the stored copies of the
-// start-up files. Each pass ends with a PassEnd.
+// What the passes of the recorder's comparison share. detect_changes.cpp
+// walks the drives, opens the previous snapshot and runs the passes in the
+// order of the block, handing each the results of those before it: the folder
+// pass (folder_pass.h), the file pass (file_pass.cpp) and the configuration
+// pass (config_pass.h). What they share is the run itself (ComparisonRun):
+// its state and settings, the block the records go to, the error log.
 
+#include "base/result.h"
 #include "common/settings.h"
-#include "recorder/error_log.h"
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
 #include "recorder/records_spool.h"
+#include "recorder/report_block.h"
 #include "survey/classification.h"
 #include "survey/folder_pairing.h"
 #include "survey/name_pairing.h"
@@ -21,17 +21,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace recorder::detection {
 
 // The work file of the records that wait (RecordsSpool).
 inline constexpr std::string_view kRecordsWorkFile = "Records.tmp";
-// The first block of all is written here and becomes "Report.dat" only when it
-// is whole: with no earlier report there is no backup copy to put back.
-inline constexpr std::string_view kFirstBlockWorkFile = "Report.wrk";
 
 // How a pass of the comparison ended.
 enum class PassEnd {
@@ -40,7 +37,71 @@ enum class PassEnd {
     Abandoned,     // the guard closed the files and put the backups back: stop at once
 };
 
-using FoldedSet = std::unordered_set<std::string>;
+// The parts of the block that the settings ask for.
+struct BlockSteps {
+    bool folders = false;   // new and removed folders, and the new folders whose files are new
+    bool new_files = false; // new files (all, or the Internet files)
+    bool changes = false;   // removed and changed files
+};
+BlockSteps block_steps(common::Settings const& settings);
+
+// The folders of this walk that could not be listed: passed over, their
+// stored entries carried into the new snapshot unchanged.
+class UnreadableFolders {
+public:
+    // False when `folder` was already known.
+    bool add(std::string folder) { return m_folders.insert(std::move(folder)).second; }
+    bool empty() const { return m_folders.empty(); }
+    // Whether a folder path (as spelt now) is one of them or lies below one.
+    bool cover(std::string_view folder) const;
+
+private:
+    std::unordered_set<std::string> m_folders;
+};
+
+// What the walk found beside the folders themselves (the run's current_folders).
+struct WalkFindings {
+    explicit WalkFindings(std::string listing_work_path)
+        : listings(std::move(listing_work_path))
+    {
+    }
+    FolderListings listings; // the files of every folder listed
+    UnreadableFolders unreadable;
+};
+
+// The run that every pass serves: its state (the open files, the guard's
+// abandon), its settings, the block the records go to, and the error log.
+class ComparisonRun {
+public:
+    ComparisonRun(RecorderState& state, ReportBlock& block)
+        : m_state(state)
+        , m_block(block)
+    {
+    }
+
+    RecorderState& state() const { return m_state; }
+    common::Settings const& settings() const { return m_state.settings; }
+    ReportBlock& block() const { return m_block; }
+
+    survey::SnapshotReader snapshot() const { return survey::SnapshotReader(*m_state.snapshot_in); }
+    // A failed read of the snapshot: its end ends the comparison, anything
+    // else is logged and the comparison goes on.
+    PassEnd expect(korvane::Result<void> const& result) const;
+    PassEnd expect(korvane::Error const& error) const;
+    // Lets window events run; the guard may abandon the run meanwhile.
+    [[nodiscard]] PassEnd pump() const;
+    bool ignored_temp(std::string_view path) const
+    {
+        return survey::is_ignored_temp(path, m_state.settings.ignore_temp_files);
+    }
+    void log(korvane::Error const& error) const;
+    void log_if_failed(korvane::Result<void> const& result) const;
+    void write_report(std::string const& line) const { m_block.write(line); }
+
+private:
+    RecorderState& m_state;
+    ReportBlock& m_block;
+};
 
 // An entry of the snapshot's folder sections.
 struct OldFile {
@@ -57,43 +118,32 @@ struct CurrentFile {
     std::string date;
 };
 
+// The file pass: the files of the new folders, then one pass over the
+// snapshot's folder sections.
 class ChangeDetection {
 public:
-    explicit ChangeDetection(RecorderState& state)
-        : m_state(state)
-        , m_settings(state.settings)
-        , m_listings(state.path_of(kListingWorkFile))
+    ChangeDetection(ComparisonRun const& run, WalkFindings& walk, survey::StoredFolderPlaces const& old_folder_places,
+        survey::FolderList& new_folders, BlockSteps steps)
+        : m_run(run)
+        , m_state(run.state())
+        , m_settings(run.settings())
+        , m_listings(walk.listings)
+        , m_unreadable_folders(walk.unreadable)
+        , m_old_folder_places(old_folder_places)
+        , m_new_folders(new_folders)
+        , m_new_files_step(steps.new_files)
+        , m_changes_step(steps.changes)
     {
     }
 
-    void run();
+    PassEnd new_files_in_new_folders();
+    PassEnd compare_files();
 
 private:
-    // The run around the passes (detect_changes.cpp).
-    void abandon();
-    PassEnd walk();
-    bool open_previous_snapshot();
-    bool read_old_folders();
-    PassEnd compare();
-    void open_report();
-    bool drop_block_of_same_run(std::string const& report);
-    void finish();
-
-    // The folder pass.
-    PassEnd pair_and_compare_folders(bool folder_step);
-    PassEnd compare_folders(survey::FolderPairing const& pairing);
-    bool folder_is_gone(std::string const& folder);
-    // Whether a folder path (as spelt now) is an unreadable folder or lies below one.
-    bool carried(std::string_view folder) const;
-    void carry_old_folders_below_unreadable(survey::FolderPairing const& pairing);
-
-    // The file pass.
     struct FolderFiles {
         korvane::Result<FileListing> listing = korvane::Error {};
         survey::SectionPairs pairs;
     };
-    PassEnd new_files_in_new_folders();
-    PassEnd compare_files();
     PassEnd old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files);
     void carry_files(std::string const& folder_now, std::vector<OldFile> const& files);
     korvane::Result<FileListing> files_of_old_folder(std::string const& folder);
@@ -109,38 +159,23 @@ private:
     void write_record(std::string const& line);
     void append_waiting_records();
 
-    // The configuration pass.
-    PassEnd compare_config_files();
+    survey::SnapshotReader snapshot() { return m_run.snapshot(); }
+    PassEnd expect(korvane::Result<void> const& result) { return m_run.expect(result); }
+    [[nodiscard]] PassEnd pump() { return m_run.pump(); }
+    bool ignored_temp(std::string_view path) const { return m_run.ignored_temp(path); }
+    bool carried(std::string_view folder) const { return m_unreadable_folders.cover(folder); }
+    void log(korvane::Error const& error) { m_run.log(error); }
+    void write_report(std::string const& line) { m_run.write_report(line); }
 
-    // Shared by the passes.
-    survey::SnapshotReader snapshot() { return survey::SnapshotReader(*m_state.snapshot_in); }
-    PassEnd expect(korvane::Result<void> const& result);
-    PassEnd expect(korvane::Error const& error);
-    [[nodiscard]] PassEnd pump();
-    bool ignored_temp(std::string_view path) const
-    {
-        return survey::is_ignored_temp(path, m_settings.ignore_temp_files);
-    }
-    void log(korvane::Error const& error) { append_error_log(m_state, error); }
-    void log_if_failed(korvane::Result<void> const& result);
-    void write_report(std::string const& line);
-
+    ComparisonRun const& m_run;
     RecorderState& m_state;
     common::Settings const& m_settings;
-    FolderListings m_listings;
-    std::string m_stamp;
-    survey::FolderList m_old_folders;
-    survey::StoredFolderPlaces m_old_folder_places;
-    survey::FolderList m_new_folders;
-    FoldedSet m_drives_not_ready;
-    // Folders of this walk that could not be listed: passed over, their
-    // stored entries carried into the new snapshot unchanged.
-    std::unordered_set<std::string> m_unreadable_folders;
+    FolderListings& m_listings;
+    UnreadableFolders const& m_unreadable_folders;
+    survey::StoredFolderPlaces const& m_old_folder_places;
+    survey::FolderList& m_new_folders;
     bool m_new_files_step = false;
     bool m_changes_step = false;
-    bool m_had_report = false;
-    std::uint64_t m_block_start = 0; // where the block begins in the report
-    bool m_report_failed = false;
 
     std::optional<RecordsSpool> m_spool; // while the removed and changed file records wait
 };

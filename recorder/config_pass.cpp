@@ -1,32 +1,30 @@
-// The configuration pass: each start-up file against its stored copy, every
-// copy one unit, the changes written as one block per file.
+#include "recorder/config_pass.h"
 
-#include "platform/file_operations.h"
-#include "recorder/change_detection.h"
 #include "survey/config_compare.h"
 #include "ui/application.h"
 
 namespace recorder::detection {
 
-PassEnd ChangeDetection::compare_config_files()
+PassEnd config_pass(ComparisonRun const& run)
 {
-    auto const files = survey::config_files(m_state.windows_folder);
-    if (!m_settings.report_config_changes)
-        return expect(snapshot().skip_config_copies());
+    auto& state = run.state();
+    auto const files = survey::config_files(state.windows_folder);
+    if (!run.settings().report_config_changes)
+        return run.expect(run.snapshot().skip_config_copies());
     survey::ConfigBlockWriter output;
-    output.write_line = [this](std::string_view line) {
-        if (!m_state.abandoned)
-            write_report(std::string(line));
+    output.write_line = [&run](std::string_view line) {
+        if (!run.state().abandoned)
+            run.write_report(std::string(line));
     };
     // The comparison lets events run on its own; it is not interrupted, but
     // nothing it does after the guard acted reaches a file.
     output.pump = [] { ui::do_events(); };
     for (auto const& file : files) {
-        auto diff = survey::compare_config_file(file.path, file.end_line, *m_state.snapshot_in, output);
-        if (m_state.abandoned)
+        auto diff = survey::compare_config_file(file.path, file.end_line, *state.snapshot_in, output);
+        if (state.abandoned)
             return PassEnd::Abandoned;
         if (!diff) {
-            if (auto end = expect(diff.error()); end != PassEnd::Done)
+            if (auto end = run.expect(diff.error()); end != PassEnd::Done)
                 return end;
         }
     }

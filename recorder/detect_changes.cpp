@@ -7,299 +7,48 @@
 #include "platform/file_operations.h"
 #include "platform/text.h"
 #include "recorder/change_detection.h"
+#include "recorder/config_pass.h"
+#include "recorder/error_log.h"
+#include "recorder/folder_pass.h"
+#include "recorder/report_block.h"
 #include "recorder/take_snapshot.h"
 #include "survey/report_file.h"
 #include "ui/application.h"
 
-#include <functional>
+#include <optional>
 
 namespace recorder {
 
 namespace detection {
 
-namespace {
-
-// Where the report's last block begins when its run header is `header`.
-korvane::Result<std::optional<std::uint64_t>> last_block_under(std::string const& report, std::string const& header)
+BlockSteps block_steps(common::Settings const& settings)
 {
-    auto reader = survey::ReportFileReader::open(report);
-    if (!reader)
-        return reader.error();
-    std::optional<std::uint64_t> found;
-    survey::ReportEntry entry;
-    while (true) {
-        auto at = reader->position();
-        if (!reader->next(entry))
-            break;
-        if (entry.kind == survey::ReportEntryKind::RunHeader)
-            found = platform::equals_ignoring_case(entry.line, header) ? std::optional(at) : std::nullopt;
-    }
-    return found;
+    BlockSteps steps;
+    steps.folders = settings.report_dirs_added || settings.report_dirs_removed || settings.report_files_added
+        || settings.report_internet_activity;
+    steps.new_files = settings.report_files_added || settings.report_internet_activity;
+    steps.changes = settings.report_files_removed || settings.report_size_changes || settings.report_date_changes
+        || settings.report_internet_activity;
+    return steps;
 }
 
-} // namespace
-
-void ChangeDetection::run()
+bool UnreadableFolders::cover(std::string_view folder) const
 {
-    if (walk() == PassEnd::Abandoned)
-        return abandon();
-    // Work files left by a run that was cut short are of no use now.
-    for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
-        if (auto path = m_state.path_of(name); common::file_exists(path))
-            (void)platform::delete_file(path);
-    }
-    if (!open_previous_snapshot()) {
-        take_snapshot(m_state, m_listings);
-        return;
-    }
-    switch (compare()) {
-    case PassEnd::Abandoned:
-        return abandon();
-    case PassEnd::SnapshotEnded:
-        // The records found so far stay; the files are closed below.
-        m_spool.reset();
-        break;
-    case PassEnd::Done:
-        break;
-    }
-    finish();
-}
-
-void ChangeDetection::abandon()
-{
-    m_spool.reset();
-    if (auto first_block = m_state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
-        (void)platform::delete_file(first_block);
-}
-
-PassEnd ChangeDetection::walk()
-{
-    // The previous snapshot is read once the walk is done; with a cold
-    // disk it comes in while the folders are listed.
-    platform::read_ahead(m_state.path_of(common::kSnapshotFileName));
-    survey::WalkObservers observers;
-    observers.pump = [] { ui::do_events(); };
-    observers.stop = [this] { return m_state.abandoned; };
-    observers.files_seen = [this](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
-        m_listings.keep(folder, files);
-    };
-    observers.not_listed = [this](std::string const& folder, korvane::Error const& error) {
-        // A folder gone since its parent was listed is simply gone.
-        if (error.number == platform::kPathNotFound || error.number == platform::kFileNotFound)
-            return;
-        if (m_unreadable_folders.insert(folder).second)
-            log(korvane::Error { error.number, "Folder passed over: " + error.description, folder, error.source });
-    };
-    observers.names_left_out = [this](std::string const& folder, std::vector<std::string> const& names) {
-        for (auto const& name : names)
-            log(name_left_out(folder, name));
-    };
-    m_state.current_folders
-        = survey::list_monitored_folders(m_settings.monitored_drives, m_state.install_folder, observers);
-    if (m_state.abandoned)
-        return PassEnd::Abandoned;
-    m_listings.finish_keeping();
-    return PassEnd::Done;
-}
-
-// A file without its "***" line is not taken for a snapshot (a file that
-// holds only a turn-off line, or one cut short inside its folder list):
-// the run is then a first run. The folder list is read here, before any
-// marker is written, and kept for the folder comparison.
-bool ChangeDetection::open_previous_snapshot()
-{
-    auto path = m_state.path_of(common::kSnapshotFileName);
-    if (!common::file_exists(path))
+    if (m_folders.empty())
         return false;
-    auto opened = platform::TextReader::open(path);
-    if (!opened) {
-        log(opened.error());
-        return false;
-    }
-    m_state.snapshot_in = std::move(opened.value());
-    survey::SnapshotReader snapshot(*m_state.snapshot_in);
-    auto stamp = snapshot.read_stamp();
-    if (!stamp || !read_old_folders()) {
-        m_state.close_all_files();
-        m_old_folders = survey::FolderList();
-        return false;
-    }
-    m_stamp = std::move(*stamp);
-    return true;
-}
-
-// The folder list up to "***", however long.
-bool ChangeDetection::read_old_folders()
-{
-    while (auto line = m_state.snapshot_in->read_line()) {
-        if (platform::equals_ignoring_case(*line, survey::kFolderListEnd))
+    for (auto slash = folder.find('\\'); slash != std::string_view::npos; slash = folder.find('\\', slash + 1)) {
+        if (m_folders.count(std::string(folder.substr(0, slash + 1))))
             return true;
-        m_old_folders.push_back(std::move(*line));
     }
     return false;
 }
 
-PassEnd ChangeDetection::compare()
-{
-    log_if_failed(common::write_marker(m_state.path_of(common::kReportBusyMarker), *m_state.clock));
-    open_report();
-    if (m_report_failed)
-        return PassEnd::Done;
-    write_report(survey::record_line(survey::RecordCode::RunHeader, m_stamp));
-
-    bool folder_step = m_settings.report_dirs_added || m_settings.report_dirs_removed || m_settings.report_files_added
-        || m_settings.report_internet_activity;
-    m_new_files_step = m_settings.report_files_added || m_settings.report_internet_activity;
-    m_changes_step = m_settings.report_files_removed || m_settings.report_size_changes || m_settings.report_date_changes
-        || m_settings.report_internet_activity;
-
-    // The passes in the order of the block; the first that does not end Done
-    // ends the comparison with its end.
-    std::function<PassEnd()> const passes[] = {
-        [&] { return pair_and_compare_folders(folder_step); },
-        [&] { return pump(); },
-        [&] { return m_new_files_step ? new_files_in_new_folders() : PassEnd::Done; },
-        [&] { return pump(); },
-        [&] {
-            // The folder sections are read for the records, or only to carry
-            // the entries of the folders passed over.
-            if (m_new_files_step || m_changes_step || !m_unreadable_folders.empty())
-                return compare_files();
-            return expect(snapshot().skip_to_files_end());
-        },
-        [&] { return pump(); },
-        [&] { return compare_config_files(); },
-        [&] { return pump(); },
-    };
-    for (auto const& pass : passes) {
-        if (auto end = pass(); end != PassEnd::Done)
-            return end;
-    }
-    while (auto line = snapshot().next_turn_off_line())
-        write_report(*line);
-    return PassEnd::Done;
-}
-
-// The backup copy first, then the report opened for appending.
-void ChangeDetection::open_report()
-{
-    auto report = m_state.path_of(common::kReportFileName);
-    auto backup = m_state.path_of(common::kReportBackupName);
-    if (common::file_exists(backup))
-        log_if_failed(platform::delete_file(backup));
-    m_had_report = common::file_exists(report);
-    if (m_had_report) {
-        auto copied = platform::copy_file(report, backup);
-        if (!copied) {
-            // Without a backup a failing write could not be undone: the
-            // block is not begun (see finish()).
-            log(copied.error());
-            m_report_failed = true;
-            return;
-        }
-        if (!drop_block_of_same_run(report))
-            return;
-        auto size = platform::file_size(report);
-        if (!size) {
-            log(size.error());
-            m_report_failed = true;
-            return;
-        }
-        m_block_start = static_cast<std::uint64_t>(*size);
-    } else {
-        report = m_state.path_of(kFirstBlockWorkFile);
-    }
-    auto mode = m_had_report ? platform::TextWriter::Mode::Append : platform::TextWriter::Mode::Create;
-    auto out = platform::TextWriter::open(report, mode);
-    if (!out) {
-        log(out.error());
-        m_report_failed = true;
-        return;
-    }
-    m_state.report_out = std::move(out.value());
-}
-
-// A block is written at most once for a previous snapshot. A run killed
-// after its block and before its new snapshot left that block at the end
-// of the report; this run compares with the same snapshot and would write
-// the same header, so its block takes the old one's place instead of
-// following it. The backup holds the old block until this one is whole.
-bool ChangeDetection::drop_block_of_same_run(std::string const& report)
-{
-    auto same_run = last_block_under(report, survey::record_line(survey::RecordCode::RunHeader, m_stamp));
-    korvane::Result<void> cut;
-    if (!same_run)
-        cut = same_run.error();
-    else if (*same_run)
-        cut = platform::truncate_file(report, static_cast<std::int64_t>(**same_run));
-    if (!cut) {
-        log(cut.error());
-        m_report_failed = true;
-    }
-    return cut.ok();
-}
-
-void ChangeDetection::finish()
-{
-    // A write that failed is logged once the report is put back: on a
-    // full disk the room the half block took is then free for the entry.
-    std::optional<korvane::Error> write_failure;
-    if (m_state.report_out) {
-        auto closed = m_state.report_out->close();
-        m_state.report_out.reset();
-        if (!closed) {
-            write_failure = closed.error();
-            m_report_failed = true;
-        }
-    }
-    m_state.close_all_files();
-    auto marker = m_state.path_of(common::kReportBusyMarker);
-    auto backup = m_state.path_of(common::kReportBackupName);
-    auto first_block = m_state.path_of(kFirstBlockWorkFile);
-    if (!m_had_report && !m_report_failed) {
-        auto placed = platform::rename_file(first_block, m_state.path_of(common::kReportFileName));
-        if (!placed) {
-            log(placed.error());
-            m_report_failed = true;
-        }
-    }
-    if (m_report_failed) {
-        // The block could not be written whole. The report is put back as it
-        // was before this run and the previous snapshot is kept, so that the
-        // next run finds the same changes again under the same header.
-        auto report = m_state.path_of(common::kReportFileName);
-        korvane::Result<void> restored;
-        if (m_had_report)
-            restored = common::file_exists(backup) ? platform::rename_file(backup, report) : korvane::Result<void>();
-        else if (common::file_exists(first_block))
-            restored = platform::delete_file(first_block);
-        if (write_failure)
-            log(*write_failure);
-        if (!restored) {
-            // The marker and the backup stay for the next start to put back.
-            log(restored.error());
-            return;
-        }
-        if (common::file_exists(marker))
-            log_if_failed(platform::delete_file(marker));
-        return;
-    }
-    if (common::file_exists(marker))
-        log_if_failed(platform::delete_file(marker));
-    if (common::file_exists(backup))
-        log_if_failed(platform::delete_file(backup));
-    m_state.block_written_at = m_block_start;
-    take_snapshot(m_state, m_listings);
-}
-
-// A failed read of the snapshot: its end ends the comparison, anything
-// else is logged and the comparison goes on.
-PassEnd ChangeDetection::expect(korvane::Result<void> const& result)
+PassEnd ComparisonRun::expect(korvane::Result<void> const& result) const
 {
     return result ? PassEnd::Done : expect(result.error());
 }
 
-PassEnd ChangeDetection::expect(korvane::Error const& error)
+PassEnd ComparisonRun::expect(korvane::Error const& error) const
 {
     if (survey::is_end_of_snapshot(error))
         return PassEnd::SnapshotEnded;
@@ -307,31 +56,196 @@ PassEnd ChangeDetection::expect(korvane::Error const& error)
     return PassEnd::Done;
 }
 
-// Lets window events run; the guard may abandon the run meanwhile.
-PassEnd ChangeDetection::pump()
+PassEnd ComparisonRun::pump() const
 {
     ui::do_events();
     return m_state.abandoned ? PassEnd::Abandoned : PassEnd::Done;
 }
 
-void ChangeDetection::log_if_failed(korvane::Result<void> const& result)
+void ComparisonRun::log(korvane::Error const& error) const
+{
+    append_error_log(m_state, error);
+}
+
+void ComparisonRun::log_if_failed(korvane::Result<void> const& result) const
 {
     if (!result)
         log(result.error());
 }
 
-// A failing write is kept by the writer and reported when it is closed.
-void ChangeDetection::write_report(std::string const& line)
+namespace {
+
+// The previous snapshot as far as it is read before the comparison: its
+// stamp (the block's header) and its folder list. The rest is read from the
+// run's open snapshot_in by the passes.
+struct PreviousSnapshot {
+    std::string stamp;
+    survey::FolderList folders;
+};
+
+// A run given up by the guard leaves nothing of its own behind.
+void abandon(RecorderState const& state)
 {
-    if (m_state.report_out)
-        (void)m_state.report_out->write_line(line);
+    if (auto first_block = state.path_of(kFirstBlockWorkFile); common::file_exists(first_block))
+        (void)platform::delete_file(first_block);
 }
+
+PassEnd walk(RecorderState& state, WalkFindings& found)
+{
+    // The previous snapshot is read once the walk is done; with a cold
+    // disk it comes in while the folders are listed.
+    platform::read_ahead(state.path_of(common::kSnapshotFileName));
+    survey::WalkObservers observers;
+    observers.pump = [] { ui::do_events(); };
+    observers.stop = [&state] { return state.abandoned; };
+    observers.files_seen = [&found](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+        found.listings.keep(folder, files);
+    };
+    observers.not_listed = [&state, &found](std::string const& folder, korvane::Error const& error) {
+        // A folder gone since its parent was listed is simply gone.
+        if (error.number == platform::kPathNotFound || error.number == platform::kFileNotFound)
+            return;
+        if (found.unreadable.add(folder))
+            append_error_log(state,
+                korvane::Error { error.number, "Folder passed over: " + error.description, folder, error.source });
+    };
+    observers.names_left_out = [&state](std::string const& folder, std::vector<std::string> const& names) {
+        for (auto const& name : names)
+            append_error_log(state, name_left_out(folder, name));
+    };
+    state.current_folders
+        = survey::list_monitored_folders(state.settings.monitored_drives, state.install_folder, observers);
+    if (state.abandoned)
+        return PassEnd::Abandoned;
+    found.listings.finish_keeping();
+    return PassEnd::Done;
+}
+
+// The folder list up to "***", however long; nothing without its end.
+std::optional<survey::FolderList> read_old_folders(platform::TextReader& snapshot)
+{
+    survey::FolderList folders;
+    while (auto line = snapshot.read_line()) {
+        if (platform::equals_ignoring_case(*line, survey::kFolderListEnd))
+            return folders;
+        folders.push_back(std::move(*line));
+    }
+    return std::nullopt;
+}
+
+// A file without its "***" line is not taken for a snapshot (a file that
+// holds only a turn-off line, or one cut short inside its folder list):
+// the run is then a first run. The folder list is read here, before any
+// marker is written, and kept for the folder pass. The snapshot stays open
+// in the run's state for the passes.
+std::optional<PreviousSnapshot> open_previous_snapshot(RecorderState& state)
+{
+    auto path = state.path_of(common::kSnapshotFileName);
+    if (!common::file_exists(path))
+        return std::nullopt;
+    auto opened = platform::TextReader::open(path);
+    if (!opened) {
+        append_error_log(state, opened.error());
+        return std::nullopt;
+    }
+    state.snapshot_in = std::move(opened.value());
+    auto stamp = survey::SnapshotReader(*state.snapshot_in).read_stamp();
+    std::optional<survey::FolderList> folders;
+    if (stamp)
+        folders = read_old_folders(*state.snapshot_in);
+    if (!folders) {
+        state.close_all_files();
+        return std::nullopt;
+    }
+    return PreviousSnapshot { std::move(*stamp), std::move(*folders) };
+}
+
+// The passes in the order of the block, each handed what those before it
+// found; the first that does not end Done ends the comparison with its end.
+PassEnd run_passes(ComparisonRun const& run, survey::FolderList old_folders, WalkFindings& walk)
+{
+    auto& state = run.state();
+    auto const steps = block_steps(run.settings());
+
+    auto folders = folder_pass(
+        run, std::move(old_folders), walk.unreadable, steps.folders ? CompareFolders::Yes : CompareFolders::No);
+    if (folders.end != PassEnd::Done)
+        return folders.end;
+    for (auto& folder : folders.carried_folders)
+        state.current_folders.push_back(std::move(folder));
+    if (auto end = run.pump(); end != PassEnd::Done)
+        return end;
+
+    ChangeDetection files(run, walk, folders.old_folder_places, folders.new_folders, steps);
+    if (steps.new_files) {
+        if (auto end = files.new_files_in_new_folders(); end != PassEnd::Done)
+            return end;
+    }
+    if (auto end = run.pump(); end != PassEnd::Done)
+        return end;
+    // The folder sections are read for the records, or only to carry the
+    // entries of the folders passed over.
+    auto end = steps.new_files || steps.changes || !walk.unreadable.empty()
+        ? files.compare_files()
+        : run.expect(run.snapshot().skip_to_files_end());
+    if (end != PassEnd::Done)
+        return end;
+    if (auto end = run.pump(); end != PassEnd::Done)
+        return end;
+
+    if (auto end = config_pass(run); end != PassEnd::Done)
+        return end;
+    if (auto end = run.pump(); end != PassEnd::Done)
+        return end;
+
+    while (auto line = run.snapshot().next_turn_off_line())
+        run.write_report(*line);
+    return PassEnd::Done;
+}
+
+// The block's header, then the passes. A block that cannot be begun is not
+// compared for: the report stays as it was.
+PassEnd compare(ComparisonRun const& run, PreviousSnapshot previous, WalkFindings& walk)
+{
+    auto& state = run.state();
+    run.log_if_failed(common::write_marker(state.path_of(common::kReportBusyMarker), state.clock()));
+    auto header = survey::record_line(survey::RecordCode::RunHeader, previous.stamp);
+    run.block().open(header);
+    if (run.block().failed())
+        return PassEnd::Done;
+    run.write_report(header);
+    return run_passes(run, std::move(previous.folders), walk);
+}
+
+} // namespace
 
 } // namespace detection
 
 void detect_changes(RecorderState& state)
 {
-    detection::ChangeDetection(state).run();
+    using namespace detection;
+    WalkFindings walk_found(state.path_of(kListingWorkFile));
+    if (walk(state, walk_found) == PassEnd::Abandoned)
+        return abandon(state);
+    // Work files left by a run that was cut short are of no use now.
+    for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
+        if (auto path = state.path_of(name); common::file_exists(path))
+            (void)platform::delete_file(path);
+    }
+    auto previous = open_previous_snapshot(state);
+    if (!previous) {
+        take_snapshot(state, walk_found.listings);
+        return;
+    }
+    ReportBlock block(state);
+    // An incomplete snapshot ends the comparison: the records found so far
+    // stay, and the block is closed as it stands.
+    if (compare(ComparisonRun(state, block), std::move(*previous), walk_found) == PassEnd::Abandoned)
+        return abandon(state);
+    if (auto start = block.close()) {
+        state.block_written_at = *start;
+        take_snapshot(state, walk_found.listings);
+    }
 }
 
 void delete_work_files(RecorderState const& state)

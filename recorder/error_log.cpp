@@ -37,7 +37,7 @@ void append_error_log(RecorderState const& state, korvane::Error const& error)
     if (!log)
         return;
     (void)log->write_line(describe(error));
-    (void)log->write_line(platform::run_stamp(state.clock->now()));
+    (void)log->write_line(platform::run_stamp(state.clock().now()));
     (void)log->close();
 }
 

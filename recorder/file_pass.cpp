@@ -279,7 +279,7 @@ void ChangeDetection::write_record(std::string const& line)
     if (auto kept = m_spool->keep(line); !kept) {
         // What the work file holds is lost with it: the block cannot be whole.
         log(kept.error());
-        m_report_failed = true;
+        m_run.block().set_failed();
     }
 }
 
@@ -290,7 +290,7 @@ void ChangeDetection::append_waiting_records()
     auto handed = m_spool->hand_over([this](std::string const& line) { write_report(line); });
     if (!handed) {
         log(handed.error());
-        m_report_failed = true;
+        m_run.block().set_failed();
     }
     m_spool.reset();
 }

@@ -12,15 +12,15 @@ int main()
 {
     // Before anything else: a close request from now on waits for the program.
     platform::watch_host_close_requests();
+    recorder::RecorderState state(platform::system_clock());
     try {
         ui::start_application();
-        return recorder::run_recorder(platform::system_clock());
+        return recorder::run_recorder(state);
     } catch (std::exception const& failure) {
         // Whatever could not be done is said in "Error.log"; the backups
         // and markers left are put right by the next start.
-        auto& state = recorder::recorder_state();
         state.close_all_files();
-        common::note_unexpected_end(state.install_folder, *state.clock, "The recorder", failure.what());
+        common::note_unexpected_end(state.install_folder, state.clock(), "The recorder", failure.what());
         return 1;
     }
 }

@@ -43,10 +43,10 @@ std::optional<std::uint64_t> first_kept_header(survey::ReportFileReader& reader,
 
 } // namespace
 
-void purge_old_runs(RecorderState& state, platform::Clock const& clock)
+void purge_old_runs(RecorderState& state)
 {
     // Rounded as the platform rounds by default: to the nearest, halves to even.
-    double const today = std::nearbyint(platform::day_number_with_time(clock.now()));
+    double const today = std::nearbyint(platform::day_number_with_time(state.clock().now()));
     auto report_path = state.path_of(common::kReportFileName);
     auto reader = survey::ReportFileReader::open(report_path);
     if (!reader)

@@ -4,7 +4,6 @@
 // stays. From noon on, today counts as tomorrow (the day number of now is
 // rounded to the nearest whole day, halves to even).
 
-#include "platform/clock.h"
 #include "recorder/recorder_state.h"
 
 namespace recorder {
@@ -12,7 +11,7 @@ namespace recorder {
 // Rewrites the ReportFile from the first header young enough to keep, through
 // "Report.new", which then replaces "Report.dat" in one step: the ReportFile
 // is never missing. When no header is kept, or anything fails, the ReportFile
-// stays exactly as it was.
-void purge_old_runs(RecorderState&, platform::Clock const&);
+// stays exactly as it was. Today is the run's clock's.
+void purge_old_runs(RecorderState&);
 
 } // namespace recorder

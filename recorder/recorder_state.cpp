@@ -20,10 +20,4 @@ void RecorderState::close_all_files()
     }
 }
 
-RecorderState& recorder_state()
-{
-    static RecorderState state;
-    return state;
-}
-
 } // namespace recorder

@@ -1,6 +1,7 @@
 #pragma once
-// What one recorder run holds for its whole life. The shutdown guard reaches
-// the open files through it, to close them all when the user lets Windows end.
+// What one recorder run holds for its whole life: the program's entry makes it
+// and passes it to every step. The shutdown guard reaches the open files
+// through it, to close them all when the user lets Windows end.
 
 #include "common/settings.h"
 #include "platform/clock.h"
@@ -17,6 +18,16 @@
 namespace recorder {
 
 struct RecorderState {
+    // `clock` outlives the state.
+    explicit RecorderState(platform::Clock const& clock)
+        : m_clock(&clock)
+    {
+    }
+
+    // The time the run's stamps, markers and error log read: the system's
+    // clock in the program, a test's own in a test.
+    platform::Clock const& clock() const { return *m_clock; }
+
     std::string install_folder; // ends in a backslash
     std::string windows_folder; // ends in a backslash
     common::Settings settings;
@@ -29,9 +40,6 @@ struct RecorderState {
     bool closing_at_end = false;
     bool report_file_before_work = true;
     survey::FolderList current_folders;
-    // The time the run's stamps, markers and purge read: the clock the
-    // program's entry passed to run_recorder, or a test's own.
-    platform::Clock const* clock = &platform::system_clock();
 
     // The install folder, open for the life of the program: every path in it
     // goes through this descriptor, and its lock is held while the run
@@ -54,8 +62,9 @@ struct RecorderState {
 
     void close_all_files();
     std::string path_of(std::string_view file_name) const { return install_folder + std::string(file_name); }
-};
 
-RecorderState& recorder_state();
+private:
+    platform::Clock const* m_clock;
+};
 
 } // namespace recorder

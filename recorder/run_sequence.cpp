@@ -1,6 +1,7 @@
 #include "recorder/run_sequence.h"
 
 #include "common/direct_search_form.h"
+#include "common/explain_settings.h"
 #include "common/file_tests.h"
 #include "common/install_folders.h"
 #include "common/program_files.h"
@@ -93,7 +94,7 @@ void note_settings_link(RecorderState const& state)
     auto host = platform::resolve(state.path_of(common::kSettingsFileName));
     if (host && host->is_link)
         append_error_log(state,
-            korvane::Error { 75, "The settings file is a symbolic link and is not read",
+            korvane::Error { platform::kPathFileAccessError, "The settings file is a symbolic link and is not read",
                 state.path_of(common::kSettingsFileName), "Korvane" });
 }
 
@@ -201,10 +202,9 @@ void show_timing(platform::Clock const& clock, float start)
 // leaves ("Listing.tmp", "Records.tmp", "Report.wrk", "Snapshot.wrk",
 // "Report.new", a copy's hidden work file) goes at the next start, after the
 // repair: nothing is lost, nothing reported twice.
-int run_recorder(platform::Clock const& clock)
+int run_recorder(RecorderState& state)
 {
-    auto& state = recorder_state();
-    state.clock = &clock;
+    auto const& clock = state.clock();
     state.install_folder = common::find_install_folder();
     state.windows_folder = common::windows_folder();
     open_install_folder(state);
@@ -243,7 +243,7 @@ int run_recorder(platform::Clock const& clock)
         send_block_to_journal(state, *state.block_written_at, platform::machine(), host_journal());
 
     if (state.settings.auto_purge_days != 0 && common::file_exists(state.path_of(common::kReportFileName)))
-        purge_old_runs(state, clock);
+        purge_old_runs(state);
 
     state.current_folders.clear();
     state.current_folders.shrink_to_fit();

@@ -1,7 +1,7 @@
 #pragma once
 // One recorder run, from finding the folders to ending or staying resident.
 
-#include "platform/clock.h"
+#include "recorder/recorder_state.h"
 
 namespace recorder {
 
@@ -9,7 +9,9 @@ namespace recorder {
 // guard, reads the settings, repairs and removes what an interrupted run
 // left, records the changes, purges old runs, shows the debug timing, and
 // then ends or, with RecordTurnOffTimes set, idles until a close request
-// that the guard allows ends the program. Returns the exit status.
-int run_recorder(platform::Clock const&);
+// that the guard allows ends the program. Returns the exit status. `state`
+// is new, made with the run's clock; the guard keeps using it while the
+// program lives.
+int run_recorder(RecorderState& state);
 
 } // namespace recorder

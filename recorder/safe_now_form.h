@@ -14,7 +14,7 @@ public:
     SafeNowForm();
 
 private:
-    ui::Label& m_label1;
+    ui::Label& m_wait_text;
 };
 
 } // namespace recorder

@@ -110,7 +110,7 @@ void note_turn_off(RecorderState& state, std::string_view suffix)
     if (!held_before && state.install_lock.is_open())
         (void)state.install_lock.take_waiting(kTurnOffLockWaitMilliseconds, nullptr);
     auto line = survey::record_line(
-        survey::RecordCode::TurnOff, platform::run_stamp(state.clock->now()) + std::string(suffix));
+        survey::RecordCode::TurnOff, platform::run_stamp(state.clock().now()) + std::string(suffix));
     auto snapshot
         = platform::TextWriter::open(state.path_of(common::kSnapshotFileName), platform::TextWriter::Mode::Append);
     if (snapshot) {

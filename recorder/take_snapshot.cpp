@@ -37,7 +37,7 @@ public:
     {
         if (!pump())
             return;
-        log_if_failed(common::write_marker(m_marker, *m_state.clock));
+        log_if_failed(common::write_marker(m_marker, m_state.clock()));
         if (!make_backup()) {
             // Without a backup the old snapshot is kept as it is: writing over
             // it could leave nothing whole if the writing failed.
@@ -104,14 +104,14 @@ private:
     // next second. A clock that does not move is not waited for beyond that.
     std::optional<std::string> new_stamp()
     {
-        auto stamp = platform::run_stamp(m_state.clock->now());
+        auto stamp = platform::run_stamp(m_state.clock().now());
         auto previous = previous_stamp();
         auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
         while (previous && stamp == *previous && std::chrono::steady_clock::now() < give_up) {
             platform::wait_for_host_signal(20);
             if (!pump())
                 return std::nullopt;
-            stamp = platform::run_stamp(m_state.clock->now());
+            stamp = platform::run_stamp(m_state.clock().now());
         }
         return stamp;
     }

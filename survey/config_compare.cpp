@@ -173,7 +173,7 @@ private:
 void give_up(Outcome& out, LineTable const& old_table, LineTable const& new_table)
 {
     auto& diff = out.diff;
-    diff.status = 2;
+    diff.status = ConfigDiffStatus::GaveUp;
     diff.changed_old.clear();
     diff.changed_new.clear();
     diff.removed.clear();
@@ -273,17 +273,17 @@ void compare(Outcome& out, LineTable const& old_table, LineTable const& new_tabl
     out.close_block();
 }
 
-int boot_menu_status(
+ConfigDiffStatus boot_menu_status(
     std::string_view path, std::vector<std::string> const& old_lines, std::vector<std::string> const& new_lines)
 {
-    int status = 0;
+    auto status = ConfigDiffStatus::Compared;
     for (auto const& line : new_lines) {
         if (is_boot_menu_line(path, line))
-            status = -1;
+            status = ConfigDiffStatus::BootMenuInCurrentFile;
     }
     for (auto const& line : old_lines) {
         if (is_boot_menu_line(path, line))
-            status = 1;
+            status = ConfigDiffStatus::BootMenuInStoredCopy;
     }
     return status;
 }

@@ -19,12 +19,21 @@ namespace survey {
 // tables would grow faster than linearly with more).
 inline constexpr std::size_t kConfigLineLimit = 32767;
 
+// What the comparison of one file came to. A boot-menu line (the file starts
+// one configuration of several) makes a report of the stored copy doubtful.
+enum class ConfigDiffStatus {
+    Compared,
+    BootMenuInCurrentFile,
+    BootMenuInStoredCopy, // said to the reader as a warning (over one in the current file)
+    GaveUp,               // the tables' room ran out; `added` holds the numbered listing
+};
+
 struct ConfigDiff {
     std::vector<std::string> changed_old; // changed pairs: old line ...
     std::vector<std::string> changed_new; // ... and the line that replaced it
     std::vector<std::string> removed;
     std::vector<std::string> added; // after a give-up: the numbered listing
-    int status = 0;                 // 0; -1 boot-menu line in the current file; 1 in the stored copy; 2 gave up
+    ConfigDiffStatus status = ConfigDiffStatus::Compared;
 };
 
 // What the recorder's form does beside comparing: write the block, let events run.

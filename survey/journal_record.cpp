@@ -74,40 +74,51 @@ JournalRecordKind kind_of(RecordCode code, std::string_view line)
     }
 }
 
-void count(RunCounts& counts, JournalRecordKind kind)
+// The count a record of this kind adds to beside `records`, or none.
+std::size_t RunCounts::*count_of_kind(JournalRecordKind kind)
 {
-    ++counts.records;
     switch (kind) {
     case JournalRecordKind::FolderAdded:
-        ++counts.folders_added;
-        break;
+        return &RunCounts::folders_added;
     case JournalRecordKind::FolderRemoved:
-        ++counts.folders_removed;
-        break;
+        return &RunCounts::folders_removed;
     case JournalRecordKind::FileAdded:
-        ++counts.files_added;
-        break;
+        return &RunCounts::files_added;
     case JournalRecordKind::FileRemoved:
-        ++counts.files_removed;
-        break;
+        return &RunCounts::files_removed;
     case JournalRecordKind::FileChanged:
-        ++counts.files_changed;
-        break;
+        return &RunCounts::files_changed;
     case JournalRecordKind::InternetFile:
-        ++counts.internet_files;
-        break;
+        return &RunCounts::internet_files;
     case JournalRecordKind::ConfigChanged:
     case JournalRecordKind::TurnOff:
     case JournalRecordKind::ClosedIllegally:
         break;
     }
+    return nullptr;
 }
 
-void change_record(ReportEntry const& entry, RecordCode code, JournalSource const& source, RunCounts& counts,
-    std::function<void(JournalEntry&&)> const& each)
+void count(RunCounts& counts, JournalRecordKind kind)
+{
+    ++counts.records;
+    if (auto member = count_of_kind(kind))
+        ++(counts.*member);
+}
+
+// What the steps below do with the entries of one report entry: they count
+// each, and build and hand it on only where there is someone to take it.
+struct EntriesTaker {
+    JournalSource const* source = nullptr;
+    std::function<void(JournalEntry&&)> const* each = nullptr; // none: count only
+};
+
+void change_record(ReportEntry const& entry, RecordCode code, EntriesTaker const& taker, RunCounts& counts)
 {
     auto kind = kind_of(code, entry.line);
     count(counts, kind);
+    if (!taker.each)
+        return;
+    auto const& source = *taker.source;
     auto journal = record_entry(source, kind, entry.line[0], std::string_view(entry.line).substr(1));
     if (code == RecordCode::ChangedFile) {
         std::string_view details = entry.details;
@@ -122,27 +133,27 @@ void change_record(ReportEntry const& entry, RecordCode code, JournalSource cons
         message_of(journal) += ' ';
         message_of(journal) += details;
     }
-    each(std::move(journal));
+    (*taker.each)(std::move(journal));
 }
 
-void config_block(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
-    std::function<void(JournalEntry&&)> const& each)
+void config_block(ReportEntry const& entry, EntriesTaker const& taker, RunCounts& counts)
 {
     ++counts.config_files_changed;
     std::string_view const file = std::string_view(entry.line).substr(1);
     for (auto const& line : entry.block) {
         count(counts, JournalRecordKind::ConfigChanged);
-        auto journal = record_entry(source, JournalRecordKind::ConfigChanged, entry.line[0], file);
+        if (!taker.each)
+            continue;
+        auto journal = record_entry(*taker.source, JournalRecordKind::ConfigChanged, entry.line[0], file);
         message_of(journal) += ": ";
         message_of(journal) += line;
         add(journal, "KORVANE_CONFIG_FILE", std::string(file));
         add(journal, "KORVANE_CONFIG_LINE", line);
-        each(std::move(journal));
+        (*taker.each)(std::move(journal));
     }
 }
 
-void turn_off(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
-    std::function<void(JournalEntry&&)> const& each)
+void turn_off(ReportEntry const& entry, EntriesTaker const& taker, RunCounts& counts)
 {
     std::string_view stamp = std::string_view(entry.line).substr(1);
     bool const illegal
@@ -151,40 +162,39 @@ void turn_off(ReportEntry const& entry, JournalSource const& source, RunCounts& 
         stamp.remove_suffix(kIllegalClose.size());
     auto kind = illegal ? JournalRecordKind::ClosedIllegally : JournalRecordKind::TurnOff;
     count(counts, kind);
-    auto journal = entry_of(source, kTurnOffMessageId, "6");
+    if (!taker.each)
+        return;
+    auto journal = entry_of(*taker.source, kTurnOffMessageId, "6");
     add(journal, "MESSAGE",
         std::string(illegal ? "Korvane Recorder closed illegally at " : "Windows ended at ") + std::string(stamp));
     add(journal, "KORVANE_RECORD", std::string(journal_record_name(kind)));
     add(journal, "KORVANE_TURN_OFF", std::string(stamp));
-    each(std::move(journal));
+    (*taker.each)(std::move(journal));
+}
+
+void take_entries(ReportEntry const& entry, EntriesTaker const& taker, RunCounts& counts)
+{
+    auto code = entry.code();
+    if (!code)
+        return;
+    switch (entry.kind) {
+    case ReportEntryKind::RunHeader:
+        return;
+    case ReportEntryKind::TurnOff:
+        return turn_off(entry, taker, counts);
+    case ReportEntryKind::ConfigBlock:
+        return config_block(entry, taker, counts);
+    case ReportEntryKind::Record:
+        if (is_change_record(*code))
+            change_record(entry, *code, taker, counts);
+        return; // a stray "G" or "Z" records nothing
+    }
 }
 
 std::string counted(std::size_t n, std::string_view one, std::string_view many)
 {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
-
-std::size_t number_of(std::string_view text)
-{
-    std::size_t value = 0;
-    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return failure == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-struct CountField {
-    std::string_view name;
-    std::size_t RunCounts::*count;
-};
-constexpr CountField kCountFields[] = {
-    { "KORVANE_FOLDERS_ADDED", &RunCounts::folders_added },
-    { "KORVANE_FOLDERS_REMOVED", &RunCounts::folders_removed },
-    { "KORVANE_FILES_ADDED", &RunCounts::files_added },
-    { "KORVANE_FILES_REMOVED", &RunCounts::files_removed },
-    { "KORVANE_FILES_CHANGED", &RunCounts::files_changed },
-    { "KORVANE_CONFIG_FILES_CHANGED", &RunCounts::config_files_changed },
-    { "KORVANE_INTERNET_FILES", &RunCounts::internet_files },
-    { "KORVANE_RECORDS", &RunCounts::records },
-};
 
 } // namespace
 
@@ -225,43 +235,12 @@ std::string_view field_value(JournalEntry const& entry, std::string_view name)
 void journal_entries_of(ReportEntry const& entry, JournalSource const& source, RunCounts& counts,
     std::function<void(JournalEntry&&)> const& each)
 {
-    auto code = entry.code();
-    if (!code)
-        return;
-    switch (entry.kind) {
-    case ReportEntryKind::RunHeader:
-        return;
-    case ReportEntryKind::TurnOff:
-        return turn_off(entry, source, counts, each);
-    case ReportEntryKind::ConfigBlock:
-        return config_block(entry, source, counts, each);
-    case ReportEntryKind::Record:
-        if (is_change_record(*code))
-            change_record(entry, *code, source, counts, each);
-        return; // a stray "G" or "Z" records nothing
-    }
+    take_entries(entry, EntriesTaker { &source, &each }, counts);
 }
 
 void count_journal_entries(ReportEntry const& entry, RunCounts& counts)
 {
-    auto code = entry.code();
-    if (!code)
-        return;
-    switch (entry.kind) {
-    case ReportEntryKind::RunHeader:
-        return;
-    case ReportEntryKind::TurnOff:
-        return count(counts, JournalRecordKind::TurnOff);
-    case ReportEntryKind::ConfigBlock:
-        ++counts.config_files_changed;
-        for (std::size_t line = 0; line < entry.block.size(); ++line)
-            count(counts, JournalRecordKind::ConfigChanged);
-        return;
-    case ReportEntryKind::Record:
-        if (is_change_record(*code))
-            count(counts, kind_of(*code, entry.line));
-        return;
-    }
+    take_entries(entry, EntriesTaker {}, counts);
 }
 
 JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std::size_t sent)
@@ -272,8 +251,8 @@ JournalEntry run_entry(JournalSource const& source, RunCounts const& counts, std
         message += " (" + std::to_string(sent) + " of " + std::to_string(counts.records)
             + " records sent to the journal; Report.dat holds them all)";
     add(entry, "MESSAGE", std::move(message));
-    for (auto const& field : kCountFields)
-        add(entry, field.name, std::to_string(counts.*field.count));
+    for (auto const& field : kRunCountFields)
+        add(entry, field.field, std::to_string(counts.*field.count));
     add(entry, "KORVANE_RECORDS_SENT", std::to_string(sent));
     if (!source.note.empty())
         add(entry, "KORVANE_NOTE", source.note);
@@ -293,11 +272,18 @@ std::string counts_text(RunCounts const& counts)
     return message;
 }
 
+std::size_t count_in_field(std::string_view value)
+{
+    std::size_t count = 0;
+    auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), count);
+    return failure == std::errc() && end == value.data() + value.size() ? count : 0;
+}
+
 RunCounts counts_of_run_entry(JournalEntry const& entry)
 {
     RunCounts counts;
-    for (auto const& field : kCountFields)
-        counts.*field.count = number_of(field_value(entry, field.name));
+    for (auto const& field : kRunCountFields)
+        counts.*field.count = count_in_field(field_value(entry, field.field));
     return counts;
 }
 

@@ -61,6 +61,27 @@ struct RunCounts {
     std::size_t records = 0; // record entries the block gives (configuration lines and turn-offs included)
 };
 
+// The counts as a run's entry gives them: its field, the count's own name
+// (the key the fleet report's JSON gives it), and the count.
+struct RunCountField {
+    std::string_view field;
+    std::string_view name;
+    std::size_t RunCounts::*count;
+};
+inline constexpr RunCountField kRunCountFields[] = {
+    { "KORVANE_FOLDERS_ADDED", "folders_added", &RunCounts::folders_added },
+    { "KORVANE_FOLDERS_REMOVED", "folders_removed", &RunCounts::folders_removed },
+    { "KORVANE_FILES_ADDED", "files_added", &RunCounts::files_added },
+    { "KORVANE_FILES_REMOVED", "files_removed", &RunCounts::files_removed },
+    { "KORVANE_FILES_CHANGED", "files_changed", &RunCounts::files_changed },
+    { "KORVANE_CONFIG_FILES_CHANGED", "config_files_changed", &RunCounts::config_files_changed },
+    { "KORVANE_INTERNET_FILES", "internet_files", &RunCounts::internet_files },
+    { "KORVANE_RECORDS", "records", &RunCounts::records },
+};
+
+// A count field's value read back: a whole decimal number, else 0.
+std::size_t count_in_field(std::string_view value);
+
 // Where a block's entries come from. `host_path` gives the host path of a
 // Windows path ("" when it lies on no drive).
 struct JournalSource {

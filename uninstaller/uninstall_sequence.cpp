@@ -3,6 +3,7 @@
 #include "common/data_files_lock.h"
 #include "common/dialog_wait.h"
 #include "common/direct_search_form.h"
+#include "common/explain_settings.h"
 #include "common/file_tests.h"
 #include "common/install_folders.h"
 #include "common/markers.h"

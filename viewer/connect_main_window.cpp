@@ -8,6 +8,7 @@
 #include "viewer/report_start_times.h"
 #include "viewer/show_about_box.h"
 #include "viewer/show_help_section.h"
+#include "viewer/viewer_state.h"
 
 namespace viewer {
 
@@ -23,7 +24,7 @@ void connect_main_window(MainForm& form, ViewerState& state)
     form.on_report_items = [&state] { run_report_items(state); };
     form.on_set_password = [&state] { change_password(state); };
     form.on_auto_purge = [&state] { run_auto_purge_setting(state); };
-    form.on_instructions = [&state] { show_help_section(state, "", ""); };
+    form.on_instructions = [&state] { show_help_section(state.install_folder, "", ""); };
     form.on_about = [&state] { show_about_box(state); };
 }
 

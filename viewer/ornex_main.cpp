@@ -2,6 +2,7 @@
 // until the user chooses Exit.
 
 #include "common/direct_search_form.h"
+#include "common/explain_settings.h"
 #include "common/file_tests.h"
 #include "common/install_folders.h"
 #include "common/program_files.h"

@@ -27,7 +27,7 @@ PasswordForm& load_password_form(ViewerState& state, PasswordFormMode mode)
     auto& slot = password_form_slot();
     if (!slot) {
         slot = std::make_unique<PasswordForm>(mode);
-        slot->help = help_hooks(state);
+        slot->help = help_hooks(state.install_folder);
         slot->on_conceal_changed = [&state](bool conceal) { state.settings.conceal_password = conceal; };
     }
     slot->set_mode(mode);

@@ -4,11 +4,11 @@
 #include "ui/application.h"
 #include "viewer/forms/report_form.h"
 #include "viewer/report_window_actions.h"
-#include "viewer/viewer_state.h"
 
 namespace viewer {
 
-korvane::Result<void> print_shown_list(ViewerState& state, ReportForm& report, PrintPrompt& prompt, bool live_report)
+korvane::Result<void> print_shown_list(
+    std::string& current_activity, ReportForm& report, PrintPrompt& prompt, bool live_report)
 {
     // The prompt comes once per report window; its answer stands until the window closes.
     if (!prompt.asked) {
@@ -22,7 +22,7 @@ korvane::Result<void> print_shown_list(ViewerState& state, ReportForm& report, P
 
     std::string const& heading = report.list_heading().caption();
     if (live_report)
-        state.current_activity = "printing " + heading;
+        current_activity = "printing " + heading;
 
     // The printout equals the screen: the heading label and List1 as they stand.
     platform::PrintJob job;

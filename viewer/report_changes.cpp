@@ -41,7 +41,7 @@ korvane::Result<void> report_changes(ViewerState& state)
 
     hide_main_window(state);
     auto form = std::make_unique<DateRangeForm>();
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     auto offered = OfferedRuns::read(state.install_folder + common::kReportFileName);
     if (!offered)
         return offered.error();

@@ -25,7 +25,8 @@ struct PrintPrompt {
 void run_backup(ViewerState&, ChangeLists const&, ReportForm&);
 
 // Prints the heading label, an empty line and the list as shown.
-[[nodiscard]] korvane::Result<void> print_shown_list(ViewerState&, ReportForm&, PrintPrompt&, bool live_report);
+[[nodiscard]] korvane::Result<void> print_shown_list(
+    std::string& current_activity, ReportForm&, PrintPrompt&, bool live_report);
 
 // A click in the list: enables View for a listed file that has a program.
 void list_entry_clicked(ReportForm&);

@@ -37,14 +37,15 @@ void fill_report_summary(ReportForm& form, ChangeLists const& lists)
         form.backup_button().set_enabled(true);
 }
 
-void show_report_category(ViewerState& state, ReportForm& form, ChangeLists const& lists, ReportCategory category)
+void show_report_category(
+    std::string& current_activity, ReportForm& form, ChangeLists const& lists, ReportCategory category)
 {
     auto const& info = category_info(category);
     auto& list = form.list();
     list.clear();
     form.list_heading().set_caption(info.heading);
     if (form.live_report() && *info.live_activity)
-        state.current_activity = info.live_activity;
+        current_activity = info.live_activity;
 
     auto size_only = form.size_only().value() != 0 ? SizeOnly::Yes : SizeOnly::No;
     for_each_category_line(lists, category, size_only, [&list](std::string const& line) { list.add_item(line); });
@@ -61,7 +62,7 @@ korvane::Result<void> report_window_loop(
     ViewerState& state, ChangeLists const& lists, bool live_report, std::function<void()> const& after_show)
 {
     auto form = std::make_unique<ReportForm>(live_report);
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     PrintPrompt print_prompt;
     ReportForm& report = *form;
     report.list().on_click = [&report] { list_entry_clicked(report); };
@@ -79,14 +80,14 @@ korvane::Result<void> report_window_loop(
         korvane::Result<void> done;
         switch (action) {
         case ReportAction::ShowList:
-            show_report_category(state, report, lists, report.requested_list());
+            show_report_category(state.current_activity, report, lists, report.requested_list());
             break;
         case ReportAction::Backup:
             run_backup(state, lists, report);
             report.show();
             break;
         case ReportAction::Print:
-            done = print_shown_list(state, report, print_prompt, live_report);
+            done = print_shown_list(state.current_activity, report, print_prompt, live_report);
             break;
         case ReportAction::Exit:
             break;

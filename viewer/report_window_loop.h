@@ -7,6 +7,7 @@
 #include "viewer/reports/report_categories.h"
 
 #include <functional>
+#include <string>
 
 namespace viewer {
 
@@ -23,7 +24,8 @@ struct ViewerState;
 
 // The counts, the Yes/No labels, the Details buttons and Backup, before the first wait.
 void fill_report_summary(ReportForm&, ChangeLists const&);
-// The heading and the list lines of one category, then Print and Backup.
-void show_report_category(ViewerState&, ReportForm&, ChangeLists const&, ReportCategory);
+// The heading and the list lines of one category, then Print and Backup. In
+// the live report `current_activity` says which list is on show.
+void show_report_category(std::string& current_activity, ReportForm&, ChangeLists const&, ReportCategory);
 
 } // namespace viewer

@@ -68,7 +68,7 @@ void run_backup(ViewerState& state, ChangeLists const& lists, ReportForm& report
         load_wait_form(state).show();
     }
     auto form = std::make_unique<BackupForm>();
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     form->fill_candidates(lists);
     if (live) {
         report.hide();
@@ -114,8 +114,8 @@ void run_backup(ViewerState& state, ChangeLists const& lists, ReportForm& report
                 outcome = CheckOutcome::Abort;
                 break;
             }
-            std::string question = "Do you want to make another pass to backup the remaining item(s) onto another disk";
-            if (!common::ask_yes_no(question)) {
+            if (!common::ask_yes_no(
+                    "Do you want to make another pass to backup the remaining item(s) onto another disk")) {
                 outcome = CheckOutcome::Abort;
                 break;
             }

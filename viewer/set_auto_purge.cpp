@@ -17,7 +17,7 @@ void run_auto_purge_setting(ViewerState& state)
     if (state.main_window)
         state.main_window->set_enabled(false);
     auto form = std::make_unique<AutoPurgeForm>(state.settings.auto_purge_days);
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     form->show();
 
     for (;;) {

@@ -30,7 +30,7 @@ void run_report_items(ViewerState& state)
     }
 
     auto form = std::make_unique<ReportItemsForm>();
-    form->help = help_hooks(state);
+    form->help = help_hooks(state.install_folder);
     form->add_drive_boxes(search_form->drives().drives(), state.settings.monitored_drives, settings_exist);
     if (settings_exist)
         form->show_settings(state.settings);

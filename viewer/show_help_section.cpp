@@ -5,7 +5,6 @@
 #include "platform/text_file.h"
 #include "viewer/forms/help_form.h"
 #include "viewer/help_section_text.h"
-#include "viewer/viewer_state.h"
 
 #include <memory>
 #include <string>
@@ -22,9 +21,9 @@ std::unique_ptr<HelpForm>& help_window()
     return *window;
 }
 
-std::string instruction_text(ViewerState const& state)
+std::string instruction_text(std::string_view install_folder)
 {
-    std::string path = state.path_of(common::kInstructionFileName);
+    std::string path = std::string(install_folder) + common::kInstructionFileName;
     if (!common::file_exists(path))
         return kNoInstructionFileText;
     auto bytes = platform::read_whole_file(path);
@@ -36,9 +35,9 @@ std::string instruction_text(ViewerState const& state)
 
 } // namespace
 
-void show_help_section(ViewerState const& state, std::string_view start_text, std::string_view end_text)
+void show_help_section(std::string_view install_folder, std::string_view start_text, std::string_view end_text)
 {
-    std::string text = instruction_text(state);
+    std::string text = instruction_text(install_folder);
 
     auto& window = help_window();
     if (!window) {
@@ -57,11 +56,12 @@ void unload_help_window()
     help_window().reset();
 }
 
-HelpHooks help_hooks(ViewerState const& state)
+HelpHooks help_hooks(std::string install_folder)
 {
     return HelpHooks {
-        [&state](
-            std::string_view start_text, std::string_view end_text) { show_help_section(state, start_text, end_text); },
+        [install_folder = std::move(install_folder)](std::string_view start_text, std::string_view end_text) {
+            show_help_section(install_folder, start_text, end_text);
+        },
         unload_help_window,
     };
 }

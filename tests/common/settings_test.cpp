@@ -1,5 +1,6 @@
 #include "common/settings.h"
 
+#include "common/explain_settings.h"
 #include "common/password.h"
 #include "platform/text.h"
 #include "tests/common/fake_backend.h"

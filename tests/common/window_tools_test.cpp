@@ -48,9 +48,8 @@ TEST_F(WindowTools, AskYesNoAddsTheQuestionMark)
     for (auto answer : { ui::Answer::Yes, ui::Answer::No }) {
         backend.boxes.clear();
         backend.answers = { answer };
-        std::string prompt = "Do you want to make another pass";
+        std::string const prompt = "Do you want to make another pass";
         EXPECT_EQ(common::ask_yes_no(prompt), answer == ui::Answer::Yes);
-        EXPECT_EQ(prompt, "Do you want to make another pass?");
         ASSERT_EQ(backend.boxes.size(), 1u);
         EXPECT_EQ(backend.boxes[0].text, "Do you want to make another pass?");
         EXPECT_EQ(backend.boxes[0].title, "Korvane");

@@ -55,8 +55,20 @@ if command -v lintian >/dev/null; then
   # A sanitizer build is checked for errors and warnings only: its programs are
   # built for the sanitizers, not as the package ships them.
   refused='^[EW]: |hardening-no-'
-  if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then refused='^[EW]: '; fi
-  if grep -E "$refused" "$work/lintian.txt"; then fail "lintian"; fi
+  excused='^$'
+  if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then
+    refused='^[EW]: '
+  else
+    # "hardening-no-fortify-functions" says a program calls no checked
+    # function; a program whose every call the compiler could check as it built
+    # it earns it too (the setup, which shows no window, has none left). What
+    # the tag asks for is shown directly: every file built with _FORTIFY_SOURCE.
+    excused='^I: .* hardening-no-fortify-functions '
+    commands=$(grep -c '"command":' "$build/compile_commands.json")
+    fortified=$(grep '"command":' "$build/compile_commands.json" | grep -c -- '-D_FORTIFY_SOURCE=2')
+    [ "$commands" -gt 0 ] && [ "$commands" = "$fortified" ] || fail "$((commands - fortified)) files built without _FORTIFY_SOURCE"
+  fi
+  if grep -E "$refused" "$work/lintian.txt" | grep -Ev "$excused"; then fail "lintian"; fi
 else
   echo "lintian is missing: the package is not checked by it (install lintian)"
 fi

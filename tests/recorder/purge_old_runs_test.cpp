@@ -70,10 +70,11 @@ TEST(PurgeOldRuns, DropsWholeRunsOlderThanThePurgeAge)
         SCOPED_TRACE(c.name);
         testing_support::MachineFixture machine;
         machine.write("ORNEX/Report.dat", original);
-        recorder::RecorderState state;
+        FixedClock const clock(c.now);
+        recorder::RecorderState state(clock);
         state.install_folder = "C:\\ORNEX\\";
         state.settings.auto_purge_days = c.days;
-        recorder::purge_old_runs(state, FixedClock(c.now));
+        recorder::purge_old_runs(state);
         EXPECT_EQ(machine.read("ORNEX/Report.dat"), c.expected);
         EXPECT_FALSE(machine.exists("ORNEX/Report.new"));
     }
@@ -82,10 +83,11 @@ TEST(PurgeOldRuns, DropsWholeRunsOlderThanThePurgeAge)
 TEST(PurgeOldRuns, WithoutAReportFileNothingIsWritten)
 {
     testing_support::MachineFixture machine;
-    recorder::RecorderState state;
+    FixedClock const clock(at(3, 27, 9));
+    recorder::RecorderState state(clock);
     state.install_folder = "C:\\ORNEX\\";
     state.settings.auto_purge_days = 7;
-    recorder::purge_old_runs(state, FixedClock(at(3, 27, 9)));
+    recorder::purge_old_runs(state);
     EXPECT_FALSE(machine.exists("ORNEX/Report.dat"));
     EXPECT_FALSE(machine.exists("ORNEX/Report.new"));
 }
@@ -97,10 +99,11 @@ TEST(PurgeOldRuns, DropsTheNotesOfThePurgedRuns)
     machine.write("ORNEX/Snapshot.dat", crlf({ "03-27-2001 @ 08:00:00", "***" }));
     machine.write("ORNEX/Notes.dat",
         crlf({ "03-17-2001 @ 08:00:00\told", "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));
-    recorder::RecorderState state;
+    FixedClock const clock(at(3, 27, 13));
+    recorder::RecorderState state(clock);
     state.install_folder = "C:\\ORNEX\\";
     state.settings.auto_purge_days = 7;
-    recorder::purge_old_runs(state, FixedClock(at(3, 27, 13)));
+    recorder::purge_old_runs(state);
     EXPECT_EQ(machine.read("ORNEX/Report.dat"), crlf(kRun25));
     EXPECT_EQ(
         machine.read("ORNEX/Notes.dat"), crlf({ "03-25-2001 @ 08:00:00\tkept", "03-27-2001 @ 08:00:00\tcurrent" }));

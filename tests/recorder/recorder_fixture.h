@@ -59,11 +59,10 @@ public:
     // A new process's state with the current settings.
     recorder::RecorderState& fresh_state()
     {
-        state = recorder::RecorderState {};
+        state = recorder::RecorderState(clock);
         state.install_folder = "C:\\ORNEX\\";
         state.windows_folder = "C:\\WINDOWS\\";
         state.settings = settings;
-        state.clock = &clock;
         return state;
     }
 
@@ -110,7 +109,7 @@ public:
     FixedClock clock;
     PumpBackend* backend = nullptr;
     common::Settings settings = every_item_on();
-    recorder::RecorderState state;
+    recorder::RecorderState state { clock };
 };
 
 } // namespace recorder_tests

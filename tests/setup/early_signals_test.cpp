@@ -4,6 +4,8 @@
 // it by the default action. Each trial signals the recorder's own process a
 // few milliseconds after its start; KORVANE_ATTACK_TIMES multiplies the
 // trials (bench/concurrent_writers.sh runs ten times the usual).
+#include "tests/support/attack_trials.h"
+#include "tests/support/child_process.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/settings_lines.h"
 
@@ -21,19 +23,13 @@
 #include <thread>
 #include <unistd.h>
 
+using testing_support::attack_trials;
 using testing_support::MachineFixture;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kShards = 4;
-
-int attack_trials(int usual)
-{
-    char const* text = std::getenv("KORVANE_ATTACK_TIMES");
-    int times = text ? std::atoi(text) : 0;
-    return times > 0 ? usual * times : usual;
-}
 
 std::map<std::string, std::string> host_env(MachineFixture const& machine)
 {
@@ -43,24 +39,17 @@ std::map<std::string, std::string> host_env(MachineFixture const& machine)
 
 pid_t start_tool(MachineFixture const& machine, std::vector<std::string> arguments)
 {
-    auto tool = testing_support::program_path("korvane-machine").string();
+    testing_support::ArgumentVector const argv(testing_support::program_path("korvane-machine").string(), arguments);
     auto env = host_env(machine);
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
         for (auto const& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
-        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
-        setenv("KORVANE_UI", "headless", 1);
+        testing_support::use_machine_headless(machine.prefix().c_str());
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
             _exit(126);
-        std::vector<char*> argv { tool.data() };
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
+        execv(argv.program(), argv.get());
         _exit(127);
     }
     return pid;

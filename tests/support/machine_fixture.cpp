@@ -1,6 +1,7 @@
 #include "tests/support/machine_fixture.h"
 
 #include "platform/machine.h"
+#include "tests/support/child_process.h"
 #include "tests/support/settings_lines.h"
 
 #include <atomic>
@@ -214,44 +215,24 @@ ProgramRun MachineFixture::spawn(std::string_view program, std::vector<std::stri
 {
     static std::atomic<int> counter { 0 };
     auto out_path = m_prefix / ("out-spawn-" + std::to_string(counter++) + ".txt");
-    auto exe = program_path(program);
-    std::vector<std::string> argv_text { exe.string() };
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ArgumentVector const argv(program_path(program).string(), arguments);
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         // No display unless the test names one.
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
+        leave_the_display();
         for (auto const& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         if (!freopen(out_path.c_str(), "w", stdout) || !freopen(out_path.c_str(), "a", stderr))
             _exit(126);
         if (chdir(m_prefix.c_str()) != 0)
             _exit(126);
-        execv(exe.c_str(), argv.data());
+        execv(argv.program(), argv.get());
         _exit(127);
     }
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    while (true) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     ProgramRun result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = wait_for_child(pid, std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds));
     result.output = read_file(out_path);
     return result;
 }

@@ -150,7 +150,7 @@ TEST(ConfigCompare, RulesAndEndPassesGiveTheReportedBlock)
         auto out = rec.output();
         survey::ConfigDiff diff = survey::compare_config_lines(kAutoexec, c.old_lines, c.new_lines, &out);
         EXPECT_EQ(rec.written, c.written);
-        EXPECT_EQ(diff.status, 0);
+        EXPECT_EQ(diff.status, survey::ConfigDiffStatus::Compared);
         EXPECT_EQ(diff.changed_old.size(), c.changed);
         EXPECT_EQ(diff.changed_new.size(), c.changed);
         EXPECT_EQ(diff.removed.size(), c.removed);
@@ -199,7 +199,7 @@ TEST(ConfigCompare, GivesUpWhereThePassRunsPastATable)
         auto out = rec.output();
         survey::ConfigDiff diff = survey::compare_config_lines(kConfigSys, c.old_lines, c.new_lines, &out);
         auto entries = listing(c.old_lines, c.new_lines);
-        EXPECT_EQ(diff.status, 2);
+        EXPECT_EQ(diff.status, survey::ConfigDiffStatus::GaveUp);
         EXPECT_TRUE(diff.changed_old.empty());
         EXPECT_TRUE(diff.changed_new.empty());
         EXPECT_TRUE(diff.removed.empty());
@@ -218,27 +218,31 @@ TEST(ConfigCompare, BootMenuStatus)
     struct Case {
         char const* path;
         Lines old_lines, new_lines;
-        int status;
+        survey::ConfigDiffStatus status;
     };
     Lines const plain { "@ECHO OFF" };
+    auto const in_current = survey::ConfigDiffStatus::BootMenuInCurrentFile;
+    auto const in_stored = survey::ConfigDiffStatus::BootMenuInStoredCopy;
+    auto const none = survey::ConfigDiffStatus::Compared;
     for (auto const& c : std::vector<Case> {
-             { kAutoexec, plain, { "@ECHO OFF", "goto %Config%" }, -1 },
-             { "c:\\AUTOEXEC.BAT", plain, { "@ECHO OFF", "GOTO %CONFIG%" }, -1 },
-             { kAutoexec, { "@ECHO OFF", "GOTO %CONFIG%" }, plain, 1 },
-             { kAutoexec, { "GOTO %CONFIG%" }, { "GOTO %CONFIG%" }, 1 },
-             { kAutoexec, plain, { "[MENU]" }, 0 },
-             { kAutoexec, plain, { "GOTO %CONFIG% " }, 0 },
-             { kConfigSys, plain, { "[menu]" }, -1 },
-             { kConfigSys, { "[MENU]" }, { "[MENU]" }, 1 },
-             { kConfigSys, plain, { "GOTO %CONFIG%" }, 0 },
-             { kWinIni, { "[MENU]" }, { "GOTO %CONFIG%" }, 0 },
+             { kAutoexec, plain, { "@ECHO OFF", "goto %Config%" }, in_current },
+             { "c:\\AUTOEXEC.BAT", plain, { "@ECHO OFF", "GOTO %CONFIG%" }, in_current },
+             { kAutoexec, { "@ECHO OFF", "GOTO %CONFIG%" }, plain, in_stored },
+             { kAutoexec, { "GOTO %CONFIG%" }, { "GOTO %CONFIG%" }, in_stored },
+             { kAutoexec, plain, { "[MENU]" }, none },
+             { kAutoexec, plain, { "GOTO %CONFIG% " }, none },
+             { kConfigSys, plain, { "[menu]" }, in_current },
+             { kConfigSys, { "[MENU]" }, { "[MENU]" }, in_stored },
+             { kConfigSys, plain, { "GOTO %CONFIG%" }, none },
+             { kWinIni, { "[MENU]" }, { "GOTO %CONFIG%" }, none },
          }) {
         SCOPED_TRACE(std::string(c.path) + " " + c.new_lines.back());
         EXPECT_EQ(survey::compare_config_lines(c.path, c.old_lines, c.new_lines, nullptr).status, c.status);
     }
     // A give-up overrides the boot-menu status.
     auto old_lines = join({ "GOTO %CONFIG%" }, numbered("OLDLINE", 2, 10));
-    EXPECT_EQ(survey::compare_config_lines(kAutoexec, old_lines, give_up_new(10), nullptr).status, 2);
+    EXPECT_EQ(survey::compare_config_lines(kAutoexec, old_lines, give_up_new(10), nullptr).status,
+        survey::ConfigDiffStatus::GaveUp);
 }
 
 TEST(ConfigCompare, LetsEventsRunAtEveryStepEndPassComparisonAndListingNumber)
@@ -385,7 +389,7 @@ TEST_F(ConfigCompareFile, ViewerFormShowsItsProgressAndWritesNothing)
     auto reader2 = snapshot(old_bytes + "*END AUTOEXEC.BAT*\r\n");
     auto gave_up = survey::compare_config_file_quietly(p, "*END AUTOEXEC.BAT*", reader2, progress);
     ASSERT_TRUE(gave_up.ok());
-    EXPECT_EQ(gave_up->status, 2);
+    EXPECT_EQ(gave_up->status, survey::ConfigDiffStatus::GaveUp);
     EXPECT_EQ(gave_up->added, listing(give_up_old(10), give_up_new(10)));
     EXPECT_EQ(activities.back(), "");
     EXPECT_EQ(std::count(activities.begin(), activities.end(), "finding lines deleted from end of old " + p), 0);

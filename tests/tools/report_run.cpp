@@ -1,5 +1,7 @@
 #include "tests/tools/report_run.h"
 
+#include "tests/support/child_process.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -39,13 +41,7 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
     auto in_path = base.string() + ".in", out_path = base.string() + ".out", err_path = base.string() + ".err";
     std::ofstream(in_path, std::ios::binary) << input.value_or("");
 
-    auto exe = testing_support::program_path(program);
-    std::vector<std::string> argv_text { exe.string() };
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    testing_support::ArgumentVector const argv(testing_support::program_path(program).string(), arguments);
 
     // A pipe whose reading end is closed before the tool starts: nobody ever reads.
     int closed_pipe[2] = { -1, -1 };
@@ -66,8 +62,7 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
             && (setresgid(getegid(), getegid(), getegid()) != 0 || setresuid(geteuid(), geteuid(), geteuid()) != 0))
             _exit(126);
         setenv("KORVANE_PREFIX", prefix.value_or(machine.prefix()).c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
+        testing_support::leave_the_display();
         unsetenv("KORVANE_UI");
         if (!freopen(input ? in_path.c_str() : "/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout)
             || !freopen(err_path.c_str(), "w", stderr))
@@ -78,23 +73,13 @@ ToolRun run_tool(testing_support::MachineFixture const& machine, std::string con
                 _exit(126);
             close(closed_pipe[1]);
         }
-        execv(exe.c_str(), argv.data());
+        execv(argv.program(), argv.get());
         _exit(127);
     }
     if (output == ToolOutput::ClosedPipe)
         close(closed_pipe[1]);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-        output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
+    int status = testing_support::wait_for_child(pid, std::chrono::steady_clock::now() + std::chrono::seconds(60));
+    return { status, output == ToolOutput::File ? read_all(out_path) : std::string(), read_all(err_path) };
 }
 
 ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std::string const& program,
@@ -103,26 +88,19 @@ ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std
     static std::atomic<int> counter { 0 };
     auto base = machine.prefix() / ("terminal-" + std::to_string(counter++));
     auto out_path = base.string() + ".out", err_path = base.string() + ".err";
-    auto exe = testing_support::program_path(program);
-    std::vector<std::string> argv_text { exe.string() };
-    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    testing_support::ArgumentVector const argv(testing_support::program_path(program).string(), arguments);
 
     int master = -1;
     pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
+        testing_support::leave_the_display();
         unsetenv("KORVANE_UI");
         for (int number : { SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE })
             std::signal(number, SIG_DFL);
         if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr))
             _exit(126);
-        execv(exe.c_str(), argv.data());
+        execv(argv.program(), argv.get());
         _exit(127);
     }
     if (pid < 0)
@@ -140,19 +118,14 @@ ToolRun run_tool_on_terminal(testing_support::MachineFixture const& machine, std
         shown.append(buffer, static_cast<std::size_t>(got));
     }
     [[maybe_unused]] auto typed = ::write(master, keys.data(), keys.size());
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
+    // The terminal is drained while the tool runs, so that it never waits on a full one.
+    int status = testing_support::wait_for_child(pid, deadline, [&] {
         pollfd ready { master, POLLIN, 0 };
         if (::poll(&ready, 1, 2) > 0 && ::read(master, buffer, sizeof buffer) <= 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    });
     ::close(master);
-    return { WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out_path), read_all(err_path) };
+    return { status, read_all(out_path), read_all(err_path) };
 }
 
 std::vector<std::string> const* TextReport::list(std::string const& heading) const

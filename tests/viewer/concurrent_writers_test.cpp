@@ -7,6 +7,8 @@
 // Each attack runs many trials, split over shards that run side by side;
 // KORVANE_ATTACK_TIMES multiplies the trials of each attack
 // (bench/concurrent_writers.sh runs ten times the usual).
+#include "tests/support/attack_trials.h"
+#include "tests/support/child_process.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/kill_points.h"
 #include "tests/support/machine_fixture.h"
@@ -26,6 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
+using testing_support::attack_trials;
 using testing_support::crlf;
 using testing_support::MachineFixture;
 using testing_support::ProgramRun;
@@ -36,13 +39,6 @@ using Lines = std::vector<std::string>;
 namespace {
 
 constexpr int kShards = 4;
-
-int attack_trials(int usual)
-{
-    char const* text = std::getenv("KORVANE_ATTACK_TIMES");
-    int times = text ? std::atoi(text) : 0;
-    return times > 0 ? usual * times : usual;
-}
 
 std::string read_bytes(fs::path const& path)
 {
@@ -334,10 +330,7 @@ int run_recorder_limited(MachineFixture const& machine, int resource, rlim_t val
     auto exe = testing_support::program_path("ORNREC");
     pid_t pid = fork();
     if (pid == 0) {
-        setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
-        setenv("KORVANE_UI", "headless", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
+        testing_support::use_machine_headless(machine.prefix().c_str());
         setenv("KORVANE_WALK_THREADS", "8", 1);
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
             _exit(126);
@@ -351,7 +344,7 @@ int run_recorder_limited(MachineFixture const& machine, int resource, rlim_t val
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing_support::exit_status(status);
 }
 
 void give_tree_to_nobody(fs::path const& tree)

@@ -29,9 +29,7 @@ protected:
         script.insert(script.end(), steps.begin(), steps.end());
         script.push_back("click DateRangeForm.Command2");
         script.push_back("click MainForm.Command3");
-        auto run = m_machine.run("ORNEX", script);
-        EXPECT_EQ(run.status, 0) << run.log << run.output;
-        return run;
+        return viewer_tests::run_viewer(m_machine, script);
     }
 
     MachineFixture m_machine;

@@ -39,14 +39,9 @@ protected:
     // message box, a step on the report window for that window.
     testing_support::ProgramRun live_report(Lines const& answers, Lines const& steps)
     {
-        Lines script = kOpenLiveReport;
-        script.insert(script.end(), answers.begin(), answers.end());
-        script.insert(script.end(), steps.begin(), steps.end());
-        script.push_back("click ReportForm.OkButton");
-        script.push_back("click MainForm.Command3");
-        auto run = m_machine.run("ORNEX", script);
-        EXPECT_EQ(run.status, 0) << run.log << run.output;
-        return run;
+        Lines opening = kOpenLiveReport;
+        opening.insert(opening.end(), answers.begin(), answers.end());
+        return viewer_tests::run_viewer(m_machine, viewer_tests::report_window_script(opening, steps));
     }
 
     MachineFixture m_machine;

@@ -179,15 +179,32 @@ inline std::vector<std::string> open_previous_runs_report()
     return { "click MainForm.Command2", "click DateRangeForm.Command1" };
 }
 
-// A scripted viewer run: `steps` between the start and the closing of the
-// report window and the viewer.
-inline std::vector<std::string> report_script(std::vector<std::string> const& steps)
+// A scripted viewer run: `opening` opens the report window, `steps` run in
+// it, then the report window and the viewer are closed.
+inline std::vector<std::string> report_window_script(
+    std::vector<std::string> opening, std::vector<std::string> const& steps)
 {
-    auto script = open_previous_runs_report();
+    auto script = std::move(opening);
     script.insert(script.end(), steps.begin(), steps.end());
     script.push_back("click ReportForm.OkButton");
     script.push_back("click MainForm.Command3");
     return script;
+}
+
+// The same on the report of every previous run.
+inline std::vector<std::string> report_script(std::vector<std::string> const& steps)
+{
+    return report_window_script(open_previous_runs_report(), steps);
+}
+
+// Runs the viewer on `script`; a run that does not end with status 0 fails
+// the test, with its log and output.
+inline testing_support::ProgramRun run_viewer(
+    testing_support::MachineFixture const& machine, std::vector<std::string> const& script)
+{
+    auto run = machine.run("ORNEX", script);
+    EXPECT_EQ(run.status, 0) << run.log << run.output;
+    return run;
 }
 
 } // namespace viewer_tests

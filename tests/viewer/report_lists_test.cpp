@@ -36,7 +36,8 @@ TEST(SizeOnlyFilter, KeepsAnEntryOnlyWhenItsSizesDiffer)
     }
 }
 
-survey::ConfigDiff diff(int status, Lines added, Lines removed, Lines changed_old, Lines changed_new)
+survey::ConfigDiff diff(
+    survey::ConfigDiffStatus status, Lines added, Lines removed, Lines changed_old, Lines changed_new)
 {
     survey::ConfigDiff d;
     d.status = status;
@@ -57,18 +58,20 @@ TEST(ConfigChangeLines, TheLiveReportShowsNoticesHeadingsAndPairs)
         Lines lines;
     };
     Case const cases[] = {
-        { "nothing", diff(0, {}, {}, {}, {}), {} },
-        { "boot menu in the current file adds nothing", diff(-1, {}, {}, {}, {}), {} },
+        { "nothing", diff(survey::ConfigDiffStatus::Compared, {}, {}, {}, {}), {} },
+        { "boot menu in the current file adds nothing",
+            diff(survey::ConfigDiffStatus::BootMenuInCurrentFile, {}, {}, {}, {}), {} },
         { "all three kinds, in the order added, removed, changed",
-            diff(0, { "a1", "a2" }, { "r1" }, { "old" }, { "new" }),
+            diff(survey::ConfigDiffStatus::Compared, { "a1", "a2" }, { "r1" }, { "old" }, { "new" }),
             { "* * * * * * The following 2 line(s) were added * * * * * *", "a1", "a2",
                 "* * * * * * The following 1 line(s) were removed * * * * * *", "r1",
                 "* * * * * * The following 1 line(s) were changed * * * * * *", "old", "changed to", "new",
                 std::string(33, '-') } },
-        { "boot menu in the stored copy warns first", diff(1, { "x" }, {}, {}, {}),
+        { "boot menu in the stored copy warns first",
+            diff(survey::ConfigDiffStatus::BootMenuInStoredCopy, { "x" }, {}, {}, {}),
             { warning, "* * * * * * The following 1 line(s) were added * * * * * *", "x" } },
         { "a give-up lists the numbered lines once and nothing else",
-            diff(2, { "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" }, {}, {}, {}),
+            diff(survey::ConfigDiffStatus::GaveUp, { "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" }, {}, {}, {}),
             { " ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.",
                 " The two files are therefore listed below showing each line number of the old and new files.",
                 " " + std::string(91, '-'), "Old 1: a", "New 1: b", "Old 2: ", "New 2: c" } },
@@ -88,11 +91,11 @@ TEST(ConfigChangeLines, AnEntryCountsAsChangedByItsOwnForm)
     EXPECT_EQ(viewer::config_change_lines(stored), stored.stored_lines);
 
     viewer::ConfigChangeEntry live;
-    live.diff = diff(0, {}, {}, {}, {});
+    live.diff = diff(survey::ConfigDiffStatus::Compared, {}, {}, {}, {});
     EXPECT_FALSE(live.changed());
-    live.diff->status = -1;
+    live.diff->status = survey::ConfigDiffStatus::BootMenuInCurrentFile;
     EXPECT_TRUE(live.changed());
-    live.diff = diff(0, {}, { "gone" }, {}, {});
+    live.diff = diff(survey::ConfigDiffStatus::Compared, {}, { "gone" }, {}, {});
     EXPECT_TRUE(live.changed());
 }
 

@@ -49,12 +49,7 @@ protected:
     testing_support::ProgramRun report(Lines const& report_lines, Lines const& steps)
     {
         m_machine.write("ORNEX/Report.dat", crlf(report_lines));
-        Lines script { "click MainForm.Command2", "click DateRangeForm.Command1" };
-        script.insert(script.end(), steps.begin(), steps.end());
-        script.insert(script.end(), { "click ReportForm.OkButton", "click MainForm.Command3" });
-        auto run = m_machine.run("ORNEX", script);
-        EXPECT_EQ(run.status, 0) << run.log << run.output;
-        return run;
+        return viewer_tests::run_viewer(m_machine, viewer_tests::report_script(steps));
     }
 
     MachineFixture m_machine;

@@ -15,22 +15,6 @@ namespace {
 
 constexpr std::uint64_t kUsecPerSecond = 1000000;
 
-struct CountName {
-    std::string_view field;
-    std::string_view json;
-    std::size_t survey::RunCounts::*count;
-};
-constexpr CountName kCounts[] = {
-    { "KORVANE_FOLDERS_ADDED", "folders_added", &survey::RunCounts::folders_added },
-    { "KORVANE_FOLDERS_REMOVED", "folders_removed", &survey::RunCounts::folders_removed },
-    { "KORVANE_FILES_ADDED", "files_added", &survey::RunCounts::files_added },
-    { "KORVANE_FILES_REMOVED", "files_removed", &survey::RunCounts::files_removed },
-    { "KORVANE_FILES_CHANGED", "files_changed", &survey::RunCounts::files_changed },
-    { "KORVANE_CONFIG_FILES_CHANGED", "config_files_changed", &survey::RunCounts::config_files_changed },
-    { "KORVANE_INTERNET_FILES", "internet_files", &survey::RunCounts::internet_files },
-    { "KORVANE_RECORDS", "records", &survey::RunCounts::records },
-};
-
 std::string const kMessageIdField = "MESSAGE_ID";
 std::string const kMachineField = "KORVANE_MACHINE";
 std::string const kRunField = "KORVANE_RUN";
@@ -41,11 +25,7 @@ std::string const kSentField = "KORVANE_RECORDS_SENT";
 
 std::size_t number_of(std::optional<std::string_view> text)
 {
-    if (!text)
-        return 0;
-    std::size_t value = 0;
-    auto [end, failure] = std::from_chars(text->data(), text->data() + text->size(), value);
-    return failure == std::errc() && end == text->data() + text->size() ? value : 0;
+    return text ? survey::count_in_field(*text) : 0;
 }
 
 std::string text_of(std::optional<std::string_view> text)
@@ -55,32 +35,33 @@ std::string text_of(std::optional<std::string_view> text)
 
 void add_counts(survey::RunCounts& total, survey::RunCounts const& more)
 {
-    for (auto const& count : kCounts)
+    for (auto const& count : survey::kRunCountFields)
         total.*count.count += more.*count.count;
+}
+
+// A moment as `format` gives it, in local time or in UTC; "?" when it is
+// beyond what the calendar functions take.
+std::string time_text(std::uint64_t usec, bool utc, char const* format)
+{
+    std::time_t seconds = static_cast<std::time_t>(usec / kUsecPerSecond);
+    std::tm broken {};
+    if (!(utc ? gmtime_r(&seconds, &broken) : localtime_r(&seconds, &broken)))
+        return "?";
+    char text[32];
+    std::strftime(text, sizeof text, format, &broken);
+    return text;
 }
 
 // A moment as local time, "2026-12-21 06:10:03".
 std::string local_time_text(std::uint64_t usec)
 {
-    std::time_t seconds = static_cast<std::time_t>(usec / kUsecPerSecond);
-    std::tm local {};
-    if (!localtime_r(&seconds, &local))
-        return "?";
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
+    return time_text(usec, false, "%Y-%m-%d %H:%M:%S");
 }
 
 // The same in UTC for JSON, "2026-12-21T06:10:03Z".
 std::string utc_time_text(std::uint64_t usec)
 {
-    std::time_t seconds = static_cast<std::time_t>(usec / kUsecPerSecond);
-    std::tm utc {};
-    if (!gmtime_r(&seconds, &utc))
-        return "?";
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
+    return time_text(usec, true, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 korvane::Error bad_time(std::string_view text)
@@ -95,8 +76,8 @@ void write_counts_json(survey::RunCounts const& counts, std::ostream& out)
 {
     out << '{';
     bool first = true;
-    for (auto const& count : kCounts) {
-        out << (first ? "" : ", ") << '"' << count.json << "\": " << counts.*count.count;
+    for (auto const& count : survey::kRunCountFields) {
+        out << (first ? "" : ", ") << '"' << count.name << "\": " << counts.*count.count;
         first = false;
     }
     out << '}';
@@ -123,7 +104,7 @@ void FleetGathering::add(std::uint64_t logged_usec, FieldOf const& field)
         FleetRun run;
         run.run = text_of(field(kRunField));
         run.logged_usec = logged_usec;
-        for (auto const& count : kCounts)
+        for (auto const& count : survey::kRunCountFields)
             run.counts.*count.count = number_of(field(std::string(count.field)));
         run.records_sent = number_of(field(kSentField));
         // A run sent again (its machine stopped before the run was final,

@@ -5,7 +5,8 @@ namespace viewer {
 bool ConfigChangeEntry::changed() const
 {
     if (diff)
-        return diff->status != 0 || !diff->changed_old.empty() || !diff->removed.empty() || !diff->added.empty();
+        return diff->status != survey::ConfigDiffStatus::Compared || !diff->changed_old.empty()
+            || !diff->removed.empty() || !diff->added.empty();
     return !stored_lines.empty();
 }
 

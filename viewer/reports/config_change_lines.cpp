@@ -20,10 +20,10 @@ void append(std::vector<std::string>& out, std::vector<std::string> const& lines
 std::vector<std::string> config_diff_lines(survey::ConfigDiff const& diff)
 {
     std::vector<std::string> out;
-    if (diff.status == 1)
+    if (diff.status == survey::ConfigDiffStatus::BootMenuInStoredCopy)
         out.emplace_back(
             " Warning! Due to the menu structure of this file, this report may not be totally accurate or complete.");
-    if (diff.status == 2) {
+    if (diff.status == survey::ConfigDiffStatus::GaveUp) {
         out.emplace_back(
             " ATTENTION. The changes made in this file were so complex that Korvane was unable to analyze them.");
         out.emplace_back(
