@@ -153,8 +153,11 @@ TEST_P(EarlySignals, WithoutTheMachineToolAreHandledOnceTheHandlerStands)
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             setenv("KORVANE_PREFIX", machine.prefix().c_str(), 1);
+            // Windows chosen, but no display to show them on: a question
+            // of the guard (a signal while a marker is there) loads the
+            // window backend, finds no display and is answered headless.
             setenv("KORVANE_UI", "qt", 1);
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            unsetenv("QT_QPA_PLATFORM");
             if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
                 _exit(126);
             execl(recorder_program.c_str(), recorder_program.c_str(), static_cast<char*>(nullptr));
@@ -162,10 +165,11 @@ TEST_P(EarlySignals, WithoutTheMachineToolAreHandledOnceTheHandlerStands)
         }
         ASSERT_GT(recorder, 0);
         std::optional<bool> handler;
-        // The exec has happened once the process is the recorder's image.
-        while ((handler = catches_close_signals(recorder)) && !*handler)
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((handler = catches_close_signals(recorder)) && !*handler && std::chrono::steady_clock::now() < give_up)
             std::this_thread::yield();
-        if (handler) {
+        EXPECT_TRUE(!handler || *handler) << "no handler after 20 s";
+        if (handler && *handler) {
             auto maps = read_all("/proc/" + std::to_string(recorder) + "/maps");
             EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "window libraries loaded before the handler stood";
             kill(recorder, signal);
