@@ -38,8 +38,12 @@
 # ORNREC is taken from $KORVANE_BUILD/bin (default build/bench, built here as
 # RelWithDebInfo when missing). Work files go to $BENCH_WORK (default
 # bench/work/); the huge tree takes about 3.1 million inodes, so give it a
-# fast local disk or a RAM disk with room (BENCH_WORK=/dev/shm/korvane-bench
-# when its inode limit allows).
+# fast local disk or a RAM disk of its own with room, as root:
+#   mkdir -p /tmp/bench-huge && mount -t tmpfs -o size=8g,nr_inodes=5m tmpfs /tmp/bench-huge
+#   BENCH_WORK=/tmp/bench-huge bench/run.sh huge 3 warm; umount /tmp/bench-huge
+# (the files are sparse: the tree takes inodes and 3-4 GB of kernel
+# memory for them, no data pages). make_tree.py holds only the folders (about 60 MB
+# for huge) and switches the tree between its two states in a stream.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source_dir="$(dirname "$here")"

@@ -144,11 +144,26 @@ private:
         korvane::Result<FileListing> listing = korvane::Error {};
         survey::SectionPairs pairs;
     };
-    PassEnd old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files);
-    void carry_files(std::string const& folder_now, std::vector<OldFile> const& files);
+    PassEnd next_item(survey::SnapshotItem& item);
+    struct SectionScan {
+        std::size_t entries = 0;
+        bool in_listing_order = true;
+    };
+    struct NameGroup;
+    PassEnd compare_section(std::string const& folder, survey::SnapshotItem& item);
+    PassEnd scan_section(std::string const& folder, survey::SnapshotItem& item, SectionScan& scan);
+    PassEnd section_without_listing(
+        std::string const& folder, korvane::Error const& failure, bool wants_changes, survey::SnapshotItem& item);
+    PassEnd carry_section(std::string const& folder_now, survey::SnapshotItem& item);
+    PassEnd merge_section(std::string const& folder, ListingReader& listing, bool wants_new, bool wants_changes,
+        survey::SnapshotItem& item);
+    PassEnd pair_group(
+        std::string const& folder, NameGroup& group, ListingReader& listing, bool wants_new, bool wants_changes);
     korvane::Result<FileListing> files_of_old_folder(std::string const& folder);
+    korvane::Result<ListingReader> listing_of_old_folder(std::string const& folder);
     FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files);
     PassEnd new_files_in_old_folder(std::string const& folder, FolderFiles const& current);
+    PassEnd new_file_in_old_folder(std::string const& folder, std::string const& name);
     void removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current);
     static CurrentFile from_listing(ListedFile const& file);
     std::int64_t new_size(CurrentFile const& current, std::string const& path);

@@ -23,6 +23,14 @@ korvane::Result<FileListing> ChangeDetection::files_of_old_folder(std::string co
     return m_listings.files_of(*now);
 }
 
+korvane::Result<ListingReader> ChangeDetection::listing_of_old_folder(std::string const& folder)
+{
+    auto now = m_old_folder_places.now(folder);
+    if (!now)
+        return platform::make_error(platform::kPathNotFound, folder);
+    return m_listings.read_files_of(*now);
+}
+
 PassEnd ChangeDetection::new_files_in_new_folders()
 {
     for (auto const& folder : m_new_folders) {
@@ -50,45 +58,71 @@ PassEnd ChangeDetection::compare_files()
     if (m_new_files_step && m_changes_step)
         m_spool.emplace(m_state.path_of(kRecordsWorkFile));
     survey::SnapshotItem item;
-    std::string folder;
-    bool has_header = false;
-    std::vector<OldFile> files;
-    while (true) {
-        if (auto end = expect(snapshot().next_item(item)); end != PassEnd::Done)
-            return end;
-        if (auto end = pump(); end != PassEnd::Done)
-            return end;
-        if (item.kind == survey::SnapshotItem::Kind::File) {
-            files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
-            continue;
+    if (auto end = next_item(item); end != PassEnd::Done)
+        return end;
+    // Entries before the first header belong to no folder: each is asked about.
+    while (item.kind == survey::SnapshotItem::Kind::File) {
+        if (m_changes_step) {
+            CurrentFile now;
+            now.exists = common::file_exists(item.path);
+            compare_file({ std::move(item.path), std::move(item.size), std::move(item.date) }, now);
         }
-        if (auto end = old_folder_done(folder, has_header, files); end != PassEnd::Done)
+        if (auto end = next_item(item); end != PassEnd::Done)
             return end;
-        if (item.kind == survey::SnapshotItem::Kind::End)
-            break;
-        folder = std::move(item.path);
-        has_header = true;
-        files.clear();
+    }
+    while (item.kind == survey::SnapshotItem::Kind::Folder) {
+        auto folder = std::move(item.path);
+        if (auto end = compare_section(folder, item); end != PassEnd::Done)
+            return end;
     }
     append_waiting_records();
     return PassEnd::Done;
 }
 
-PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_header, std::vector<OldFile> const& files)
+// Reads the next item of the folder sections, letting window events run.
+PassEnd ChangeDetection::next_item(survey::SnapshotItem& item)
 {
-    if (has_header && !m_unreadable_folders.empty()) {
-        if (auto now = m_old_folder_places.now(folder); now && carried(*now)) {
-            carry_files(*now, files);
-            return PassEnd::Done;
-        }
+    if (auto end = expect(snapshot().next_item(item)); end != PassEnd::Done)
+        return end;
+    return pump();
+}
+
+// One folder section, from just after its header; `item` is left holding
+// what follows the section (the next header, or the end).
+PassEnd ChangeDetection::compare_section(std::string const& folder, survey::SnapshotItem& item)
+{
+    if (!m_unreadable_folders.empty()) {
+        if (auto now = m_old_folder_places.now(folder); now && carried(*now))
+            return carry_section(*now, item);
     }
-    bool wants_new = m_new_files_step && has_header;
-    bool wants_changes = m_changes_step && !files.empty();
+    auto start = m_state.snapshot_in->position();
+    SectionScan scan;
+    if (auto end = scan_section(folder, item, scan); end != PassEnd::Done)
+        return end;
+    bool wants_new = m_new_files_step;
+    bool wants_changes = m_changes_step && scan.entries > 0;
     if (!wants_new && !wants_changes)
         return PassEnd::Done;
-    FolderFiles current;
-    if (has_header)
-        current = folder_files(folder, files);
+    auto listing = listing_of_old_folder(folder);
+    if (!listing && !wants_changes)
+        return PassEnd::Done;
+    if (auto end = expect(m_state.snapshot_in->seek(start)); end != PassEnd::Done)
+        return end;
+    if (!listing)
+        return section_without_listing(folder, listing.error(), wants_changes, item);
+    if (scan.in_listing_order && listing->in_listing_order())
+        return merge_section(folder, *listing, wants_new, wants_changes, item);
+    // A section or listing in another order (a snapshot written otherwise,
+    // or damaged) is paired whole.
+    std::vector<OldFile> files;
+    while (true) {
+        if (auto end = next_item(item); end != PassEnd::Done)
+            return end;
+        if (item.kind != survey::SnapshotItem::Kind::File)
+            break;
+        files.push_back({ std::move(item.path), std::move(item.size), std::move(item.date) });
+    }
+    auto current = folder_files(folder, files);
     if (wants_new) {
         if (auto end = new_files_in_old_folder(folder, current); end != PassEnd::Done)
             return end;
@@ -98,18 +132,189 @@ PassEnd ChangeDetection::old_folder_done(std::string const& folder, bool has_hea
     return PassEnd::Done;
 }
 
+// Reads through the section without keeping it: how many entries it holds,
+// and whether the names of those in the folder come in listing order.
+PassEnd ChangeDetection::scan_section(std::string const& folder, survey::SnapshotItem& item, SectionScan& scan)
+{
+    std::string previous;
+    bool has_previous = false;
+    while (true) {
+        if (auto end = expect(snapshot().next_item(item)); end != PassEnd::Done)
+            return end;
+        if (item.kind != survey::SnapshotItem::Kind::File)
+            return PassEnd::Done;
+        ++scan.entries;
+        auto name = survey::name_in_folder(folder, item.path);
+        if (!name)
+            continue;
+        if (has_previous && survey::compare_ignoring_case(previous, *name) > 0)
+            scan.in_listing_order = false;
+        previous.assign(*name);
+        has_previous = true;
+    }
+}
+
+// A folder that cannot be listed has no current files: an entry of a folder
+// that is gone is gone; any other is asked about.
+PassEnd ChangeDetection::section_without_listing(
+    std::string const& folder, korvane::Error const& failure, bool wants_changes, survey::SnapshotItem& item)
+{
+    bool folder_gone = failure.number == platform::kPathNotFound;
+    while (true) {
+        if (auto end = next_item(item); end != PassEnd::Done)
+            return end;
+        if (item.kind != survey::SnapshotItem::Kind::File)
+            return PassEnd::Done;
+        if (!wants_changes)
+            continue;
+        CurrentFile now;
+        if (!(folder_gone && survey::name_in_folder(folder, item.path)))
+            now.exists = common::file_exists(item.path);
+        compare_file({ std::move(item.path), std::move(item.size), std::move(item.date) }, now);
+    }
+}
+
 // The stored entries of a folder passed over go into the new snapshot as
 // they were, with no record.
-void ChangeDetection::carry_files(std::string const& folder_now, std::vector<OldFile> const& files)
+PassEnd ChangeDetection::carry_section(std::string const& folder_now, survey::SnapshotItem& item)
 {
     FileListing kept;
-    for (auto const& old : files) {
-        auto slash = old.path.find_last_of('\\');
+    while (true) {
+        if (auto end = next_item(item); end != PassEnd::Done)
+            return end;
+        if (item.kind != survey::SnapshotItem::Kind::File)
+            break;
+        auto slash = item.path.find_last_of('\\');
         if (slash == std::string::npos)
             continue;
-        kept.push_back({ old.path.substr(slash + 1), survey::parse_snapshot_size(old.size), old.date });
+        kept.push_back({ item.path.substr(slash + 1), survey::parse_snapshot_size(item.size), item.date });
     }
     m_listings.carry(folder_now, std::move(kept));
+    return PassEnd::Done;
+}
+
+// The names of one group, equal without regard to case: the stored entries
+// from the group's first one up to the next group's (with any entry not in
+// the folder that stands among them, in the section's order), and the
+// current files of the group. Storage is reused from group to group.
+struct ChangeDetection::NameGroup {
+    std::string name; // the first stored name of the group
+    bool named = false;
+    std::vector<OldFile> stored;
+    std::size_t stored_count = 0;
+    std::vector<ListedFile> current;
+    std::size_t current_count = 0;
+    ListedFile next; // the next current file, not yet in a group
+    bool has_next = false;
+};
+
+// A section and a listing that both come in listing order: paired group by
+// group as they are read (pair_names), so that neither is held whole. The
+// records are the ones the whole pairing gives, in the same order: new files
+// in listing order, removed and changed ones in the section's order.
+PassEnd ChangeDetection::merge_section(
+    std::string const& folder, ListingReader& listing, bool wants_new, bool wants_changes, survey::SnapshotItem& item)
+{
+    wants_new = wants_new && !(m_settings.report_files_added && ignored_temp(folder));
+    NameGroup group;
+    group.has_next = listing.next(group.next);
+    while (true) {
+        if (auto end = next_item(item); end != PassEnd::Done)
+            return end;
+        if (item.kind != survey::SnapshotItem::Kind::File)
+            break;
+        if (auto name = survey::name_in_folder(folder, item.path)) {
+            if (group.named && survey::compare_ignoring_case(group.name, *name) != 0) {
+                if (auto end = pair_group(folder, group, listing, wants_new, wants_changes); end != PassEnd::Done)
+                    return end;
+            }
+            if (!group.named) {
+                group.name.assign(*name);
+                group.named = true;
+            }
+        }
+        if (group.stored_count == group.stored.size())
+            group.stored.emplace_back();
+        auto& entry = group.stored[group.stored_count++];
+        entry.path.swap(item.path);
+        entry.size.swap(item.size);
+        entry.date.swap(item.date);
+    }
+    if (auto end = pair_group(folder, group, listing, wants_new, wants_changes); end != PassEnd::Done)
+        return end;
+    // The current files after the last group are new.
+    for (; group.has_next; group.has_next = listing.next(group.next)) {
+        if (wants_new) {
+            if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
+                return end;
+        }
+    }
+    if (listing.failed()) {
+        // The walk's listing is lost halfway: the block cannot be whole.
+        log(platform::make_error(platform::kDeviceIoError, m_listings.work_path()));
+        m_run.block().set_failed();
+    }
+    return PassEnd::Done;
+}
+
+PassEnd ChangeDetection::pair_group(
+    std::string const& folder, NameGroup& group, ListingReader& listing, bool wants_new, bool wants_changes)
+{
+    if (group.named) {
+        // The current files before the group's name are new; those equal to
+        // it without regard to case are the group's.
+        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) < 0) {
+            if (wants_new) {
+                if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
+                    return end;
+            }
+            group.has_next = listing.next(group.next);
+        }
+        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) == 0) {
+            if (group.current_count == group.current.size())
+                group.current.emplace_back();
+            std::swap(group.current[group.current_count++], group.next);
+            group.has_next = listing.next(group.next);
+        }
+    }
+    std::vector<std::string_view> stored_names, current_names;
+    std::vector<std::size_t> entry_of_stored;
+    for (std::size_t i = 0; i < group.stored_count; ++i) {
+        if (auto name = survey::name_in_folder(folder, group.stored[i].path)) {
+            stored_names.push_back(*name);
+            entry_of_stored.push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < group.current_count; ++i)
+        current_names.push_back(group.current[i].name);
+    auto pairs = survey::pair_names(stored_names, current_names);
+    group.named = false;
+    auto stored_count = std::exchange(group.stored_count, 0);
+    auto current_count = std::exchange(group.current_count, 0);
+    if (wants_new) {
+        for (std::size_t i = 0; i < current_count; ++i) {
+            if (pairs.current_taken[i])
+                continue;
+            if (auto end = new_file_in_old_folder(folder, group.current[i].name); end != PassEnd::Done)
+                return end;
+        }
+    }
+    if (!wants_changes)
+        return PassEnd::Done;
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < stored_count; ++i) {
+        CurrentFile now;
+        if (s < entry_of_stored.size() && entry_of_stored[s] == i) {
+            // In the folder: its file is the current one it pairs with, if any.
+            if (auto index = pairs.current_of_stored[s])
+                now = from_listing(group.current[*index]);
+            ++s;
+        } else {
+            now.exists = common::file_exists(group.stored[i].path);
+        }
+        compare_file(group.stored[i], now);
+    }
+    return PassEnd::Done;
 }
 
 ChangeDetection::FolderFiles ChangeDetection::folder_files(
@@ -135,8 +340,7 @@ ChangeDetection::FolderFiles ChangeDetection::folder_files(
 
 PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
 {
-    bool all_files = m_settings.report_files_added;
-    if (all_files && ignored_temp(folder))
+    if (m_settings.report_files_added && ignored_temp(folder))
         return PassEnd::Done;
     // A folder that cannot be listed has no current files; nothing is logged.
     if (!current.listing)
@@ -145,19 +349,26 @@ PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, Fold
     for (std::size_t i = 0; i < listing.size(); ++i) {
         if (current.pairs.current_taken[i])
             continue;
-        auto const& file = listing[i];
-        auto path = folder + file.name;
-        if (all_files) {
-            // The temporary test looks at the name alone here.
-            if (ignored_temp(file.name) || survey::is_swap_or_registry_file(path, m_state.windows_folder))
-                continue;
-        } else if (!survey::is_internet_file(path)) {
-            continue;
-        }
-        if (auto end = pump(); end != PassEnd::Done)
+        if (auto end = new_file_in_old_folder(folder, listing[i].name); end != PassEnd::Done)
             return end;
-        write_report(survey::record_line(survey::RecordCode::NewFile, path));
     }
+    return PassEnd::Done;
+}
+
+// A current file of an old folder that no stored entry took.
+PassEnd ChangeDetection::new_file_in_old_folder(std::string const& folder, std::string const& name)
+{
+    auto path = folder + name;
+    if (m_settings.report_files_added) {
+        // The temporary test looks at the name alone here.
+        if (ignored_temp(name) || survey::is_swap_or_registry_file(path, m_state.windows_folder))
+            return PassEnd::Done;
+    } else if (!survey::is_internet_file(path)) {
+        return PassEnd::Done;
+    }
+    if (auto end = pump(); end != PassEnd::Done)
+        return end;
+    write_report(survey::record_line(survey::RecordCode::NewFile, path));
     return PassEnd::Done;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
+#include "survey/name_pairing.h"
 
 #include <charconv>
 
@@ -23,21 +24,30 @@ std::string work_line(platform::DirectoryEntry const& entry)
     return line;
 }
 
-std::optional<ListedFile> parse_work_line(std::string const& line)
+// Into `file`, reusing its storage.
+bool parse_work_line(std::string_view line, ListedFile& file)
 {
     auto first = line.find('\t');
-    if (first == std::string::npos)
-        return std::nullopt;
+    if (first == std::string_view::npos)
+        return false;
     auto second = line.find('\t', first + 1);
-    if (second == std::string::npos)
-        return std::nullopt;
-    ListedFile file;
+    if (second == std::string_view::npos)
+        return false;
     auto [end, error] = std::from_chars(line.data(), line.data() + first, file.size);
     if (error != std::errc() || end != line.data() + first)
-        return std::nullopt;
-    file.date = line.substr(first + 1, second - first - 1);
-    file.name = line.substr(second + 1);
-    return file;
+        return false;
+    file.date.assign(line.substr(first + 1, second - first - 1));
+    file.name.assign(line.substr(second + 1));
+    return true;
+}
+
+bool in_listing_order(std::vector<platform::DirectoryEntry> const& entries)
+{
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (survey::compare_ignoring_case(entries[i - 1].name, entries[i].name) > 0)
+            return false;
+    }
+    return true;
 }
 
 ListedFile listed(platform::DirectoryEntry const& entry)
@@ -50,6 +60,53 @@ ListedFile listed(platform::DirectoryEntry const& entry)
 }
 
 } // namespace
+
+bool in_listing_order(FileListing const& files)
+{
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (survey::compare_ignoring_case(files[i - 1].name, files[i].name) > 0)
+            return false;
+    }
+    return true;
+}
+
+ListingReader::ListingReader(FileListing files)
+    : m_owned(std::move(files))
+    , m_in_listing_order(recorder::in_listing_order(*m_owned))
+{
+}
+
+ListingReader::ListingReader(FileListing const* files, bool in_listing_order)
+    : m_files(files)
+    , m_in_listing_order(in_listing_order)
+{
+}
+
+ListingReader::ListingReader(platform::TextReader& in, std::uint32_t count, bool in_listing_order)
+    : m_in(&in)
+    , m_left(count)
+    , m_in_listing_order(in_listing_order)
+{
+}
+
+bool ListingReader::next(ListedFile& file)
+{
+    if (m_in) {
+        if (m_left == 0 || m_failed)
+            return false;
+        if (!m_in->read_line(m_line) || !parse_work_line(m_line, file)) {
+            m_failed = true;
+            return false;
+        }
+        --m_left;
+        return true;
+    }
+    auto const* files = m_owned ? &*m_owned : m_files;
+    if (!files || m_next >= files->size())
+        return false;
+    file = (*files)[m_next++];
+    return true;
+}
 
 korvane::Result<FileListing> list_files_now(std::string const& folder)
 {
@@ -104,7 +161,7 @@ void FolderListings::keep(std::string const& folder, std::vector<platform::Direc
 {
     if (!m_keeping)
         return;
-    Place place { m_written, static_cast<std::uint32_t>(files.size()) };
+    Place place { m_written, static_cast<std::uint32_t>(files.size()), in_listing_order(files) };
     for (auto const& file : files) {
         auto line = work_line(file);
         if (!m_out->write_line(line)) {
@@ -144,17 +201,14 @@ std::optional<FileListing> FolderListings::read_kept(Place place)
 {
     if (!m_in || !m_in->seek(place.offset))
         return std::nullopt;
+    ListingReader reader(*m_in, place.count, place.in_listing_order);
     FileListing files;
     files.reserve(place.count);
-    for (std::uint32_t i = 0; i < place.count; ++i) {
-        auto line = m_in->read_line();
-        if (!line)
-            return std::nullopt;
-        auto file = parse_work_line(*line);
-        if (!file)
-            return std::nullopt;
-        files.push_back(std::move(*file));
-    }
+    ListedFile file;
+    while (reader.next(file))
+        files.push_back(file);
+    if (reader.failed())
+        return std::nullopt;
     return files;
 }
 
@@ -174,6 +228,23 @@ korvane::Result<FileListing> FolderListings::files_of(std::string const& folder)
         m_index.clear();
     }
     return list_files_now(folder);
+}
+
+korvane::Result<ListingReader> FolderListings::read_files_of(std::string const& folder)
+{
+    if (m_keeping)
+        finish_keeping();
+    if (auto it = m_carried.find(folder); it != m_carried.end())
+        return ListingReader(&it->second, in_listing_order(it->second));
+    if (auto it = m_index.find(folder); it != m_index.end()) {
+        if (m_in && m_in->seek(it->second.offset))
+            return ListingReader(*m_in, it->second.count, it->second.in_listing_order);
+        m_index.clear();
+    }
+    auto files = list_files_now(folder);
+    if (!files)
+        return files.error();
+    return ListingReader(std::move(*files));
 }
 
 } // namespace recorder

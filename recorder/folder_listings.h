@@ -29,6 +29,39 @@ using FileListing = std::vector<ListedFile>;
 // The files of one folder ("*.*", normal, read-only, archive, hidden and system), listed now.
 [[nodiscard]] korvane::Result<FileListing> list_files_now(std::string const& folder);
 
+class FolderListings;
+
+// The files of one folder, one at a time in the order they were listed, so
+// that a folder of any size is gone through without holding it whole.
+class ListingReader {
+public:
+    // The next file; false at the end, or when the kept listing could not be
+    // read back (failed()).
+    bool next(ListedFile& file);
+    bool failed() const { return m_failed; }
+    // Whether the names come in listing order (sorted without regard to case),
+    // as every listing of the walk does.
+    bool in_listing_order() const { return m_in_listing_order; }
+
+private:
+    friend class FolderListings;
+    explicit ListingReader(FileListing files);
+    ListingReader(FileListing const* files, bool in_listing_order);
+    ListingReader(platform::TextReader& in, std::uint32_t count, bool in_listing_order);
+
+    std::optional<FileListing> m_owned;
+    FileListing const* m_files = nullptr;
+    std::size_t m_next = 0;
+    platform::TextReader* m_in = nullptr;
+    std::uint32_t m_left = 0;
+    std::string m_line;
+    bool m_failed = false;
+    bool m_in_listing_order = false;
+};
+
+// Whether names in this order are in listing order (sorted without regard to case).
+bool in_listing_order(FileListing const& files);
+
 class FolderListings {
 public:
     // Keeps nothing: every folder is listed when it is asked for.
@@ -53,11 +86,17 @@ public:
 
     // The files of `folder`: as carried or kept for exactly that path, else listed now.
     [[nodiscard]] korvane::Result<FileListing> files_of(std::string const& folder);
+    // The same one file at a time. One reader at a time: another call of
+    // read_files_of() or files_of() ends what an earlier reader may read.
+    [[nodiscard]] korvane::Result<ListingReader> read_files_of(std::string const& folder);
+    // The work file, for a failure to read it back.
+    std::string const& work_path() const { return m_work_path; }
 
 private:
     struct Place {
         std::uint64_t offset = 0;
         std::uint32_t count = 0;
+        bool in_listing_order = false;
     };
     std::optional<FileListing> read_kept(Place);
     void give_up_keeping();

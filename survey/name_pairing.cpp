@@ -11,6 +11,17 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
     NamePairs pairs;
     pairs.current_of_stored.assign(stored.size(), std::nullopt);
     pairs.current_taken.assign(current.size(), false);
+    // The common group of one name on each side: exact or not, the one
+    // current name is free for the one stored name.
+    if (stored.size() == 1 && current.size() == 1) {
+        if (platform::equals_ignoring_case(stored[0], current[0])) {
+            pairs.current_of_stored[0] = 0;
+            pairs.current_taken[0] = true;
+        }
+        return pairs;
+    }
+    if (stored.empty() || current.empty())
+        return pairs;
 
     std::unordered_map<std::string_view, std::size_t> exact;
     exact.reserve(current.size());
@@ -53,6 +64,29 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
     return pairs;
 }
 
+int compare_ignoring_case(std::string_view a, std::string_view b)
+{
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(platform::fold_ascii(a[i]));
+        auto y = static_cast<unsigned char>(platform::fold_ascii(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+std::optional<std::string_view> name_in_folder(std::string_view folder, std::string_view path)
+{
+    bool in_folder = !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+        && path.find('\\', folder.size()) == std::string_view::npos;
+    if (!in_folder)
+        return std::nullopt;
+    return path.substr(folder.size());
+}
+
 SectionPairs pair_section_files(std::string_view folder, std::vector<std::string_view> const& entry_paths,
     std::vector<std::string_view> const& current_names)
 {
@@ -62,14 +96,12 @@ SectionPairs pair_section_files(std::string_view folder, std::vector<std::string
     std::vector<std::string_view> stored;
     std::vector<std::size_t> entry_of_stored;
     for (std::size_t i = 0; i < entry_paths.size(); ++i) {
-        auto path = entry_paths[i];
-        bool in_folder = !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-            && path.find('\\', folder.size()) == std::string_view::npos;
-        if (!in_folder)
+        auto name = name_in_folder(folder, entry_paths[i]);
+        if (!name)
             continue;
         section.in_folder[i] = true;
         entry_of_stored.push_back(i);
-        stored.push_back(path.substr(folder.size()));
+        stored.push_back(*name);
     }
     auto pairs = pair_names(stored, current_names);
     for (std::size_t s = 0; s < stored.size(); ++s)

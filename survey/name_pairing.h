@@ -23,12 +23,26 @@ struct NamePairs {
 };
 
 // `current` in listing order. Equal stored names after the first pair with nothing.
+//
+// A name only ever pairs with one equal to it without regard to case, so the
+// pairing of two lists is the pairing of each group of names that are equal
+// ignoring case, on its own: lists that both come in listing order (sorted
+// without regard to case, so that such names stand together) can be paired
+// group by group as they are read, without holding either whole.
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current);
 
+// Names in the order of a listing, without regard to case: below 0 when `a`
+// comes before `b`, 0 when they are equal ignoring case (one group).
+int compare_ignoring_case(std::string_view a, std::string_view b);
+
+// The name of a folder section's entry in its folder: its path is the
+// folder's path followed by a name. Nothing for any other path (a damaged
+// section), which is not in the folder and pairs with nothing.
+std::optional<std::string_view> name_in_folder(std::string_view folder, std::string_view path);
+
 // The file entries of one folder section of a snapshot (full paths) paired
-// with the names listed in the folder now. An entry whose path is not the
-// folder's path followed by a name (a damaged section) is not in the folder
-// and pairs with nothing.
+// with the names listed in the folder now; an entry not in the folder
+// (name_in_folder) pairs with nothing.
 struct SectionPairs {
     std::vector<bool> in_folder;                              // per entry
     std::vector<std::optional<std::size_t>> current_of_entry; // per entry: the current name it is

@@ -48,8 +48,13 @@ korvane::Result<std::string> SnapshotReader::line()
 {
     auto text = m_reader.read_line();
     if (!text)
-        return platform::make_error(platform::kInputPastEndOfFile, m_file_name);
+        return past_end();
     return std::move(*text);
+}
+
+korvane::Error SnapshotReader::past_end() const
+{
+    return platform::make_error(platform::kInputPastEndOfFile, m_file_name);
 }
 
 korvane::Result<std::string> SnapshotReader::read_stamp()
@@ -82,33 +87,26 @@ korvane::Result<void> SnapshotReader::skip_folder_list()
 
 korvane::Result<void> SnapshotReader::next_item(SnapshotItem& item)
 {
-    auto text = line();
-    if (!text)
-        return text.error();
+    // Read into the item's own storage: a loop over the sections then
+    // allocates nothing per entry.
+    if (!m_reader.read_line(item.path))
+        return past_end();
     // File paths never end in "*": such a line is a folder header, or the end.
-    if (!text->empty() && text->back() == '*') {
-        if (platform::equals_ignoring_case(*text, kFilesEnd)) {
+    if (!item.path.empty() && item.path.back() == '*') {
+        if (platform::equals_ignoring_case(item.path, kFilesEnd)) {
             item.kind = SnapshotItem::Kind::End;
             item.path.clear();
         } else {
             item.kind = SnapshotItem::Kind::Folder;
-            text->pop_back();
-            item.path = std::move(*text);
+            item.path.pop_back();
         }
         item.size.clear();
         item.date.clear();
         return {};
     }
     item.kind = SnapshotItem::Kind::File;
-    item.path = std::move(*text);
-    auto size = line();
-    if (!size)
-        return size.error();
-    item.size = std::move(*size);
-    auto date = line();
-    if (!date)
-        return date.error();
-    item.date = std::move(*date);
+    if (!m_reader.read_line(item.size) || !m_reader.read_line(item.date))
+        return past_end();
     return {};
 }
 

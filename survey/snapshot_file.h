@@ -71,6 +71,7 @@ public:
 
 private:
     korvane::Result<std::string> line();
+    korvane::Error past_end() const;
     // Reads lines through `end_line` (matched without regard to case), keeping
     // those before it in `kept` when given.
     korvane::Result<void> read_through(std::string_view end_line, FolderList* kept);

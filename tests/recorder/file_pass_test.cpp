@@ -1,6 +1,8 @@
 #include "tests/recorder/detection_fixture.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace detection_tests;
@@ -105,4 +107,93 @@ TEST(FilePass, InternetFilesWithoutTheFileItems)
             "CC:\\NEW\\Temporary Internet Files\\x.gif", "DC:\\WINDOWS\\Temporary Internet Files\\new.gif",
             "FC:\\WINDOWS\\Temporary Internet Files\\page.htm",
             "GSize: 3 => 4      Date: " + kDate + " => " + kDate }));
+}
+
+namespace {
+
+// The entries of one folder section in the opposite order: no longer the
+// order of a listing, so the section is paired whole rather than name by
+// name as it is read.
+void reverse_section(RecorderFixture& f, std::string const& folder)
+{
+    auto lines = f.snapshot();
+    auto header = std::find(lines.begin(), lines.end(), folder + "*");
+    ASSERT_NE(header, lines.end());
+    auto end = std::find_if(header + 1, lines.end(), [](std::string const& line) { return line.ends_with("*"); });
+    std::vector<Lines> entries;
+    for (auto it = header + 1; it != end; it += 3)
+        entries.push_back({ it[0], it[1], it[2] });
+    std::reverse(entries.begin(), entries.end());
+    Lines section;
+    for (auto const& entry : entries)
+        section.insert(section.end(), entry.begin(), entry.end());
+    std::copy(section.begin(), section.end(), header + 1);
+    f.machine.write("ORNEX/Snapshot.dat", crlf(lines));
+}
+
+} // namespace
+
+// Names that differ only in letter case pair exactly first, then with the
+// first free name ignoring case in listing order, whether the section comes
+// in listing order (paired as it is read) or not (paired whole).
+TEST(FilePass, NamesThatDifferOnlyInCase)
+{
+    struct Case {
+        char const* what;
+        std::vector<char const*> before;
+        std::function<void(RecorderFixture&)> change;
+        Lines block; // after the run header
+    };
+    auto remove = [](RecorderFixture& f, char const* relative) { f.machine.remove(relative); };
+    auto rename = [](RecorderFixture& f, char const* from, char const* to) {
+        std::filesystem::rename(f.machine.host(from), f.machine.host(to));
+    };
+    for (auto const& c : {
+             Case { "a file spelt anew is the same file", { "a.txt", "b.txt", "c.txt" },
+                 [&](RecorderFixture& f) { rename(f, "DATA/b.txt", "DATA/B.TXT"); }, {} },
+             Case { "twins stay apart", { "a.txt", "B.txt", "b.txt", "c.txt" },
+                 [](RecorderFixture& f) { f.write("DATA/b.txt", "22", kTime + 3600); },
+                 { "FC:\\DATA\\b.txt", "GSize: 1 => 2      Date: " + kDate + " => " + kLater } },
+             Case { "the twin that sorts first goes", { "a.txt", "B.txt", "b.txt", "c.txt" },
+                 [&](RecorderFixture& f) { remove(f, "DATA/B.txt"); }, { "EC:\\DATA\\B.txt" } },
+             Case { "the twin that sorts last goes", { "a.txt", "B.txt", "b.txt", "c.txt" },
+                 [&](RecorderFixture& f) { remove(f, "DATA/b.txt"); }, { "EC:\\DATA\\b.txt" } },
+             Case { "a twin made beside an old file is new", { "a.txt", "b.txt", "c.txt" },
+                 [](RecorderFixture& f) { f.write("DATA/B.txt", "1", kTime); }, { "DC:\\DATA\\B.txt" } },
+             Case { "an exact name is never taken by a fold", { "README", "readme", "z.txt" },
+                 [&](RecorderFixture& f) {
+                     rename(f, "DATA/readme", "DATA/ReadMe");
+                     f.write("DATA/ReadMe", "22", kTime + 3600);
+                 },
+                 { "FC:\\DATA\\readme", "GSize: 1 => 2      Date: " + kDate + " => " + kLater } },
+             Case { "new files before, among and after the old ones", { "b.txt", "d.txt" },
+                 [](RecorderFixture& f) {
+                     for (auto name : { "DATA/a.txt", "DATA/c.txt", "DATA/e.txt" })
+                         f.write(name, "1", kTime);
+                 },
+                 { "DC:\\DATA\\a.txt", "DC:\\DATA\\c.txt", "DC:\\DATA\\e.txt" } },
+             Case { "an entry of another folder among them is asked about", { "a.txt", "b.txt", "c.txt" },
+                 [](RecorderFixture& f) {
+                     auto lines = f.snapshot();
+                     auto at = std::find(lines.begin(), lines.end(), "C:\\DATA\\b.txt");
+                     lines.insert(at, { "C:\\gone.txt", "1", kDate });
+                     f.machine.write("ORNEX/Snapshot.dat", crlf(lines));
+                 },
+                 { "EC:\\gone.txt" } },
+         }) {
+        for (bool reversed : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", section in another order" : ""));
+            RecorderFixture f;
+            for (auto name : c.before)
+                f.write(std::string("DATA/") + name, "1", kTime);
+            run(f, 8);
+            if (reversed)
+                reverse_section(f, "C:\\DATA\\");
+            c.change(f);
+            run(f, 9);
+            Lines block { "*03-27-2001 @ 08:00:00" };
+            block.insert(block.end(), c.block.begin(), c.block.end());
+            EXPECT_EQ(f.report(), block);
+        }
+    }
 }
