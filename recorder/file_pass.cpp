@@ -206,6 +206,10 @@ struct ChangeDetection::NameGroup {
     std::size_t current_count = 0;
     ListedFile next; // the next current file, not yet in a group
     bool has_next = false;
+    // The pairing of the group.
+    std::vector<std::string_view> stored_names, current_names;
+    std::vector<std::size_t> entry_of_stored;
+    survey::NamePairs pairs;
 };
 
 // A section and a listing that both come in listing order: paired group by
@@ -277,8 +281,12 @@ PassEnd ChangeDetection::pair_group(
             group.has_next = listing.next(group.next);
         }
     }
-    std::vector<std::string_view> stored_names, current_names;
-    std::vector<std::size_t> entry_of_stored;
+    auto& stored_names = group.stored_names;
+    auto& entry_of_stored = group.entry_of_stored;
+    auto& pairs = group.pairs;
+    stored_names.clear();
+    entry_of_stored.clear();
+    group.current_names.clear();
     for (std::size_t i = 0; i < group.stored_count; ++i) {
         if (auto name = survey::name_in_folder(folder, group.stored[i].path)) {
             stored_names.push_back(*name);
@@ -286,8 +294,8 @@ PassEnd ChangeDetection::pair_group(
         }
     }
     for (std::size_t i = 0; i < group.current_count; ++i)
-        current_names.push_back(group.current[i].name);
-    auto pairs = survey::pair_names(stored_names, current_names);
+        group.current_names.push_back(group.current[i].name);
+    survey::pair_names(stored_names, group.current_names, pairs);
     group.named = false;
     auto stored_count = std::exchange(group.stored_count, 0);
     auto current_count = std::exchange(group.current_count, 0);

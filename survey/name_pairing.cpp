@@ -9,6 +9,13 @@ namespace survey {
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current)
 {
     NamePairs pairs;
+    pair_names(stored, current, pairs);
+    return pairs;
+}
+
+void pair_names(
+    std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current, NamePairs& pairs)
+{
     pairs.current_of_stored.assign(stored.size(), std::nullopt);
     pairs.current_taken.assign(current.size(), false);
     // The common group of one name on each side: exact or not, the one
@@ -18,10 +25,10 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
             pairs.current_of_stored[0] = 0;
             pairs.current_taken[0] = true;
         }
-        return pairs;
+        return;
     }
     if (stored.empty() || current.empty())
-        return pairs;
+        return;
 
     std::unordered_map<std::string_view, std::size_t> exact;
     exact.reserve(current.size());
@@ -38,7 +45,7 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
         }
     }
     if (!any_left)
-        return pairs;
+        return;
 
     // The names not taken, by their case-folded form, each list in listing order.
     std::unordered_map<std::string, std::vector<std::size_t>> folded;
@@ -61,7 +68,6 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
         pairs.current_of_stored[s] = index;
         pairs.current_taken[index] = true;
     }
-    return pairs;
 }
 
 int compare_ignoring_case(std::string_view a, std::string_view b)
