@@ -70,12 +70,25 @@ void pair_names(
     }
 }
 
+namespace {
+
+unsigned char folded(char c)
+{
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+} // namespace
+
 int compare_ignoring_case(std::string_view a, std::string_view b)
 {
+    // Called for every name of a listing: equal bytes are passed over
+    // before any folding (the fold is platform::fold_ascii's).
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(platform::fold_ascii(a[i]));
-        auto y = static_cast<unsigned char>(platform::fold_ascii(b[i]));
+        if (a[i] == b[i])
+            continue;
+        auto x = folded(a[i]);
+        auto y = folded(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
