@@ -39,6 +39,18 @@ std::string json_string(std::string_view text)
     out.reserve(text.size() + 2);
     out += '"';
     while (!text.empty()) {
+        // Printable ASCII other than the quote and the backslash passes as it is, a run at a time.
+        std::size_t plain = 0;
+        while (plain < text.size()) {
+            unsigned char b = static_cast<unsigned char>(text[plain]);
+            if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\')
+                break;
+            ++plain;
+        }
+        out.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty())
+            break;
         unsigned char c = static_cast<unsigned char>(text[0]);
         std::size_t length = 1;
         switch (c) {

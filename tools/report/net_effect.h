@@ -22,6 +22,10 @@
 #include "viewer/reports/change_lists.h"
 #include "viewer/reports/period_reading.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
@@ -29,6 +33,38 @@ namespace tools {
 struct NetReport {
     viewer::ChangeLists lists;
     std::vector<int> changes; // for each entry of lists.changed_files, how many changes make it up
+};
+
+// The net effect built run by run, holding one track for each distinct path
+// of the span (not each record): hand it each run's records in the order the
+// lists hold them (folders added, folders removed, files added, files
+// removed, files changed), then read the lists it leaves.
+class NetEffect {
+public:
+    NetEffect();
+    ~NetEffect();
+    NetEffect(NetEffect&&) noexcept;
+    NetEffect& operator=(NetEffect&&) noexcept;
+
+    void begin_run();
+    void folder_added(std::string_view path);
+    void folder_removed(std::string_view path);
+    void file_added(std::string_view entry); // as listed: "*" + path for a file in a new folder
+    void file_removed(std::string_view path);
+    void file_changed(std::string_view path, std::string_view details);
+
+    // Once every run is handed over. The lists then:
+    void finish();
+    std::size_t count(viewer::ListedIn list) const; // not InternetFiles
+    void each_entry(viewer::ListedIn list, std::function<void(std::string_view)> const& take) const;
+    void each_changed_file(
+        std::function<void(std::string_view path, std::string_view details, int changes)> const& take) const;
+    // Whether an Internet file stays listed: not under a folder that came and went.
+    bool keeps(std::string_view path) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // `runs` says where each run of the span begins in `lists` (as read_period notes it).

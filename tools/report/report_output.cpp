@@ -6,13 +6,12 @@
 #include "viewer/reports/report_content.h"
 #include "viewer/reports/size_only_filter.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace tools {
 
 namespace {
-
-using viewer::SizeOnly;
 
 constexpr char kIndent[] = "  ";
 
@@ -21,6 +20,22 @@ constexpr char kIndent[] = "  ";
 std::string shown_text(std::string_view text)
 {
     return platform::escape_control_bytes(text);
+}
+
+// The same written straight to the output: a text without control bytes (a
+// list line, nearly always) needs no copy.
+struct Shown {
+    std::string_view text;
+};
+std::ostream& operator<<(std::ostream& out, Shown shown)
+{
+    bool const plain = std::none_of(shown.text.begin(), shown.text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 0x7F;
+    });
+    if (plain)
+        return out.write(shown.text.data(), static_cast<std::streamsize>(shown.text.size()));
+    return out << shown_text(shown.text);
 }
 
 // JSON names of the summary rows and of the category lists, by row number.
@@ -38,11 +53,6 @@ constexpr char const* kSummaryNames[viewer::kReportCategories.size()] = {
 };
 constexpr char const* kConfigNames[4] = { "autoexec_bat", "config_sys", "win_ini", "system_ini" };
 
-SizeOnly size_only_of(ShownReport const& shown)
-{
-    return shown.size_only ? SizeOnly::Yes : SizeOnly::No;
-}
-
 std::string span_line(ShownReport const& shown)
 {
     auto const& report = shown.report;
@@ -56,7 +66,7 @@ std::string span_line(ShownReport const& shown)
             line += " to " + headers.back();
         line += " (" + std::to_string(headers.size()) + (headers.size() == 1 ? " run)" : " runs)");
     }
-    if (shown.changes)
+    if (shown.net)
         line += ", net effect";
     return line;
 }
@@ -89,9 +99,16 @@ std::string optional_json(std::optional<std::string> const& text)
     return text ? json_string(*text) : "null";
 }
 
-int changes_of(ShownReport const& shown, std::size_t index)
+// Writes `name: [` ... `]` with one JSON string per entry of `list`.
+void json_strings(std::ostream& out, char const* name, ShownLists const& lists, viewer::ListedIn list)
 {
-    return shown.changes && index < shown.changes->size() ? (*shown.changes)[index] : 1;
+    out << "  " << json_string(name) << ": [";
+    bool first = true;
+    lists.each_entry(list, [&](std::string_view text) {
+        out << (first ? "" : ", ") << json_string(text);
+        first = false;
+    });
+    out << "],\n";
 }
 
 // Writes `name: [` ... `]` with one JSON string per element.
@@ -103,12 +120,45 @@ void json_strings(std::ostream& out, char const* name, std::vector<std::string> 
     out << "]" << (comma ? ",\n" : "\n");
 }
 
-std::vector<std::string> category_lines(ShownReport const& shown, viewer::ReportCategory category)
+// Hands each changed file the report shows (with --size-only, those whose size changed).
+void each_shown_changed_file(ShownReport const& shown, ChangedFileSink const& take)
 {
-    std::vector<std::string> lines;
-    viewer::for_each_category_line(
-        shown.lists, category, size_only_of(shown), [&lines](std::string const& line) { lines.push_back(line); });
-    return lines;
+    shown.lists.each_changed_file([&](std::string_view path, std::string_view details, int changes) {
+        if (shown.size_only && !viewer::size_only_filter(details))
+            return;
+        take(path, details, changes);
+    });
+}
+
+void write_category_text(ShownReport const& shown, viewer::ReportCategory category, std::ostream& out)
+{
+    using viewer::ReportCategory;
+    auto line = [&out](std::string_view text) { out << kIndent << Shown { text } << '\n'; };
+    switch (category) {
+    case ReportCategory::RemovedFolders:
+        return shown.lists.each_entry(viewer::ListedIn::DeletedFolders, line);
+    case ReportCategory::NewFolders:
+        return shown.lists.each_entry(viewer::ListedIn::NewFolders, line);
+    case ReportCategory::RemovedFiles:
+        return shown.lists.each_entry(viewer::ListedIn::DeletedFiles, line);
+    case ReportCategory::NewFiles:
+        return shown.lists.each_entry(viewer::ListedIn::NewFiles, line);
+    case ReportCategory::InternetFiles:
+        return shown.lists.each_entry(viewer::ListedIn::InternetFiles, line);
+    case ReportCategory::ChangedFiles:
+        // The net effect adds how many changes make up each entry.
+        return each_shown_changed_file(shown, [&](std::string_view path, std::string_view details, int changes) {
+            out << kIndent << Shown { path } << '\n' << kIndent << Shown { details };
+            if (changes > 1)
+                out << "   [" << changes << " changes]";
+            out << "\n";
+        });
+    case ReportCategory::AutoexecBat:
+    case ReportCategory::ConfigSys:
+    case ReportCategory::WinIni:
+    case ReportCategory::SystemIni:
+        return shown.lists.each_config_line(viewer::config_file_index(category), line);
+    }
 }
 
 } // namespace
@@ -118,7 +168,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
     out << shown_text(span_line(shown)) << "\n";
     write_run_notes_text(shown, out);
     out << "\n";
-    auto const rows = viewer::report_summary(shown.lists);
+    auto const rows = summary_of(shown.lists.counts());
     for (auto const& row : rows) {
         std::string caption = viewer::category_info(row.category).summary_caption;
         if (caption.back() != ':')
@@ -129,21 +179,7 @@ void write_report_text(ShownReport const& shown, std::ostream& out)
         if (!row.changed)
             continue; // the window offers no Details for it
         out << "\n" << viewer::category_info(row.category).heading << "\n";
-        if (row.category == viewer::ReportCategory::ChangedFiles && shown.changes) {
-            // The net effect adds how many changes make up each entry.
-            for (std::size_t i = 0; i < shown.lists.changed_files.size(); ++i) {
-                auto const& file = shown.lists.changed_files[i];
-                if (shown.size_only && !viewer::size_only_filter(file.details))
-                    continue;
-                out << kIndent << shown_text(file.path) << "\n" << kIndent << shown_text(file.details);
-                if (int changes = changes_of(shown, i); changes > 1)
-                    out << "   [" << changes << " changes]";
-                out << "\n";
-            }
-            continue;
-        }
-        viewer::for_each_category_line(shown.lists, row.category, size_only_of(shown),
-            [&out](std::string const& line) { out << kIndent << shown_text(line) << "\n"; });
+        write_category_text(shown, row.category, out);
     }
 }
 
@@ -151,7 +187,7 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
 {
     auto const& report = shown.report;
     auto const& lists = shown.lists;
-    auto const rows = viewer::report_summary(lists);
+    auto const rows = summary_of(lists.counts());
     bool changed = false;
     for (auto const& row : rows)
         changed = changed || row.changed;
@@ -167,7 +203,7 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
             out << (i ? ", " : "") << json_string(report.runs.headers[i]);
         out << "], \"run_notes\": " << run_notes_json(report.run_notes) << "},\n";
     }
-    out << "  \"net\": " << (shown.changes ? "true" : "false") << ",\n";
+    out << "  \"net\": " << (shown.net ? "true" : "false") << ",\n";
     out << "  \"size_only\": " << (shown.size_only ? "true" : "false") << ",\n";
     out << "  \"changed\": " << (changed ? "true" : "false") << ",\n";
     out << "  \"summary\": {";
@@ -179,45 +215,43 @@ void write_report_json(ShownReport const& shown, std::ostream& out)
             out << (rows[i].changed ? "true" : "false");
     }
     out << "},\n";
-    json_strings(out, "deleted_directories", lists.deleted_folders);
-    json_strings(out, "new_directories", lists.new_folders);
-    json_strings(out, "deleted_files", lists.deleted_files);
+    json_strings(out, "deleted_directories", lists, viewer::ListedIn::DeletedFolders);
+    json_strings(out, "new_directories", lists, viewer::ListedIn::NewFolders);
+    json_strings(out, "deleted_files", lists, viewer::ListedIn::DeletedFiles);
 
     out << "  \"changed_files\": [";
     bool first = true;
-    for (std::size_t i = 0; i < lists.changed_files.size(); ++i) {
-        auto const& file = lists.changed_files[i];
-        if (shown.size_only && !viewer::size_only_filter(file.details))
-            continue;
-        auto sizes = viewer::sizes_of_details(file.details);
-        out << (first ? "\n    " : ",\n    ") << "{\"path\": " << json_string(file.path)
-            << ", \"details\": " << json_string(file.details) << ", \"old_size\": " << sizes.old_size
-            << ", \"new_size\": " << sizes.new_size << ", \"changes\": " << changes_of(shown, i) << "}";
+    each_shown_changed_file(shown, [&](std::string_view path, std::string_view details, int changes) {
+        auto sizes = viewer::sizes_of_details(details);
+        out << (first ? "\n    " : ",\n    ") << "{\"path\": " << json_string(path)
+            << ", \"details\": " << json_string(details) << ", \"old_size\": " << sizes.old_size
+            << ", \"new_size\": " << sizes.new_size << ", \"changes\": " << changes << "}";
         first = false;
-    }
+    });
     out << (first ? "],\n" : "\n  ],\n");
 
     out << "  \"new_files\": [";
-    for (std::size_t i = 0; i < lists.new_files.size(); ++i) {
-        auto const& entry = lists.new_files[i];
-        out << (i ? ",\n    " : "\n    ") << "{\"entry\": " << json_string(entry)
+    first = true;
+    lists.each_entry(viewer::ListedIn::NewFiles, [&](std::string_view entry) {
+        out << (first ? "\n    " : ",\n    ") << "{\"entry\": " << json_string(entry)
             << ", \"path\": " << json_string(viewer::listed_file_path(entry))
             << ", \"in_new_directory\": " << (!entry.empty() && entry[0] == '*' ? "true" : "false") << "}";
-    }
-    out << (lists.new_files.empty() ? "],\n" : "\n  ],\n");
+        first = false;
+    });
+    out << (first ? "],\n" : "\n  ],\n");
 
     out << "  \"config_changes\": {";
-    constexpr viewer::ReportCategory kConfigFiles[4] = { viewer::ReportCategory::AutoexecBat,
-        viewer::ReportCategory::ConfigSys, viewer::ReportCategory::WinIni, viewer::ReportCategory::SystemIni };
-    for (int i = 0; i < 4; ++i) {
-        auto lines = category_lines(shown, kConfigFiles[i]);
+    for (std::size_t i = 0; i < 4; ++i) {
         out << (i ? ", " : "") << json_string(kConfigNames[i]) << ": [";
-        for (std::size_t j = 0; j < lines.size(); ++j)
-            out << (j ? ", " : "") << json_string(lines[j]);
+        bool first_line = true;
+        lists.each_config_line(i, [&](std::string_view line) {
+            out << (first_line ? "" : ", ") << json_string(line);
+            first_line = false;
+        });
         out << "]";
     }
     out << "},\n";
-    json_strings(out, "internet_files", lists.internet_files);
+    json_strings(out, "internet_files", lists, viewer::ListedIn::InternetFiles);
     json_strings(out, "notes", report.notes);
     std::vector<std::string> failures;
     for (auto const& failure : report.failures)

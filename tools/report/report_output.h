@@ -5,6 +5,7 @@
 // as one JSON document (the schema is in the README).
 
 #include "tools/report/report_reading.h"
+#include "tools/report/shown_lists.h"
 
 #include <iosfwd>
 #include <vector>
@@ -13,8 +14,8 @@ namespace tools {
 
 struct ShownReport {
     SpanReport const& report;
-    viewer::ChangeLists const& lists;          // as read, or their net effect
-    std::vector<int> const* changes = nullptr; // net effect: how many changes make up each changed file
+    ShownLists const& lists; // as read, or their net effect
+    bool net = false;        // the lists are the net effect: each changed file says how many changes make it up
     bool size_only = false;
 };
 

@@ -6,7 +6,9 @@
 #include "platform/text_file.h"
 #include "platform/windows_path.h"
 #include "survey/report_file.h"
+#include "tools/report/net_effect.h"
 #include "tools/report/run_choice.h"
+#include "tools/report/span_lists.h"
 #include "viewer/reports/busy_marker.h"
 #include "viewer/reports/live_comparison.h"
 
@@ -145,17 +147,6 @@ std::vector<survey::RunNote> notes_of(std::vector<std::string> const& runs, surv
     return found;
 }
 
-// The lists of the first run of a span alone.
-void keep_first_run(SpanReport& report)
-{
-    auto& runs = report.runs;
-    if (runs.headers.size() < 2)
-        return;
-    viewer::cut_to(report.lists, runs.starts[1]);
-    runs.headers.resize(1);
-    runs.starts.resize(1);
-}
-
 korvane::Result<std::vector<std::string>> run_headers(std::string const& report_path)
 {
     auto reader = survey::ReportFileReader::open(report_path);
@@ -174,15 +165,10 @@ korvane::Result<SpanReport> read_previous_runs(ReportSources const& sources, Spa
     auto span = choose_previous_runs(sources, choice, report.notes);
     if (!span)
         return span.error();
-    auto reader = survey::ReportFileReader::open(span->report_path);
-    if (!reader)
-        return cannot("read the report", reader.error());
-    auto lists = viewer::read_period(*reader, span->from, span->to, &report.runs);
+    auto lists = read_span_lists(span->report_path, { span->from, span->to, span->one_run, choice.net }, report.runs);
     if (!lists)
         return cannot("read the runs from " + span->from + " to " + span->to, lists.error());
     report.lists = std::move(*lists);
-    if (span->one_run)
-        keep_first_run(report);
     report.run_notes = notes_of(report.runs.headers, span->run_notes);
     return report;
 }
@@ -209,7 +195,7 @@ korvane::Result<void> wait_for_recorder_before_live(ReportSources const& sources
     }
 }
 
-korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_seconds)
+korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_seconds, bool net)
 {
     std::string const snapshot_path = sources.install_folder + kLiveSnapshotName;
     auto started = snapshot_start(snapshot_path);
@@ -241,7 +227,14 @@ korvane::Result<SpanReport> read_live(ReportSources const& sources, int wait_sec
         report.failures.push_back(
             cannot(std::string("compare everything since the current start: ") + viewer::kSnapshotIncompleteText));
     };
-    report.lists = viewer::compare_since_start(live, progress);
+    auto lists = viewer::compare_since_start(live, progress);
+    if (net) {
+        viewer::SpanRuns one_run; // the live comparison is a single span of one run
+        auto effect = net_effect(lists, one_run);
+        report.lists = std::make_unique<HeldLists>(std::move(effect.lists), std::move(effect.changes));
+    } else {
+        report.lists = std::make_unique<HeldLists>(std::move(lists));
+    }
     report.run_notes = notes_of({ report.started }, read_run_notes(sources, report.notes));
     return report;
 }
@@ -337,10 +330,10 @@ korvane::Result<SpanReport> read_span_report(ReportSources const& sources, SpanC
         if (!current)
             return current.error();
         if (*current)
-            return read_live(sources, choice.wait_seconds);
+            return read_live(sources, choice.wait_seconds, choice.net);
     }
     if (choice.live || (no_report && !choice.from && !choice.to))
-        return read_live(sources, choice.wait_seconds);
+        return read_live(sources, choice.wait_seconds, choice.net);
     if (no_report)
         return cannot("find run \"" + *(choice.from ? choice.from : choice.to) + "\": no runs are recorded yet");
     return read_previous_runs(sources, choice);

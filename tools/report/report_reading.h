@@ -9,10 +9,12 @@
 #include "common/settings.h"
 #include "platform/clock.h"
 #include "survey/run_notes.h"
+#include "tools/report/shown_lists.h"
 #include "viewer/reports/change_lists.h"
 #include "viewer/reports/period_reading.h"
 #include "viewer/reports/start_time_list.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,9 +30,9 @@ struct ReportSources {
 
 struct SpanReport {
     bool live = false;
-    std::string started;   // live: the current run's start, the snapshot's first line
-    viewer::SpanRuns runs; // previous runs: the span's runs and where each begins in the lists
-    viewer::ChangeLists lists;
+    std::string started;                    // live: the current run's start, the snapshot's first line
+    viewer::SpanRuns runs;                  // previous runs: the span's run headers
+    std::unique_ptr<ShownLists> lists;      // what the report shows: as recorded, or the net effect
     std::vector<survey::RunNote> run_notes; // the notes of the span's runs (live: of the current run), in order
     std::vector<std::string> notes;         // what the viewer says and goes on after (a drive it cannot read)
     std::vector<korvane::Error> failures;   // steps that failed: the lists are incomplete
@@ -41,6 +43,7 @@ struct SpanChoice {
     std::optional<std::string> run;      // one run alone, by its entry or its note (the current run: live)
     bool live = false;
     int wait_seconds = 30;
+    bool net = false; // the net effect of the span
 };
 
 // The report of the span chosen. Without a ReportFile and without --from and

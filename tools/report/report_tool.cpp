@@ -9,7 +9,6 @@
 #include "platform/windows_path.h"
 #include "tools/report/fleet_report.h"
 #include "tools/report/journal_lines.h"
-#include "tools/report/net_effect.h"
 #include "tools/report/report_options.h"
 #include "tools/report/report_output.h"
 #include "tools/report/report_reading.h"
@@ -174,23 +173,20 @@ int show_report(ReportSources const& sources, ReportOptions const& options, Repo
 {
     if (options.format == OutputFormat::Jsonl)
         return show_jsonl(sources, options, io);
-    auto report
-        = read_span_report(sources, { options.from, options.to, options.run, options.live, options.wait_seconds });
+    auto report = read_span_report(
+        sources, { options.from, options.to, options.run, options.live, options.wait_seconds, options.net });
     if (!report)
         return fail(io, report.error());
 
-    NetReport net;
-    if (options.net) {
-        viewer::SpanRuns one_run; // the live comparison is a single span of one run
-        net = net_effect(report->lists, report->live ? one_run : report->runs);
-    }
-    ShownReport shown { *report, options.net ? net.lists : report->lists, options.net ? &net.changes : nullptr,
-        options.size_only };
+    ShownReport shown { *report, *report->lists, options.net, options.size_only };
     if (options.format == OutputFormat::Json)
         write_report_json(shown, io.out);
     else
         write_report_text(shown, io.out);
     io.out.flush();
+    if (auto failure = report->lists->read_again_failure())
+        report->failures.push_back(
+            korvane::Error { 0, "read the report again: " + failure->description, "", kToolName });
 
     for (auto const& note : report->notes)
         io.err << io.tool_name << ": " << platform::escape_control_bytes(note) << "\n";
@@ -199,7 +195,7 @@ int show_report(ReportSources const& sources, ReportOptions const& options, Repo
             fail(io, failure);
         return kError;
     }
-    return viewer::reports_a_change(shown.lists) ? kChanges : kNothingChanged;
+    return reports_a_change(shown.lists.counts()) ? kChanges : kNothingChanged;
 }
 
 namespace {

@@ -37,64 +37,146 @@ std::string_view without_code(std::string_view line)
 // listed text is the one copy made of it.
 void sort_record(ReportEntry const& entry, ChangeLists& lists)
 {
-    std::string_view const line = entry.line;
-    auto const code = entry.code();
-    if (!code || !is_change_record(*code))
-        return; // turn-off lines, a stray "G" or "Z", and anything else
-    bool const internet = survey::is_internet_file(line);
-    std::string_view const path = without_code(line);
-    switch (*code) {
-    case RecordCode::NewFolder:
-        if (!internet)
-            lists.new_folders.emplace_back(path);
+    auto const listed = listed_record(entry);
+    if (!listed)
         return;
-    case RecordCode::RemovedFolder:
-        if (!internet)
-            lists.deleted_folders.emplace_back(path);
+    switch (listed->list) {
+    case ListedIn::NewFolders:
+        lists.new_folders.emplace_back(listed->path);
         return;
-    case RecordCode::FileInNewFolder:
-        if (internet) {
-            if (!survey::is_internet_index(line))
-                lists.internet_files.emplace_back(path);
-        } else {
-            // "*" + path: the line with its code replaced.
-            lists.new_files.emplace_back(line)[0] = '*';
-        }
+    case ListedIn::DeletedFolders:
+        lists.deleted_folders.emplace_back(listed->path);
         return;
-    case RecordCode::NewFile:
-        if (internet) {
-            if (!survey::is_internet_index(line))
-                lists.internet_files.emplace_back(path);
-        } else if (!survey::ends_in_own_shortcut(line)) {
-            lists.new_files.emplace_back(path);
-        }
+    case ListedIn::NewFiles:
+        if (listed->in_new_folder)
+            lists.new_files.emplace_back(entry.line)[0] = '*'; // "*" + path: the line with its code replaced
+        else
+            lists.new_files.emplace_back(listed->path);
         return;
-    case RecordCode::RemovedFile:
-        if (!internet)
-            lists.deleted_files.emplace_back(path);
+    case ListedIn::DeletedFiles:
+        lists.deleted_files.emplace_back(listed->path);
         return;
-    default: // RecordCode::ChangedFile
-        // The details line goes with its record, listed or not.
-        if (internet) {
-            if (!survey::is_internet_index(line))
-                lists.internet_files.emplace_back(path);
-        } else if (!survey::ends_in_own_shortcut(line)) {
-            lists.changed_files.push_back({ std::string(path), std::string(without_code(entry.details)) });
-        }
+    case ListedIn::ChangedFiles:
+        lists.changed_files.push_back({ std::string(listed->path), std::string(listed->details) });
+        return;
+    case ListedIn::InternetFiles:
+        lists.internet_files.emplace_back(listed->path);
         return;
     }
 }
 
 void store_block(ReportEntry const& entry, ChangeLists& lists)
 {
-    int file = config_file_of(entry.line);
-    if (file < 0)
+    auto const file = config_file_of_block(entry);
+    if (!file)
         return;
-    auto& stored = lists.config_changes[static_cast<std::size_t>(file)].stored_lines;
+    auto& stored = lists.config_changes[*file].stored_lines;
     stored.insert(stored.end(), entry.block.begin(), entry.block.end());
 }
 
 } // namespace
+
+std::optional<ListedRecord> listed_record(ReportEntry const& entry)
+{
+    std::string_view const line = entry.line;
+    auto const code = entry.code();
+    if (!code || !is_change_record(*code))
+        return std::nullopt; // turn-off lines, a stray "G" or "Z", and anything else
+    bool const internet = survey::is_internet_file(line);
+    ListedRecord listed;
+    listed.path = without_code(line);
+    // A file of the browser's cache is an Internet file, except its index.
+    auto internet_file = [&]() -> std::optional<ListedRecord> {
+        if (survey::is_internet_index(line))
+            return std::nullopt;
+        listed.list = ListedIn::InternetFiles;
+        return listed;
+    };
+    switch (*code) {
+    case RecordCode::NewFolder:
+        if (internet)
+            return std::nullopt;
+        listed.list = ListedIn::NewFolders;
+        return listed;
+    case RecordCode::RemovedFolder:
+        if (internet)
+            return std::nullopt;
+        listed.list = ListedIn::DeletedFolders;
+        return listed;
+    case RecordCode::FileInNewFolder:
+        if (internet)
+            return internet_file();
+        listed.list = ListedIn::NewFiles;
+        listed.in_new_folder = true;
+        return listed;
+    case RecordCode::NewFile:
+        if (internet)
+            return internet_file();
+        if (survey::ends_in_own_shortcut(line))
+            return std::nullopt;
+        listed.list = ListedIn::NewFiles;
+        return listed;
+    case RecordCode::RemovedFile:
+        if (internet)
+            return std::nullopt;
+        listed.list = ListedIn::DeletedFiles;
+        return listed;
+    default: // RecordCode::ChangedFile
+        // The details line goes with its record, listed or not.
+        if (internet)
+            return internet_file();
+        if (survey::ends_in_own_shortcut(line))
+            return std::nullopt;
+        listed.list = ListedIn::ChangedFiles;
+        listed.details = without_code(entry.details);
+        return listed;
+    }
+}
+
+std::optional<std::size_t> config_file_of_block(ReportEntry const& block)
+{
+    int file = config_file_of(block.line);
+    if (file < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(file);
+}
+
+korvane::Result<SpanCursor> SpanCursor::open(
+    survey::ReportFileReader& reader, std::string_view start_text, std::string_view stop_text, bool one_run)
+{
+    // Finding the start: the first header with the start text, whatever its place.
+    SpanCursor cursor(reader, stop_text, one_run);
+    ReportEntry entry;
+    for (;;) {
+        if (!reader.next(entry))
+            return platform::make_error(platform::kInputPastEndOfFile, common::kReportFileName);
+        if (entry.kind == ReportEntryKind::RunHeader
+            && platform::equals_ignoring_case(without_code(entry.line), start_text))
+            break;
+    }
+    cursor.m_first_header = std::string(without_code(entry.line));
+    return cursor;
+}
+
+bool SpanCursor::next(ReportEntry& entry)
+{
+    if (m_ended)
+        return false;
+    m_position = m_reader->position();
+    if (!m_reader->next(entry)) {
+        m_ended = true;
+        return false;
+    }
+    if (entry.kind == ReportEntryKind::RunHeader) {
+        if (m_stop_passed || m_one_run) {
+            m_ended = true;
+            return false;
+        }
+        if (platform::equals_ignoring_case(without_code(entry.line), m_stop_text))
+            m_stop_passed = true;
+    }
+    return true;
+}
 
 ListSizes sizes_of(ChangeLists const& lists)
 {
@@ -164,29 +246,18 @@ RunsAndDefaultSpan read_runs_and_default_span(survey::ReportFileReader& reader)
 korvane::Result<ChangeLists> read_period(
     survey::ReportFileReader& reader, std::string_view start_text, std::string_view stop_text, SpanRuns* runs)
 {
-    // Finding the start: the first header with the start text, whatever its place.
-    ReportEntry entry;
-    for (;;) {
-        if (!reader.next(entry))
-            return platform::make_error(platform::kInputPastEndOfFile, common::kReportFileName);
-        if (entry.kind == ReportEntryKind::RunHeader
-            && platform::equals_ignoring_case(without_code(entry.line), start_text))
-            break;
-    }
-
+    auto cursor = SpanCursor::open(reader, start_text, stop_text);
+    if (!cursor)
+        return cursor.error();
     ChangeLists lists;
     if (runs) {
-        runs->headers.assign(1, std::string(without_code(entry.line)));
+        runs->headers.assign(1, cursor->first_header());
         runs->starts.assign(1, ListSizes {});
     }
-    bool stop_passed = false;
-    while (reader.next(entry)) {
+    ReportEntry entry;
+    while (cursor->next(entry)) {
         switch (entry.kind) {
         case ReportEntryKind::RunHeader:
-            if (stop_passed)
-                return lists;
-            if (platform::equals_ignoring_case(without_code(entry.line), stop_text))
-                stop_passed = true;
             if (runs) {
                 runs->headers.emplace_back(without_code(entry.line));
                 runs->starts.push_back(sizes_of(lists));

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,51 @@ void cut_to(ChangeLists&, ListSizes const&);
 struct SpanRuns {
     std::vector<std::string> headers;
     std::vector<ListSizes> starts;
+};
+
+// The list a change record is shown in, and the text it is listed with.
+enum class ListedIn { NewFolders, DeletedFolders, NewFiles, DeletedFiles, ChangedFiles, InternetFiles };
+struct ListedRecord {
+    ListedIn list = ListedIn::NewFiles;
+    std::string_view path;      // the line without its code
+    bool in_new_folder = false; // a new file listed as "*" + path
+    std::string_view details;   // a changed file: its details line without its code
+};
+// The listing of one record of the ReportFile (views into `entry`), nothing
+// for a record no list shows.
+std::optional<ListedRecord> listed_record(survey::ReportEntry const& entry);
+// The configuration file (an index of ChangeLists::config_changes) whose
+// stored lines a block adds to, nothing for a block of another file.
+std::optional<std::size_t> config_file_of_block(survey::ReportEntry const& block);
+
+// The entries of a span of runs, one at a time, in file order: the span
+// read_period reads, or with `one_run` its first run alone.
+class SpanCursor {
+public:
+    // Fails with "Input past end of file" when no header equals the start text.
+    [[nodiscard]] static korvane::Result<SpanCursor> open(survey::ReportFileReader& reader, std::string_view start_text,
+        std::string_view stop_text, bool one_run = false);
+    // The header text (without the "*") of the span's first run.
+    std::string const& first_header() const { return m_first_header; }
+    // The next entry of the span (a later run's header too); false at its end.
+    bool next(survey::ReportEntry& entry);
+    // Where the entry next() handed out last begins in the file.
+    std::uint64_t position() const { return m_position; }
+
+private:
+    SpanCursor(survey::ReportFileReader& reader, std::string_view stop_text, bool one_run)
+        : m_reader(&reader)
+        , m_stop_text(stop_text)
+        , m_one_run(one_run)
+    {
+    }
+    survey::ReportFileReader* m_reader;
+    std::string m_stop_text;
+    std::string m_first_header;
+    bool m_one_run = false;
+    bool m_stop_passed = false;
+    bool m_ended = false;
+    std::uint64_t m_position = 0;
 };
 
 // Reads from the first run header whose text equals `start_text` through the
