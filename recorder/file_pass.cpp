@@ -106,8 +106,11 @@ PassEnd ChangeDetection::compare_section(std::string const& folder, survey::Snap
     auto listing = listing_of_old_folder(folder);
     if (!listing && !wants_changes)
         return PassEnd::Done;
-    if (auto end = expect(m_state.snapshot_in->seek(start)); end != PassEnd::Done)
-        return end;
+    if (auto back = m_state.snapshot_in->seek(start); !back) {
+        // The section cannot be read again: the block ends as it stands.
+        log(back.error());
+        return PassEnd::SnapshotEnded;
+    }
     if (!listing)
         return section_without_listing(folder, listing.error(), wants_changes, item);
     if (scan.in_listing_order && listing->in_listing_order())
