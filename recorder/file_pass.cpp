@@ -344,18 +344,20 @@ PassEnd FilePass::pair_group(
     if (group.named) {
         // The current files before the group's name are new; those equal to
         // it without regard to case are the group's.
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) < 0) {
-            if (wants_new) {
-                if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
-                    return end;
+        for (; group.has_next; group.has_next = listing.next(group.next)) {
+            auto order = survey::compare_ignoring_case(group.next.name, group.name);
+            if (order > 0)
+                break;
+            if (order < 0) {
+                if (wants_new) {
+                    if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
+                        return end;
+                }
+                continue;
             }
-            group.has_next = listing.next(group.next);
-        }
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) == 0) {
             if (group.current_count == group.current.size())
                 group.current.emplace_back();
             std::swap(group.current[group.current_count++], group.next);
-            group.has_next = listing.next(group.next);
         }
     }
     auto& stored_names = group.stored_names;
