@@ -152,12 +152,12 @@ TEST(TakeSnapshot, AListingLostHalfwayPutsThePreviousSnapshotBack)
     observers.files_seen = [&](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
         listings.keep(folder, files);
     };
-    f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\", observers);
+    auto folders = survey::list_monitored_folders("C", "C:\\ORNEX\\", observers);
     listings.finish_keeping();
     // The walk's work file loses its second half before the snapshot reads it back.
     auto work = f.machine.host("ORNEX/Listing.tmp");
     std::filesystem::resize_file(work, std::filesystem::file_size(work) / 2);
-    recorder::take_snapshot(f.state, listings);
+    recorder::take_snapshot(f.state, folders, listings);
     EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), previous);
     auto log = f.lines("ORNEX/Error.log");
     ASSERT_EQ(log.size(), 2u);
