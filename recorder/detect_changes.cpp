@@ -9,6 +9,7 @@
 #include "recorder/change_detection.h"
 #include "recorder/config_pass.h"
 #include "recorder/error_log.h"
+#include "recorder/file_pass.h"
 #include "recorder/folder_pass.h"
 #include "recorder/report_block.h"
 #include "recorder/take_snapshot.h"
@@ -176,9 +177,9 @@ PassEnd run_passes(ComparisonRun const& run, survey::FolderList old_folders, Wal
     if (auto end = run.pump(); end != PassEnd::Done)
         return end;
 
-    ChangeDetection files(run, walk, folders.old_folder_places, folders.new_folders, steps);
     if (steps.new_files) {
-        if (auto end = files.new_files_in_new_folders(); end != PassEnd::Done)
+        if (auto end = new_files_in_new_folders(run, std::move(folders.new_folders), walk.listings);
+            end != PassEnd::Done)
             return end;
     }
     if (auto end = run.pump(); end != PassEnd::Done)
@@ -186,7 +187,7 @@ PassEnd run_passes(ComparisonRun const& run, survey::FolderList old_folders, Wal
     // The folder sections are read for the records, or only to carry the
     // entries of the folders passed over.
     auto end = steps.new_files || steps.changes || !walk.unreadable.empty()
-        ? files.compare_files()
+        ? file_pass(run, walk, folders.old_folder_places, steps)
         : run.expect(run.snapshot().skip_to_files_end());
     if (end != PassEnd::Done)
         return end;

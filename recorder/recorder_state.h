@@ -17,6 +17,15 @@
 
 namespace recorder {
 
+// What the shutdown guard (shutdown_guard.h) keeps between two close requests.
+struct ShutdownGuardState {
+    std::unique_ptr<ui::Form> safe_now_window; // while it is loaded
+    // The recorder closes its hidden window itself at the end of the work.
+    bool closing_at_end = false;
+    // A ReportFile existed when the work began.
+    bool report_file_before_work = true;
+};
+
 struct RecorderState {
     // `clock` outlives the state.
     explicit RecorderState(platform::Clock const& clock)
@@ -33,12 +42,7 @@ struct RecorderState {
     common::Settings settings;
     bool debug = false;    // "Debug.txt" exists
     bool safe_now = false; // the SafeNow window is shown
-    // The shutdown guard's own: the SafeNow window while it is loaded,
-    // whether the recorder is closing its hidden window itself at the end of
-    // the work, and whether a ReportFile existed when the work began.
-    std::unique_ptr<ui::Form> safe_now_window;
-    bool closing_at_end = false;
-    bool report_file_before_work = true;
+    ShutdownGuardState guard;
     survey::FolderList current_folders;
 
     // The install folder, open for the life of the program: every path in it

@@ -43,8 +43,8 @@ public:
     void show();
     void hide();
 
-    BorderStyle border_style() const { return m_border; }
-    void set_border_style(BorderStyle b) { m_border = b; }
+    BorderStyle border_style() const { return m_border_style; }
+    void set_border_style(BorderStyle b) { m_border_style = b; }
     bool control_box() const { return m_control_box; }
     void set_control_box(bool c) { m_control_box = c; }
     bool min_button() const { return m_min_button; }
@@ -106,7 +106,7 @@ private:
     Button* m_cancel_button = nullptr;
     Control* m_focus = nullptr;
     unsigned m_focus_requests = 0;
-    BorderStyle m_border = BorderStyle::FixedSingle;
+    BorderStyle m_border_style = BorderStyle::FixedSingle;
     bool m_control_box = true;
     bool m_min_button = false;
     bool m_max_button = false;
