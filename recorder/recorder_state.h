@@ -43,7 +43,6 @@ struct RecorderState {
     bool debug = false;    // "Debug.txt" exists
     bool safe_now = false; // the SafeNow window is shown
     ShutdownGuardState guard;
-    survey::FolderList current_folders;
 
     // The install folder, open for the life of the program: every path in it
     // goes through this descriptor, and its lock is held while the run
@@ -55,10 +54,6 @@ struct RecorderState {
     std::optional<platform::TextReader> snapshot_in;
     std::optional<platform::TextWriter> report_out;
     std::optional<platform::TextWriter> snapshot_out;
-
-    // Where this run's block begins in "Report.dat", once the block is
-    // whole there (closed and on the disk); nothing while it is not.
-    std::optional<std::uint64_t> block_written_at;
 
     // Set when the guard closed the files because Windows may end now: the
     // interrupted work must not go on.

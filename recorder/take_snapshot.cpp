@@ -21,8 +21,9 @@ namespace {
 
 class SnapshotWriter {
 public:
-    SnapshotWriter(RecorderState& state, FolderListings& listings)
+    SnapshotWriter(RecorderState& state, survey::FolderList const& folders, FolderListings& listings)
         : m_state(state)
+        , m_folders(folders)
         , m_listings(listings)
         , m_snapshot(state.path_of(common::kSnapshotFileName))
         , m_backup(state.path_of(common::kSnapshotBackupName))
@@ -58,13 +59,13 @@ public:
         if (!stamp)
             return;
         write(*stamp);
-        for (auto const& folder : m_state.current_folders) {
+        for (auto const& folder : m_folders) {
             write(folder);
             if (!pump())
                 return;
         }
         write(survey::kFolderListEnd);
-        for (auto const& folder : m_state.current_folders) {
+        for (auto const& folder : m_folders) {
             if (!write_folder_section(folder))
                 return;
         }
@@ -257,6 +258,7 @@ private:
     }
 
     RecorderState& m_state;
+    survey::FolderList const& m_folders;
     FolderListings& m_listings;
     std::string m_snapshot;
     std::string m_backup;
@@ -266,15 +268,15 @@ private:
 
 } // namespace
 
-void take_snapshot(RecorderState& state, FolderListings& listings)
+void take_snapshot(RecorderState& state, survey::FolderList const& folders, FolderListings& listings)
 {
-    SnapshotWriter(state, listings).run();
+    SnapshotWriter(state, folders, listings).run();
 }
 
-void take_snapshot(RecorderState& state)
+void take_snapshot(RecorderState& state, survey::FolderList const& folders)
 {
     FolderListings none;
-    take_snapshot(state, none);
+    take_snapshot(state, folders, none);
 }
 
 } // namespace recorder
