@@ -3,6 +3,11 @@
 # the three programs of the machine and the instruction file lie where the
 # setup finds them (lib/korvane, share/korvane) to copy them into a machine.
 install(TARGETS ORNREC ORNEX ORNUNI RUNTIME DESTINATION lib/korvane)
+# The window backend's module, in the modules folder beside the programs that
+# load it (a folder of its own, which the system's library cache never sees).
+if(TARGET korvane_ui_qt_module)
+  install(TARGETS korvane_ui_qt_module LIBRARY DESTINATION lib/korvane/modules)
+endif()
 install(TARGETS ORNSETUP korvane-machine korvane-report RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/viewer/ORNEX.txt DESTINATION share/korvane)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/korvane)
@@ -49,12 +54,13 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "changes of the start-up configuration files. Its viewer shows the changes\n"
   "of a span of runs, backs new files up, prints lists and can be locked with\n"
   "a password; korvane-report reads the same record from a terminal.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${KORVANE_PACKAGE_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so the library scan cannot see them: the Qt windows'
-# platform plugins, and the printing command and the file-type database.
+# platform plugins, and the printing command and the file-type database. (The
+# scan does see the libraries of the window backend's module.)
 if(TARGET korvane_ui_qt)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 endif()

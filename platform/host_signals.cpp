@@ -98,6 +98,17 @@ void wait_for_host_signal(int milliseconds)
     }
 }
 
+WaitEnd wait_for_host_signal_or_input(int descriptor, int milliseconds)
+{
+    pollfd waiting[2] = { { g_pipe[0], POLLIN, 0 }, { descriptor, POLLIN, 0 } };
+    int ready = poll(waiting, 2, milliseconds);
+    if (ready < 0)
+        return errno == EINTR ? WaitEnd::Signal : WaitEnd::TimeUp;
+    if (waiting[0].revents != 0)
+        return WaitEnd::Signal;
+    return waiting[1].revents != 0 ? WaitEnd::Input : WaitEnd::TimeUp;
+}
+
 int host_signal_descriptor()
 {
     return g_pipe[0];

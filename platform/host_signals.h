@@ -23,6 +23,10 @@ void post_host_close_request(HostCloseRequest);
 std::optional<HostCloseRequest> take_host_close_request();
 // Blocks at most `milliseconds` or until a signal arrives.
 void wait_for_host_signal(int milliseconds);
+enum class WaitEnd { TimeUp, Signal, Input };
+// Blocks at most `milliseconds`, until a signal arrives or `descriptor` has
+// input (or has been closed at its other end).
+WaitEnd wait_for_host_signal_or_input(int descriptor, int milliseconds);
 // A descriptor that becomes readable while a request is pending (an event
 // loop may watch it to wake at once); -1 before watch_host_close_requests.
 // Only take_host_close_request reads it.

@@ -1,21 +1,117 @@
-// The file pass: the files of the new folders, then one pass over the
-// snapshot's folder sections. The new files of each old folder and its
-// removed and changed files come from the same listing; the removed and
-// changed file records wait in a work file, since every new file record of
-// the run comes before them.
+#include "recorder/file_pass.h"
 
 #include "common/file_tests.h"
 #include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/text.h"
-#include "recorder/change_detection.h"
+#include "recorder/records_spool.h"
 #include "survey/change_details.h"
+#include "survey/name_pairing.h"
 #include "survey/report_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace recorder::detection {
 
+namespace {
+
+// An entry of the snapshot's folder sections.
+struct OldFile {
+    std::string path;
+    std::string size;
+    std::string date;
+};
+
+// What is known now of a file that the snapshot lists.
+struct CurrentFile {
+    bool exists = false;
+    bool listed = false; // size and date come from the folder's listing
+    std::int64_t size = -1;
+    std::string date;
+};
+
+// One pass over the snapshot's folder sections, with what it is handed and
+// the records that wait for the new file records to be written.
+class FilePass {
+public:
+    FilePass(ComparisonRun const& run, WalkFindings& walk, survey::StoredFolderPlaces const& old_folder_places,
+        BlockSteps steps)
+        : m_run(run)
+        , m_state(run.state())
+        , m_settings(run.settings())
+        , m_listings(walk.listings)
+        , m_unreadable_folders(walk.unreadable)
+        , m_old_folder_places(old_folder_places)
+        , m_new_files_step(steps.new_files)
+        , m_changes_step(steps.changes)
+    {
+    }
+
+    PassEnd compare_sections();
+
+private:
+    struct FolderFiles {
+        korvane::Result<FileListing> listing = korvane::Error {};
+        survey::SectionPairs pairs;
+    };
+    PassEnd next_item(survey::SnapshotItem& item);
+    struct SectionScan {
+        std::size_t entries = 0;
+        bool in_listing_order = true;
+    };
+    struct NameGroup;
+    PassEnd compare_section(std::string const& folder, survey::SnapshotItem& item);
+    PassEnd scan_section(std::string const& folder, survey::SnapshotItem& item, SectionScan& scan);
+    PassEnd section_without_listing(
+        std::string const& folder, korvane::Error const& failure, bool wants_changes, survey::SnapshotItem& item);
+    PassEnd carry_section(std::string const& folder_now, survey::SnapshotItem& item);
+    PassEnd merge_section(std::string const& folder, ListingReader& listing, bool wants_new, bool wants_changes,
+        survey::SnapshotItem& item);
+    PassEnd pair_group(
+        std::string const& folder, NameGroup& group, ListingReader& listing, bool wants_new, bool wants_changes);
+    korvane::Result<FileListing> files_of_old_folder(std::string const& folder);
+    korvane::Result<ListingReader> listing_of_old_folder(std::string const& folder);
+    FolderFiles folder_files(std::string const& folder, std::vector<OldFile> const& old_files);
+    PassEnd new_files_in_old_folder(std::string const& folder, FolderFiles const& current);
+    PassEnd new_file_in_old_folder(std::string const& folder, std::string const& name);
+    void removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current);
+    static CurrentFile from_listing(ListedFile const& file);
+    std::int64_t new_size(CurrentFile const& current, std::string const& path);
+    std::string new_date(CurrentFile const& current, std::string const& path);
+    void compare_file(OldFile const& old, CurrentFile const& current);
+    void write_changed(std::string const& path, std::int64_t old_size, std::int64_t size, std::string const& old_date,
+        std::string const& date);
+    void write_record(std::string const& line);
+    void append_waiting_records();
+
+    survey::SnapshotReader snapshot() { return m_run.snapshot(); }
+    PassEnd expect(korvane::Result<void> const& result) { return m_run.expect(result); }
+    [[nodiscard]] PassEnd pump() { return m_run.pump(); }
+    bool ignored_temp(std::string_view path) const { return m_run.ignored_temp(path); }
+    bool carried(std::string_view folder) const { return m_unreadable_folders.cover(folder); }
+    void log(korvane::Error const& error) { m_run.log(error); }
+    void write_report(std::string const& line) { m_run.write_report(line); }
+
+    ComparisonRun const& m_run;
+    RecorderState& m_state;
+    common::Settings const& m_settings;
+    FolderListings& m_listings;
+    UnreadableFolders const& m_unreadable_folders;
+    survey::StoredFolderPlaces const& m_old_folder_places;
+    bool m_new_files_step = false;
+    bool m_changes_step = false;
+
+    std::optional<RecordsSpool> m_spool; // while the removed and changed file records wait
+};
+
+} // namespace
+
 // The files of an old folder as listed now, found as this walk found the folder.
-korvane::Result<FileListing> ChangeDetection::files_of_old_folder(std::string const& folder)
+korvane::Result<FileListing> FilePass::files_of_old_folder(std::string const& folder)
 {
     auto now = m_old_folder_places.now(folder);
     if (!now)
@@ -23,7 +119,7 @@ korvane::Result<FileListing> ChangeDetection::files_of_old_folder(std::string co
     return m_listings.files_of(*now);
 }
 
-korvane::Result<ListingReader> ChangeDetection::listing_of_old_folder(std::string const& folder)
+korvane::Result<ListingReader> FilePass::listing_of_old_folder(std::string const& folder)
 {
     auto now = m_old_folder_places.now(folder);
     if (!now)
@@ -31,29 +127,7 @@ korvane::Result<ListingReader> ChangeDetection::listing_of_old_folder(std::strin
     return m_listings.read_files_of(*now);
 }
 
-PassEnd ChangeDetection::new_files_in_new_folders()
-{
-    for (auto const& folder : m_new_folders) {
-        bool all_files = m_settings.report_files_added;
-        if (all_files && ignored_temp(folder))
-            continue;
-        auto files = m_listings.files_of(folder);
-        if (!files)
-            continue;
-        for (auto const& file : *files) {
-            auto path = folder + file.name;
-            if (!all_files && !survey::is_internet_file(path))
-                continue;
-            if (auto end = pump(); end != PassEnd::Done)
-                return end;
-            write_report(survey::record_line(survey::RecordCode::FileInNewFolder, path));
-        }
-    }
-    m_new_folders = survey::FolderList();
-    return PassEnd::Done;
-}
-
-PassEnd ChangeDetection::compare_files()
+PassEnd FilePass::compare_sections()
 {
     if (m_new_files_step && m_changes_step)
         m_spool.emplace(m_state.path_of(kRecordsWorkFile));
@@ -80,7 +154,7 @@ PassEnd ChangeDetection::compare_files()
 }
 
 // Reads the next item of the folder sections, letting window events run.
-PassEnd ChangeDetection::next_item(survey::SnapshotItem& item)
+PassEnd FilePass::next_item(survey::SnapshotItem& item)
 {
     if (auto end = expect(snapshot().next_item(item)); end != PassEnd::Done)
         return end;
@@ -89,7 +163,7 @@ PassEnd ChangeDetection::next_item(survey::SnapshotItem& item)
 
 // One folder section, from just after its header; `item` is left holding
 // what follows the section (the next header, or the end).
-PassEnd ChangeDetection::compare_section(std::string const& folder, survey::SnapshotItem& item)
+PassEnd FilePass::compare_section(std::string const& folder, survey::SnapshotItem& item)
 {
     if (!m_unreadable_folders.empty()) {
         if (auto now = m_old_folder_places.now(folder); now && carried(*now))
@@ -106,8 +180,11 @@ PassEnd ChangeDetection::compare_section(std::string const& folder, survey::Snap
     auto listing = listing_of_old_folder(folder);
     if (!listing && !wants_changes)
         return PassEnd::Done;
-    if (auto end = expect(m_state.snapshot_in->seek(start)); end != PassEnd::Done)
-        return end;
+    if (auto back = m_state.snapshot_in->seek(start); !back) {
+        // The section cannot be read again: the block ends as it stands.
+        log(back.error());
+        return PassEnd::SnapshotEnded;
+    }
     if (!listing)
         return section_without_listing(folder, listing.error(), wants_changes, item);
     if (scan.in_listing_order && listing->in_listing_order())
@@ -134,7 +211,7 @@ PassEnd ChangeDetection::compare_section(std::string const& folder, survey::Snap
 
 // Reads through the section without keeping it: how many entries it holds,
 // and whether the names of those in the folder come in listing order.
-PassEnd ChangeDetection::scan_section(std::string const& folder, survey::SnapshotItem& item, SectionScan& scan)
+PassEnd FilePass::scan_section(std::string const& folder, survey::SnapshotItem& item, SectionScan& scan)
 {
     std::string previous;
     bool has_previous = false;
@@ -156,7 +233,7 @@ PassEnd ChangeDetection::scan_section(std::string const& folder, survey::Snapsho
 
 // A folder that cannot be listed has no current files: an entry of a folder
 // that is gone is gone; any other is asked about.
-PassEnd ChangeDetection::section_without_listing(
+PassEnd FilePass::section_without_listing(
     std::string const& folder, korvane::Error const& failure, bool wants_changes, survey::SnapshotItem& item)
 {
     bool folder_gone = failure.number == platform::kPathNotFound;
@@ -176,7 +253,7 @@ PassEnd ChangeDetection::section_without_listing(
 
 // The stored entries of a folder passed over go into the new snapshot as
 // they were, with no record.
-PassEnd ChangeDetection::carry_section(std::string const& folder_now, survey::SnapshotItem& item)
+PassEnd FilePass::carry_section(std::string const& folder_now, survey::SnapshotItem& item)
 {
     FileListing kept;
     while (true) {
@@ -197,7 +274,7 @@ PassEnd ChangeDetection::carry_section(std::string const& folder_now, survey::Sn
 // from the group's first one up to the next group's (with any entry not in
 // the folder that stands among them, in the section's order), and the
 // current files of the group. Storage is reused from group to group.
-struct ChangeDetection::NameGroup {
+struct FilePass::NameGroup {
     std::string name; // the first stored name of the group
     bool named = false;
     std::vector<OldFile> stored;
@@ -206,13 +283,17 @@ struct ChangeDetection::NameGroup {
     std::size_t current_count = 0;
     ListedFile next; // the next current file, not yet in a group
     bool has_next = false;
+    // The pairing of the group.
+    std::vector<std::string_view> stored_names, current_names;
+    std::vector<std::size_t> entry_of_stored;
+    survey::NamePairs pairs;
 };
 
 // A section and a listing that both come in listing order: paired group by
 // group as they are read (pair_names), so that neither is held whole. The
 // records are the ones the whole pairing gives, in the same order: new files
 // in listing order, removed and changed ones in the section's order.
-PassEnd ChangeDetection::merge_section(
+PassEnd FilePass::merge_section(
     std::string const& folder, ListingReader& listing, bool wants_new, bool wants_changes, survey::SnapshotItem& item)
 {
     wants_new = wants_new && !(m_settings.report_files_added && ignored_temp(folder));
@@ -257,28 +338,34 @@ PassEnd ChangeDetection::merge_section(
     return PassEnd::Done;
 }
 
-PassEnd ChangeDetection::pair_group(
+PassEnd FilePass::pair_group(
     std::string const& folder, NameGroup& group, ListingReader& listing, bool wants_new, bool wants_changes)
 {
     if (group.named) {
         // The current files before the group's name are new; those equal to
         // it without regard to case are the group's.
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) < 0) {
-            if (wants_new) {
-                if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
-                    return end;
+        for (; group.has_next; group.has_next = listing.next(group.next)) {
+            auto order = survey::compare_ignoring_case(group.next.name, group.name);
+            if (order > 0)
+                break;
+            if (order < 0) {
+                if (wants_new) {
+                    if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
+                        return end;
+                }
+                continue;
             }
-            group.has_next = listing.next(group.next);
-        }
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) == 0) {
             if (group.current_count == group.current.size())
                 group.current.emplace_back();
             std::swap(group.current[group.current_count++], group.next);
-            group.has_next = listing.next(group.next);
         }
     }
-    std::vector<std::string_view> stored_names, current_names;
-    std::vector<std::size_t> entry_of_stored;
+    auto& stored_names = group.stored_names;
+    auto& entry_of_stored = group.entry_of_stored;
+    auto& pairs = group.pairs;
+    stored_names.clear();
+    entry_of_stored.clear();
+    group.current_names.clear();
     for (std::size_t i = 0; i < group.stored_count; ++i) {
         if (auto name = survey::name_in_folder(folder, group.stored[i].path)) {
             stored_names.push_back(*name);
@@ -286,8 +373,8 @@ PassEnd ChangeDetection::pair_group(
         }
     }
     for (std::size_t i = 0; i < group.current_count; ++i)
-        current_names.push_back(group.current[i].name);
-    auto pairs = survey::pair_names(stored_names, current_names);
+        group.current_names.push_back(group.current[i].name);
+    survey::pair_names(stored_names, group.current_names, pairs);
     group.named = false;
     auto stored_count = std::exchange(group.stored_count, 0);
     auto current_count = std::exchange(group.current_count, 0);
@@ -317,8 +404,7 @@ PassEnd ChangeDetection::pair_group(
     return PassEnd::Done;
 }
 
-ChangeDetection::FolderFiles ChangeDetection::folder_files(
-    std::string const& folder, std::vector<OldFile> const& old_files)
+FilePass::FolderFiles FilePass::folder_files(std::string const& folder, std::vector<OldFile> const& old_files)
 {
     FolderFiles current;
     current.listing = files_of_old_folder(folder);
@@ -338,7 +424,7 @@ ChangeDetection::FolderFiles ChangeDetection::folder_files(
     return current;
 }
 
-PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
+PassEnd FilePass::new_files_in_old_folder(std::string const& folder, FolderFiles const& current)
 {
     if (m_settings.report_files_added && ignored_temp(folder))
         return PassEnd::Done;
@@ -356,7 +442,7 @@ PassEnd ChangeDetection::new_files_in_old_folder(std::string const& folder, Fold
 }
 
 // A current file of an old folder that no stored entry took.
-PassEnd ChangeDetection::new_file_in_old_folder(std::string const& folder, std::string const& name)
+PassEnd FilePass::new_file_in_old_folder(std::string const& folder, std::string const& name)
 {
     auto path = folder + name;
     if (m_settings.report_files_added) {
@@ -375,7 +461,7 @@ PassEnd ChangeDetection::new_file_in_old_folder(std::string const& folder, std::
 // The folder's listing answers for the files directly in it; a path that
 // is not folder + name, or a folder that could not be listed for another
 // reason than its absence, is asked about file by file.
-void ChangeDetection::removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current)
+void FilePass::removed_and_changed_files(std::vector<OldFile> const& old_files, FolderFiles const& current)
 {
     bool listed = current.listing.ok();
     bool folder_gone = !listed && current.listing.error().number == platform::kPathNotFound;
@@ -395,7 +481,7 @@ void ChangeDetection::removed_and_changed_files(std::vector<OldFile> const& old_
     }
 }
 
-CurrentFile ChangeDetection::from_listing(ListedFile const& file)
+CurrentFile FilePass::from_listing(ListedFile const& file)
 {
     CurrentFile current;
     current.exists = true;
@@ -406,7 +492,7 @@ CurrentFile ChangeDetection::from_listing(ListedFile const& file)
 }
 
 // A size or date that cannot be read is logged and leaves 0 or empty text.
-std::int64_t ChangeDetection::new_size(CurrentFile const& current, std::string const& path)
+std::int64_t FilePass::new_size(CurrentFile const& current, std::string const& path)
 {
     if (current.listed)
         return current.size;
@@ -418,7 +504,7 @@ std::int64_t ChangeDetection::new_size(CurrentFile const& current, std::string c
     return *size;
 }
 
-std::string ChangeDetection::new_date(CurrentFile const& current, std::string const& path)
+std::string FilePass::new_date(CurrentFile const& current, std::string const& path)
 {
     if (current.listed)
         return current.date;
@@ -431,7 +517,7 @@ std::string ChangeDetection::new_date(CurrentFile const& current, std::string co
 }
 
 // One entry of the snapshot against what is known of the file now.
-void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& current)
+void FilePass::compare_file(OldFile const& old, CurrentFile const& current)
 {
     auto const& path = old.path;
     auto const& windows = m_state.windows_folder;
@@ -473,7 +559,7 @@ void ChangeDetection::compare_file(OldFile const& old, CurrentFile const& curren
     }
 }
 
-void ChangeDetection::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size,
+void FilePass::write_changed(std::string const& path, std::int64_t old_size, std::int64_t size,
     std::string const& old_date, std::string const& date)
 {
     write_record(survey::record_line(survey::RecordCode::ChangedFile, path));
@@ -481,7 +567,7 @@ void ChangeDetection::write_changed(std::string const& path, std::int64_t old_si
         survey::record_line(survey::RecordCode::ChangeDetails, survey::change_details(old_size, size, old_date, date)));
 }
 
-void ChangeDetection::write_record(std::string const& line)
+void FilePass::write_record(std::string const& line)
 {
     if (!m_spool) {
         write_report(line);
@@ -494,7 +580,7 @@ void ChangeDetection::write_record(std::string const& line)
     }
 }
 
-void ChangeDetection::append_waiting_records()
+void FilePass::append_waiting_records()
 {
     if (!m_spool)
         return;
@@ -504,6 +590,33 @@ void ChangeDetection::append_waiting_records()
         m_run.block().set_failed();
     }
     m_spool.reset();
+}
+
+PassEnd new_files_in_new_folders(ComparisonRun const& run, survey::FolderList new_folders, FolderListings& listings)
+{
+    for (auto const& folder : new_folders) {
+        bool all_files = run.settings().report_files_added;
+        if (all_files && run.ignored_temp(folder))
+            continue;
+        auto files = listings.files_of(folder);
+        if (!files)
+            continue;
+        for (auto const& file : *files) {
+            auto path = folder + file.name;
+            if (!all_files && !survey::is_internet_file(path))
+                continue;
+            if (auto end = run.pump(); end != PassEnd::Done)
+                return end;
+            run.write_report(survey::record_line(survey::RecordCode::FileInNewFolder, path));
+        }
+    }
+    return PassEnd::Done;
+}
+
+PassEnd file_pass(
+    ComparisonRun const& run, WalkFindings& walk, survey::StoredFolderPlaces const& old_folder_places, BlockSteps steps)
+{
+    return FilePass(run, walk, old_folder_places, steps).compare_sections();
 }
 
 } // namespace recorder::detection

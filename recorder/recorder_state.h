@@ -17,6 +17,18 @@
 
 namespace recorder {
 
+// What the shutdown guard (shutdown_guard.h) keeps between two close requests.
+struct ShutdownGuardState {
+    // The SafeNow window while it is loaded, and whether the guard showed
+    // it (the run unloads it when the work is done).
+    std::unique_ptr<ui::Form> safe_now_window;
+    bool safe_now_shown = false;
+    // The recorder closes its hidden window itself at the end of the work.
+    bool closing_at_end = false;
+    // A ReportFile existed when the work began.
+    bool report_file_before_work = true;
+};
+
 struct RecorderState {
     // `clock` outlives the state.
     explicit RecorderState(platform::Clock const& clock)
@@ -31,15 +43,8 @@ struct RecorderState {
     std::string install_folder; // ends in a backslash
     std::string windows_folder; // ends in a backslash
     common::Settings settings;
-    bool debug = false;    // "Debug.txt" exists
-    bool safe_now = false; // the SafeNow window is shown
-    // The shutdown guard's own: the SafeNow window while it is loaded,
-    // whether the recorder is closing its hidden window itself at the end of
-    // the work, and whether a ReportFile existed when the work began.
-    std::unique_ptr<ui::Form> safe_now_window;
-    bool closing_at_end = false;
-    bool report_file_before_work = true;
-    survey::FolderList current_folders;
+    bool debug = false; // "Debug.txt" exists
+    ShutdownGuardState guard;
 
     // The install folder, open for the life of the program: every path in it
     // goes through this descriptor, and its lock is held while the run
@@ -51,10 +56,6 @@ struct RecorderState {
     std::optional<platform::TextReader> snapshot_in;
     std::optional<platform::TextWriter> report_out;
     std::optional<platform::TextWriter> snapshot_out;
-
-    // Where this run's block begins in "Report.dat", once the block is
-    // whole there (closed and on the disk); nothing while it is not.
-    std::optional<std::uint64_t> block_written_at;
 
     // Set when the guard closed the files because Windows may end now: the
     // interrupted work must not go on.

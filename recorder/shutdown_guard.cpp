@@ -64,10 +64,10 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
 {
     auto answer = ui::message_box(question(busy, reason), ui::Buttons::YesNo, ui::Icon::Question, busy.title);
     if (answer != ui::Answer::Yes) {
-        if (!state.safe_now_window)
-            state.safe_now_window = std::make_unique<SafeNowForm>();
-        state.safe_now_window->show();
-        state.safe_now = true;
+        if (!state.guard.safe_now_window)
+            state.guard.safe_now_window = std::make_unique<SafeNowForm>();
+        state.guard.safe_now_window->show();
+        state.guard.safe_now_shown = true;
         return true;
     }
 
@@ -87,7 +87,7 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
         // written of it stays as the SnapshotFile, for the next run to meet
         // its end while it compares.
         restored = platform::rename_file(snapshot_work, file).ok();
-    else if (busy.report && !state.report_file_before_work && common::file_exists(file))
+    else if (busy.report && !state.guard.report_file_before_work && common::file_exists(file))
         // No report before this run: its unfinished block is all the file
         // holds. Left in place, a block cut inside a configuration block
         // would swallow the next run's records.
@@ -152,7 +152,7 @@ void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
 {
     form.on_close_request = [&state](ui::CloseReason reason) { return shutdown_guard_refuses(state, reason); };
     form.on_closed = [&state] {
-        if (state.closing_at_end)
+        if (state.guard.closing_at_end)
             return;
         // The program ends here, perhaps in the middle of the work, whose
         // own clean-up will never run: its work files go now. The guard has
@@ -166,21 +166,21 @@ void attach_shutdown_guard(common::DirectSearchForm& form, RecorderState& state)
 
 void close_direct_search_form(common::DirectSearchForm& form, RecorderState& state)
 {
-    state.closing_at_end = true;
+    state.guard.closing_at_end = true;
     (void)form.request_close(ui::CloseReason::Program);
-    state.closing_at_end = false;
+    state.guard.closing_at_end = false;
     ui::set_host_close_target(nullptr);
 }
 
 void close_safe_now_window(RecorderState& state)
 {
-    state.safe_now_window.reset();
-    state.safe_now = false;
+    state.guard.safe_now_window.reset();
+    state.guard.safe_now_shown = false;
 }
 
 void note_report_file_before_work(RecorderState& state)
 {
-    state.report_file_before_work = common::file_exists(state.path_of(common::kReportFileName));
+    state.guard.report_file_before_work = common::file_exists(state.path_of(common::kReportFileName));
 }
 
 } // namespace recorder

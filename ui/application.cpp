@@ -3,8 +3,10 @@
 #include "platform/host_processes.h"
 #include "platform/host_signals.h"
 #include "platform/text.h"
+#include "ui/deferred_window_backend.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/headless/script_backend.h"
+#include "ui/window_backend_module.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,11 +81,48 @@ std::string_view icon_name(Icon icon)
     return "none";
 }
 
+#if KORVANE_BUILDS_WINDOW_MODULE
+constexpr bool kBuildsWindowModule = true;
+#else
+constexpr bool kBuildsWindowModule = false;
+#endif
+
 // Takes the log when nothing is to be logged.
 std::ostream& null_log()
 {
     static std::ostream* stream = new std::ostream(nullptr);
     return *stream;
+}
+
+// The real windows: the backend linked into the program (tests), else the
+// window backend's module. When neither can be had, or no display can be
+// reached, the program goes on headless (a script still drives it) after
+// saying why.
+std::unique_ptr<Backend> start_windows(WindowBackendOptions& options, bool chosen_by_user)
+{
+    auto& a = app();
+    BackendFactory factory = a.window_factory;
+    if (!factory) {
+        auto loaded = load_window_backend_module();
+        if (loaded) {
+            factory = loaded.value();
+        } else if (chosen_by_user || kBuildsWindowModule) {
+            auto const& failure = loaded.error();
+            std::cerr << "korvane: cannot load the window backend " << failure.path << ": " << failure.description
+                      << "; running without windows\n";
+        }
+    }
+    std::unique_ptr<Backend> made;
+    if (factory)
+        made = factory(options);
+    if (made)
+        return made;
+    // Headless logs as headless does; a script still drives it.
+    if (!environment("KORVANE_UI_LOG"))
+        a.chosen_log = options.script ? &std::cout : &std::cerr;
+    if (options.script)
+        return std::make_unique<ScriptBackend>(std::move(*options.script));
+    return std::make_unique<HeadlessBackend>();
 }
 
 } // namespace
@@ -97,10 +136,6 @@ void Backend::idle(int milliseconds)
 void set_window_backend_factory(BackendFactory factory)
 {
     app().window_factory = factory;
-}
-bool has_window_backend()
-{
-    return app().window_factory != nullptr;
 }
 
 void start_application()
@@ -146,16 +181,16 @@ void start_application()
         }
         if (char const* shots = environment("KORVANE_UI_SHOTS"))
             options.shots_folder = shots;
-        if (a.window_factory)
-            chosen = a.window_factory(options);
-        if (!chosen) {
-            if (!setting.empty())
-                std::cerr << "korvane: no window backend available; running headless\n";
-            // Headless logs as headless does; a script still drives it.
-            if (!environment("KORVANE_UI_LOG"))
-                a.chosen_log = options.script ? &std::cout : &std::cerr;
-            if (options.script)
-                chosen = std::make_unique<ScriptBackend>(std::move(*options.script));
+        bool chosen_by_user = !setting.empty();
+        if (options.script) {
+            // A script acts through the widgets: the windows start now.
+            chosen = start_windows(options, chosen_by_user);
+        } else {
+            chosen = std::make_unique<DeferredWindowBackend>([shots = options.shots_folder, chosen_by_user]() {
+                WindowBackendOptions later;
+                later.shots_folder = shots;
+                return start_windows(later, chosen_by_user);
+            });
         }
     } else if (!setting.empty() && !platform::equals_ignoring_case(setting, "headless")) {
         std::cerr << "korvane: unknown KORVANE_UI \"" << setting << "\"; running headless\n";

@@ -50,8 +50,9 @@ public:
     virtual int screen_height_twips() const { return 11520; }
 };
 
-// Chooses and starts the backend from KORVANE_UI, and starts watching the
-// host's close requests. Call once, first thing in main().
+// Chooses the backend from KORVANE_UI, and starts watching the host's close
+// requests. Real windows start when the program first needs one (at once
+// when a script drives them). Call once, early in main().
 void start_application();
 // Uses the given backend (tests).
 void set_backend(std::unique_ptr<Backend>);
@@ -67,13 +68,12 @@ struct WindowBackendOptions {
     std::string shots_folder;
 };
 
-// A window backend (Qt) linked into the program registers its maker here at
-// static-initialisation time; start_application calls it when it chooses qt.
-// The maker returns nothing when it cannot open a display; it then leaves the
-// script in the options untouched.
+// The real window backend (Qt) is loaded from its module when the program
+// first needs a window (ui/window_backend_module.h); a backend linked into a
+// program (tests) may be set here instead. The maker returns nothing when it
+// cannot open a display; it then leaves the script in the options untouched.
 using BackendFactory = std::unique_ptr<Backend> (*)(WindowBackendOptions&);
 void set_window_backend_factory(BackendFactory);
-bool has_window_backend();
 
 // The loaded forms, in load order.
 std::vector<Form*> const& loaded_forms();

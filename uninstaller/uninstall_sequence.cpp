@@ -1,6 +1,5 @@
 #include "uninstaller/uninstall_sequence.h"
 
-#include "common/data_files_lock.h"
 #include "common/dialog_wait.h"
 #include "common/direct_search_form.h"
 #include "common/explain_settings.h"
@@ -223,12 +222,18 @@ int run_uninstaller(platform::Clock const& clock)
         return 0;
     remove_shortcut(folders.programs);
     // The data files go with the machine's lock held: a recorder still at
-    // work (started before its StartUp entry went) ends its run first.
+    // work (started before its StartUp entry went) ends its run first. The
+    // wait lets window events run, as the wait for the markers does: the
+    // wait form stays alive, and a close request meets the shutdown guard
+    // above, which ends the uninstall here unless the recorder is writing.
+    // Nothing has been removed from the folder yet.
     if (auto lock = platform::open_folder_lock(install_folder); lock) {
-        if (auto taken = common::DataFilesLock::take(*lock, kRecorderRunWaitMilliseconds); taken)
+        if (lock->take_waiting(kRecorderRunWaitMilliseconds, [] { ui::do_events(); })) {
             remove_install_folder(install_folder);
-        else
+            lock->release();
+        } else {
             ui::message_box("Trouble deleting " + install_folder);
+        }
     } else {
         remove_install_folder(install_folder);
     }

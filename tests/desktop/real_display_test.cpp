@@ -223,6 +223,10 @@ TEST(RealWindows, TheResidentRecorderTakesTheDisplaysLossForTheSessionsEnd)
     pid_t recorder = std::stoi(records.front().stem().extension().string().substr(1));
     ASSERT_FALSE(process_ended(recorder)) << "the recorder stays resident to note the turn-off";
     ASSERT_NE(testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).back().substr(0, 1), "~");
+    // It has shown no window, so the window libraries were never loaded.
+    auto maps = read_text("/proc/" + std::to_string(recorder) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    EXPECT_EQ(maps.find("libQt6"), std::string::npos);
 
     server.stop();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -30,13 +30,20 @@ for path in ./usr/bin/ORNSETUP ./usr/bin/korvane-machine ./usr/bin/korvane-repor
             ./usr/share/icons/hicolor/scalable/apps/korvane.svg; do
   grep -qx -- "$path" <<<"$contents" || fail "$path is not in the package"
 done
+# The window backend's module, beside the programs that load it, where the
+# build has one.
+if [ -f "$build/bin/modules/korvane-qt.so" ]; then
+  grep -qx -- ./usr/lib/korvane/modules/korvane-qt.so <<<"$contents" || fail "the window backend is not in the package"
+fi
 # Nothing of the build's tests, benchmarks or fuzz targets.
 if grep -E '_tests$|_fuzz$|bench' <<<"$contents"; then fail "test programs in the package"; fi
 
 [ "$(dpkg-deb -f "$deb" Package)" = korvane ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libsodium23 libglib2.0-0 libstdc++6; do
+libraries="libc6 libsodium23 libglib2.0-0 libstdc++6"
+[ -f "$build/bin/modules/korvane-qt.so" ] && libraries="$libraries libqt6widgets6"
+for library in $libraries; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
@@ -70,6 +77,9 @@ for program in usr/bin/ORNSETUP usr/bin/korvane-machine usr/bin/korvane-report \
                usr/lib/korvane/ORNREC usr/lib/korvane/ORNEX usr/lib/korvane/ORNUNI; do
   dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$program" >"$work/program"
   readelf -d "$work/program" | grep -q 'FLAGS.*NOW' || fail "$program is not bound at start"
+  # The window libraries are loaded only when a window is needed: a program
+  # that starts with them loaded cannot take a close request until they are.
+  if readelf -d "$work/program" | grep -q 'NEEDED.*libQt'; then fail "$program loads Qt at its start"; fi
 done
 
 # The programs as installed, from an unpacked copy.
@@ -96,4 +106,12 @@ status=0
 # No snapshot yet: the live report has nothing to compare with.
 [ "$status" = 2 ] || { cat "$work/report.txt"; fail "report status $status"; }
 grep -q "No snapshot file has been created yet." "$work/report.txt" || fail "report text"
+# The viewer as installed, on real windows: it finds the module beside itself.
+if [ -f "$usr/lib/korvane/modules/korvane-qt.so" ]; then
+  printf 'dump MainForm\nclose MainForm user\n' >"$work/script.txt"
+  KORVANE_UI=qt QT_QPA_PLATFORM=offscreen KORVANE_UI_SCRIPT="$work/script.txt" KORVANE_UI_LOG="$work/windows.log" \
+    "$usr/lib/korvane/ORNEX" >"$work/windows.out" 2>&1 || { cat "$work/windows.out"; fail "the viewer on windows"; }
+  if grep -q "cannot load the window backend" "$work/windows.out"; then cat "$work/windows.out"; fail "no window backend"; fi
+  grep -q "^MainForm kind=form" "$work/windows.log" || { cat "$work/windows.log"; fail "the viewer's window"; }
+fi
 echo "package $deb: contents, dependencies and programs as expected"

@@ -78,9 +78,6 @@ bool reached_window_system()
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-// Offers the backend to start_application when this object file is linked.
-bool const registered = (set_window_backend_factory(&QtBackend::make), true);
-
 } // namespace
 
 std::unique_ptr<Backend> QtBackend::make(WindowBackendOptions& options)

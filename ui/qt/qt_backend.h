@@ -1,7 +1,7 @@
 #pragma once
-// Real windows through Qt 6 Widgets. Linked into the programs only (the
-// object library korvane_ui_qt), it offers itself to start_application when
-// the program starts. A wait for the user blocks in Qt's event loop; it wakes
+// Real windows through Qt 6 Widgets. The programs load it as a module of its
+// own when they first need a window (ui/window_backend_module.h); the tests
+// of the binder link its objects (korvane_ui_qt). A wait for the user blocks in Qt's event loop; it wakes
 // for the window system's events, for a close request from the host (the
 // signal pipe is watched) and a few times a second so that a wait on a file
 // (the recorder's busy markers) sees it change. Driven by a script, it runs

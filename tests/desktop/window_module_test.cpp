@@ -1,0 +1,97 @@
+// The window backend is a module that the programs load when they first need
+// a window. A program that cannot load it says why and goes on without
+// windows, as on a display it cannot reach; it never ends by a crash.
+#include "tests/support/machine_fixture.h"
+#include "ui/window_backend_module.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing_support::MachineFixture;
+
+namespace {
+
+std::string read_text(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `program` with `env` (no display of the host), its output into
+// `output`; its status, 128 + the signal when one ended it, -1 when it hung.
+int run(fs::path const& program, std::map<std::string, std::string> const& env, fs::path const& output)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (auto const& [key, value] : env)
+            setenv(key.c_str(), value.c_str(), 1);
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WindowModule, AProgramThatCannotLoadItSaysWhyAndGoesOnWithoutWindows)
+{
+    for (auto const& installed : ui::window_backend_module_places(""))
+        if (fs::exists(installed))
+            GTEST_SKIP() << "a window backend is installed on this host: " << installed;
+    struct Case {
+        char const* what;
+        char const* module_text; // nullptr: no module beside the program
+        char const* said;
+    };
+    Case const cases[] = { { "no module", nullptr, "no window backend module" },
+        { "a file that is no module", "not a module\n", "korvane-qt.so" } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineFixture machine;
+        machine.write_default_settings();
+        auto folder = machine.prefix() / "elsewhere";
+        fs::create_directories(folder);
+        fs::copy_file(testing_support::program_path("ORNEX"), folder / "ORNEX");
+        if (c.module_text) {
+            fs::create_directories(folder / ui::kModulesFolderName);
+            std::ofstream(folder / ui::kModulesFolderName / ui::kWindowBackendModuleName) << c.module_text;
+        }
+        std::ofstream(machine.prefix() / "script.txt") << "dump MainForm\nclose MainForm user\n";
+        auto log = machine.prefix() / "log.txt";
+        int status = run(folder / "ORNEX",
+            { { "KORVANE_PREFIX", machine.prefix().string() }, { "KORVANE_UI", "qt" },
+                { "KORVANE_UI_SCRIPT", (machine.prefix() / "script.txt").string() }, { "KORVANE_UI_LOG", log.string() },
+                { "QT_QPA_PLATFORM", "offscreen" } },
+            machine.prefix() / "out.txt");
+        auto output = read_text(machine.prefix() / "out.txt");
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("korvane: cannot load the window backend"), std::string::npos) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        // The script still drove the viewer, on its plain forms.
+        EXPECT_NE(read_text(log).find("MainForm kind=form"), std::string::npos) << read_text(log);
+    }
+}
+
+} // namespace
