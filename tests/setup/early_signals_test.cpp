@@ -31,6 +31,13 @@ namespace {
 
 constexpr int kShards = 4;
 
+// A sanitizer build loads the window libraries at the start (ui/CMakeLists.txt).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kWindowLibrariesAtStart = true;
+#else
+constexpr bool kWindowLibrariesAtStart = false;
+#endif
+
 std::map<std::string, std::string> host_env(MachineFixture const& machine)
 {
     return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
@@ -171,7 +178,9 @@ TEST_P(EarlySignals, WithoutTheMachineToolAreHandledOnceTheHandlerStands)
         EXPECT_TRUE(!handler || *handler) << "no handler after 20 s";
         if (handler && *handler) {
             auto maps = read_all("/proc/" + std::to_string(recorder) + "/maps");
-            EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "window libraries loaded before the handler stood";
+            if (!kWindowLibrariesAtStart) {
+                EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "window libraries loaded before the handler stood";
+            }
             kill(recorder, signal);
         }
         int status = 0;
