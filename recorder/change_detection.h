@@ -53,12 +53,15 @@ private:
     std::unordered_set<std::string> m_folders;
 };
 
-// What the walk found beside the folders themselves (the run's current_folders).
+// What the walk found.
 struct WalkFindings {
     explicit WalkFindings(std::string listing_work_path)
         : listings(std::move(listing_work_path))
     {
     }
+    // The folders in the order of the walk; the new snapshot lists them,
+    // and after them the old folders that the folder pass carries.
+    survey::FolderList folders;
     FolderListings listings; // the files of every folder listed
     UnreadableFolders unreadable;
 };

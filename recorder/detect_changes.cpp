@@ -114,8 +114,7 @@ PassEnd walk(RecorderState& state, WalkFindings& found)
         for (auto const& name : names)
             append_error_log(state, name_left_out(folder, name));
     };
-    state.current_folders
-        = survey::list_monitored_folders(state.settings.monitored_drives, state.install_folder, observers);
+    found.folders = survey::list_monitored_folders(state.settings.monitored_drives, state.install_folder, observers);
     if (state.abandoned)
         return PassEnd::Abandoned;
     found.listings.finish_keeping();
@@ -165,15 +164,14 @@ std::optional<PreviousSnapshot> open_previous_snapshot(RecorderState& state)
 // found; the first that does not end Done ends the comparison with its end.
 PassEnd run_passes(ComparisonRun const& run, survey::FolderList old_folders, WalkFindings& walk)
 {
-    auto& state = run.state();
     auto const steps = block_steps(run.settings());
 
-    auto folders = folder_pass(
-        run, std::move(old_folders), walk.unreadable, steps.folders ? CompareFolders::Yes : CompareFolders::No);
+    auto folders
+        = folder_pass(run, std::move(old_folders), walk, steps.folders ? CompareFolders::Yes : CompareFolders::No);
     if (folders.end != PassEnd::Done)
         return folders.end;
     for (auto& folder : folders.carried_folders)
-        state.current_folders.push_back(std::move(folder));
+        walk.folders.push_back(std::move(folder));
     if (auto end = run.pump(); end != PassEnd::Done)
         return end;
 
@@ -222,12 +220,14 @@ PassEnd compare(ComparisonRun const& run, PreviousSnapshot previous, WalkFinding
 
 } // namespace detection
 
-void detect_changes(RecorderState& state)
+std::optional<std::uint64_t> detect_changes(RecorderState& state)
 {
     using namespace detection;
     WalkFindings walk_found(state.path_of(kListingWorkFile));
-    if (walk(state, walk_found) == PassEnd::Abandoned)
-        return abandon(state);
+    if (walk(state, walk_found) == PassEnd::Abandoned) {
+        abandon(state);
+        return std::nullopt;
+    }
     // Work files left by a run that was cut short are of no use now.
     for (auto name : { kRecordsWorkFile, kFirstBlockWorkFile }) {
         if (auto path = state.path_of(name); common::file_exists(path))
@@ -235,18 +235,20 @@ void detect_changes(RecorderState& state)
     }
     auto previous = open_previous_snapshot(state);
     if (!previous) {
-        take_snapshot(state, walk_found.listings);
-        return;
+        take_snapshot(state, walk_found.folders, walk_found.listings);
+        return std::nullopt;
     }
     ReportBlock block(state);
     // An incomplete snapshot ends the comparison: the records found so far
     // stay, and the block is closed as it stands.
-    if (compare(ComparisonRun(state, block), std::move(*previous), walk_found) == PassEnd::Abandoned)
-        return abandon(state);
-    if (auto start = block.close()) {
-        state.block_written_at = *start;
-        take_snapshot(state, walk_found.listings);
+    if (compare(ComparisonRun(state, block), std::move(*previous), walk_found) == PassEnd::Abandoned) {
+        abandon(state);
+        return std::nullopt;
     }
+    auto start = block.close();
+    if (start)
+        take_snapshot(state, walk_found.folders, walk_found.listings);
+    return start;
 }
 
 void delete_work_files(RecorderState const& state)

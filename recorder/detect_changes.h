@@ -7,13 +7,18 @@
 
 #include "recorder/recorder_state.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace recorder {
 
 // Errors go to "Error.log" and the run goes on. An incomplete snapshot ends
 // the comparison where it ends: the block keeps what was found and a complete
 // snapshot is written. When the guard abandons the run (state.abandoned after
-// an event pump) it returns at once.
-void detect_changes(RecorderState&);
+// an event pump) it returns at once. Answers where this run's block begins in
+// "Report.dat" once the block is whole there (closed and on the disk), and
+// nothing when no block was written whole.
+std::optional<std::uint64_t> detect_changes(RecorderState&);
 
 // Deletes the run's private work files ("Listing.tmp", "Records.tmp",
 // "Report.wrk") where they exist. A run that ends in the middle of its work

@@ -40,11 +40,10 @@ bool folder_is_gone(ComparisonRun const& run, std::string const& folder, DrivesN
 
 // Records the new folders from the first difference on (and answers them)
 // and the removed ones.
-PassEnd compare_folders(ComparisonRun const& run, survey::FolderList const& old, survey::FolderPairing const& pairing,
-    UnreadableFolders const& unreadable, survey::FolderList& new_folders)
+PassEnd compare_folders(ComparisonRun const& run, survey::FolderList const& old, survey::FolderList const& current,
+    survey::FolderPairing const& pairing, UnreadableFolders const& unreadable, survey::FolderList& new_folders)
 {
     auto const& settings = run.settings();
-    auto const& current = run.state().current_folders;
     auto const from = survey::first_folder_difference(old, current, [&run] { return run.pump() == PassEnd::Done; });
     if (run.state().abandoned)
         return PassEnd::Abandoned;
@@ -101,16 +100,16 @@ survey::FolderList old_folders_below_unreadable(
 
 } // namespace
 
-FolderPassResult folder_pass(ComparisonRun const& run, survey::FolderList old_folders,
-    UnreadableFolders const& unreadable, CompareFolders compare)
+FolderPassResult folder_pass(
+    ComparisonRun const& run, survey::FolderList old_folders, WalkFindings const& walk, CompareFolders compare)
 {
     FolderPassResult result;
-    survey::FolderPairing pairing(old_folders, run.state().current_folders);
+    survey::FolderPairing pairing(old_folders, walk.folders);
     result.old_folder_places = survey::StoredFolderPlaces(old_folders, pairing);
     if (compare == CompareFolders::Yes)
-        result.end = compare_folders(run, old_folders, pairing, unreadable, result.new_folders);
+        result.end = compare_folders(run, old_folders, walk.folders, pairing, walk.unreadable, result.new_folders);
     if (result.end == PassEnd::Done)
-        result.carried_folders = old_folders_below_unreadable(old_folders, pairing, unreadable);
+        result.carried_folders = old_folders_below_unreadable(old_folders, pairing, walk.unreadable);
     return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The folder pass: the walk's folders (the run's current_folders) against the
-// snapshot's folder list, paired one to one (survey/folder_pairing.h), from
-// the first position where the lists differ. New folders are recorded and
+// The folder pass: the walk's folders against the snapshot's folder list,
+// paired one to one (survey/folder_pairing.h), from the first position where
+// the lists differ. New folders are recorded and
 // handed on to the file pass; removed ones are recorded once their absence
 // is certain.
 
@@ -31,7 +31,7 @@ enum class CompareFolders { No, Yes };
 
 // The pairing always serves the file pass; the folders are compared and
 // recorded only with CompareFolders::Yes. The old list goes with the pass.
-FolderPassResult folder_pass(ComparisonRun const& run, survey::FolderList old_folders,
-    UnreadableFolders const& unreadable, CompareFolders compare);
+FolderPassResult folder_pass(
+    ComparisonRun const& run, survey::FolderList old_folders, WalkFindings const& walk, CompareFolders compare);
 
 } // namespace recorder::detection

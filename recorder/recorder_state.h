@@ -19,7 +19,10 @@ namespace recorder {
 
 // What the shutdown guard (shutdown_guard.h) keeps between two close requests.
 struct ShutdownGuardState {
-    std::unique_ptr<ui::Form> safe_now_window; // while it is loaded
+    // The SafeNow window while it is loaded, and whether the guard showed
+    // it (the run unloads it when the work is done).
+    std::unique_ptr<ui::Form> safe_now_window;
+    bool safe_now_shown = false;
     // The recorder closes its hidden window itself at the end of the work.
     bool closing_at_end = false;
     // A ReportFile existed when the work began.
@@ -40,10 +43,8 @@ struct RecorderState {
     std::string install_folder; // ends in a backslash
     std::string windows_folder; // ends in a backslash
     common::Settings settings;
-    bool debug = false;    // "Debug.txt" exists
-    bool safe_now = false; // the SafeNow window is shown
+    bool debug = false; // "Debug.txt" exists
     ShutdownGuardState guard;
-    survey::FolderList current_folders;
 
     // The install folder, open for the life of the program: every path in it
     // goes through this descriptor, and its lock is held while the run
@@ -55,10 +56,6 @@ struct RecorderState {
     std::optional<platform::TextReader> snapshot_in;
     std::optional<platform::TextWriter> report_out;
     std::optional<platform::TextWriter> snapshot_out;
-
-    // Where this run's block begins in "Report.dat", once the block is
-    // whole there (closed and on the disk); nothing while it is not.
-    std::optional<std::uint64_t> block_written_at;
 
     // Set when the guard closed the files because Windows may end now: the
     // interrupted work must not go on.

@@ -236,24 +236,22 @@ int run_recorder(RecorderState& state)
     if (state.debug)
         start = seconds_since_midnight_now(clock);
 
-    detect_changes(state);
+    auto const block_start = detect_changes(state);
     // The block is whole in "Report.dat" and the new snapshot is written:
     // the run is final, and now it may leave the machine.
-    if (state.block_written_at && !state.abandoned)
-        send_block_to_journal(state, *state.block_written_at, platform::machine(), host_journal());
+    if (block_start && !state.abandoned)
+        send_block_to_journal(state, *block_start, platform::machine(), host_journal());
 
     if (state.settings.auto_purge_days != 0 && common::file_exists(state.path_of(common::kReportFileName)))
         purge_old_runs(state);
 
-    state.current_folders.clear();
-    state.current_folders.shrink_to_fit();
     // The data files are whole: other programs may write them now.
     state.install_lock.release();
 
     if (state.debug)
         show_timing(clock, start);
 
-    if (state.safe_now)
+    if (state.guard.safe_now_shown)
         close_safe_now_window(state);
 
     if (state.settings.record_turn_off_times) {

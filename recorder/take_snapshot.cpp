@@ -4,6 +4,7 @@
 #include "common/markers.h"
 #include "common/program_files.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/host_signals.h"
 #include "platform/text.h"
@@ -21,8 +22,9 @@ namespace {
 
 class SnapshotWriter {
 public:
-    SnapshotWriter(RecorderState& state, FolderListings& listings)
+    SnapshotWriter(RecorderState& state, survey::FolderList const& folders, FolderListings& listings)
         : m_state(state)
+        , m_folders(folders)
         , m_listings(listings)
         , m_snapshot(state.path_of(common::kSnapshotFileName))
         , m_backup(state.path_of(common::kSnapshotBackupName))
@@ -58,13 +60,13 @@ public:
         if (!stamp)
             return;
         write(*stamp);
-        for (auto const& folder : m_state.current_folders) {
+        for (auto const& folder : m_folders) {
             write(folder);
             if (!pump())
                 return;
         }
         write(survey::kFolderListEnd);
-        for (auto const& folder : m_state.current_folders) {
+        for (auto const& folder : m_folders) {
             if (!write_folder_section(folder))
                 return;
         }
@@ -161,11 +163,13 @@ private:
     [[nodiscard]] bool write_folder_section(std::string const& folder)
     {
         write(folder + "*");
-        auto files = m_listings.files_of(folder);
+        // One file at a time: a folder of any size is never held whole.
+        auto files = m_listings.read_files_of(folder);
         if (!files)
             return true; // a folder that cannot be listed has no files
+        ListedFile file;
         std::string path;
-        for (auto const& file : *files) {
+        while (files->next(file)) {
             path.assign(folder).append(file.name);
             if (survey::is_swap_or_registry_file(path, m_state.windows_folder))
                 continue;
@@ -175,7 +179,21 @@ private:
             write(file.size < 0 ? std::string("-1") : std::to_string(file.size));
             write(file.date.empty() ? std::string_view("-1") : std::string_view(file.date));
         }
+        if (files->failed()) {
+            // The walk's listing is lost halfway: a snapshot without the rest
+            // of the folder would report its files new next time.
+            give_up(platform::make_error(platform::kDeviceIoError, m_listings.work_path()));
+            return false;
+        }
         return true;
+    }
+
+    void give_up(korvane::Error const& failure)
+    {
+        m_state.snapshot_out.reset();
+        m_state.close_all_files();
+        put_backup_back();
+        append_error_log(m_state, failure);
     }
 
     [[nodiscard]] bool write_config_copy(survey::ConfigFile const& file)
@@ -257,6 +275,7 @@ private:
     }
 
     RecorderState& m_state;
+    survey::FolderList const& m_folders;
     FolderListings& m_listings;
     std::string m_snapshot;
     std::string m_backup;
@@ -266,15 +285,15 @@ private:
 
 } // namespace
 
-void take_snapshot(RecorderState& state, FolderListings& listings)
+void take_snapshot(RecorderState& state, survey::FolderList const& folders, FolderListings& listings)
 {
-    SnapshotWriter(state, listings).run();
+    SnapshotWriter(state, folders, listings).run();
 }
 
-void take_snapshot(RecorderState& state)
+void take_snapshot(RecorderState& state, survey::FolderList const& folders)
 {
     FolderListings none;
-    take_snapshot(state, none);
+    take_snapshot(state, folders, none);
 }
 
 } // namespace recorder

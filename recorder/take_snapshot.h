@@ -5,6 +5,7 @@
 
 #include "recorder/folder_listings.h"
 #include "recorder/recorder_state.h"
+#include "survey/folder_walker.h"
 
 #include <string_view>
 
@@ -14,10 +15,11 @@ namespace recorder {
 // when it is whole: a reader (the live report) never finds it half written.
 inline constexpr std::string_view kSnapshotWorkFile = "Snapshot.wrk";
 
-// Lists the files of every folder itself.
-void take_snapshot(RecorderState&);
+// The snapshot of `folders` (in the order of the walk); lists the files of
+// every folder itself.
+void take_snapshot(RecorderState&, survey::FolderList const& folders);
 // Takes the files of each folder from `listings` (listed during the walk of
 // this run) where it has them.
-void take_snapshot(RecorderState&, FolderListings& listings);
+void take_snapshot(RecorderState&, survey::FolderList const& folders, FolderListings& listings);
 
 } // namespace recorder

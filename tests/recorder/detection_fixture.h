@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@ inline std::string const kDate = "03/27/2001 08:00:00 UTC";
 inline std::string const kLater = "03/27/2001 09:00:00 UTC";
 inline std::string const kFirstStamp = "*03-27-2001 @ 08:15:42";
 
-// Runs the recorder's comparison as a new process would, at the given hour.
-inline void run(RecorderFixture& f, int hour)
+// Runs the recorder's comparison as a new process would, at the given hour;
+// answers where the block begins, when one was written whole.
+inline std::optional<std::uint64_t> run(RecorderFixture& f, int hour)
 {
     f.at(hour);
-    recorder::detect_changes(f.fresh_state());
+    return recorder::detect_changes(f.fresh_state());
 }
 
 // Replaces the size and date lines of a file entry in the snapshot.

@@ -48,8 +48,7 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     f.write("OLD/gone.txt", "x", kTime);
     f.write("OLD/grows.txt", "1", kTime);
     f.at(8, 15, 42);
-    recorder::detect_changes(f.fresh_state());
-    EXPECT_FALSE(f.state.block_written_at) << "a first run writes no block";
+    EXPECT_FALSE(recorder::detect_changes(f.fresh_state())) << "a first run writes no block";
 
     f.write("NEWAPP/newapp.exe", "program", kTime + 3600);
     f.machine.remove("OLD/gone.txt");
@@ -58,8 +57,7 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     f.machine.write("ORNEX/Snapshot.dat",
         f.machine.read("ORNEX/Snapshot.dat")
             + "~03-27-2001 @ 08:40:00 - Closed illegally.\r\n~03-27-2001 @ 08:50:00\r\n");
-    run(f, 9);
-    ASSERT_EQ(f.state.block_written_at, std::optional<std::uint64_t>(0));
+    ASSERT_EQ(run(f, 9), std::optional<std::uint64_t>(0));
 
     ListSink sink;
     send(f, 0, sink);
@@ -119,8 +117,7 @@ TEST(JournalRun, TheRunAndEachOfItsRecordsWithTheirFields)
     // A later block begins where the report ended.
     auto size = std::filesystem::file_size(f.machine.host("ORNEX/Report.dat"));
     f.write("OLD/new.txt", "n", kTime + 7200);
-    run(f, 10);
-    EXPECT_EQ(f.state.block_written_at, std::optional<std::uint64_t>(size));
+    EXPECT_EQ(run(f, 10), std::optional<std::uint64_t>(size));
 }
 
 // A report of two blocks, the second one's with `records` new files.

@@ -5,6 +5,7 @@
 #include "tests/recorder/recorder_fixture.h"
 #include "tests/support/file_size_limit.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using recorder_tests::RecorderFixture;
@@ -26,8 +27,8 @@ Lines concat(std::initializer_list<Lines> parts)
 
 void walk_and_snapshot(RecorderFixture& f)
 {
-    f.state.current_folders = survey::list_monitored_folders(f.state.settings.monitored_drives, f.state.install_folder);
-    recorder::take_snapshot(f.state);
+    recorder::take_snapshot(
+        f.state, survey::list_monitored_folders(f.state.settings.monitored_drives, f.state.install_folder));
 }
 
 } // namespace
@@ -86,7 +87,6 @@ TEST(TakeSnapshot, ASizeOrDateThatCannotBeReadIsMinusOne)
     RecorderFixture f;
     f.settings.monitored_drives = "";
     f.fresh_state();
-    f.state.current_folders = { "C:\\DATA\\" };
     recorder::FolderListings listings("C:\\ORNEX\\Listing.tmp");
     platform::DirectoryEntry vanished;
     vanished.name = "gone.txt";
@@ -94,7 +94,7 @@ TEST(TakeSnapshot, ASizeOrDateThatCannotBeReadIsMinusOne)
     no_date.name = "old.txt";
     no_date.size = 512;
     listings.keep("C:\\DATA\\", { vanished, no_date });
-    recorder::take_snapshot(f.state, listings);
+    recorder::take_snapshot(f.state, { "C:\\DATA\\" }, listings);
     EXPECT_EQ(f.snapshot(),
         concat({ { "03-27-2001 @ 08:15:42", "C:\\DATA\\", "***", "C:\\DATA\\*", "C:\\DATA\\gone.txt", "-1", "-1",
                      "C:\\DATA\\old.txt", "512", "-1" },
@@ -107,11 +107,11 @@ TEST(TakeSnapshot, TheMarkerAndTheBackupExistOnlyWhileItWrites)
     f.write("DATA/a.txt", "1", kTime);
     f.machine.write("ORNEX/Snapshot.dat", "previous\r\n");
     f.machine.write("ORNEX/Snapshot.tmp", "left by a crash\r\n");
-    f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
+    auto const folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
     std::vector<std::string> seen;
     f.backend->on_pump
         = [&] { seen.push_back(f.machine.read("ORNEX/cs.txt") + "|" + f.machine.read("ORNEX/Snapshot.tmp")); };
-    recorder::take_snapshot(f.state);
+    recorder::take_snapshot(f.state, folders);
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen.front(), "|left by a crash\r\n"); // the first pump comes before the marker
     EXPECT_EQ(seen[1], "03-27-2001\r\n|previous\r\n");
@@ -126,11 +126,11 @@ TEST(TakeSnapshot, AFullDiskPutsThePreviousSnapshotBack)
         f.write("DATA/file" + std::to_string(i) + ".txt", "x", kTime);
     std::string const previous = "03-26-2001 @ 08:00:00\r\n***\r\n*****\r\n";
     f.machine.write("ORNEX/Snapshot.dat", previous);
-    f.state.current_folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
+    auto const folders = survey::list_monitored_folders("C", "C:\\ORNEX\\");
     {
         // Files may not grow beyond 4 KB: the new snapshot cannot be written whole.
         testing_support::FileSizeLimit limit(4096);
-        recorder::take_snapshot(f.state);
+        recorder::take_snapshot(f.state, folders);
     }
     EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), previous);
     EXPECT_EQ(f.install_files(), (Lines { "Error.log", "Snapshot.dat" }));
@@ -138,4 +138,28 @@ TEST(TakeSnapshot, AFullDiskPutsThePreviousSnapshotBack)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("C:\\ORNEX\\Snapshot.dat"), std::string::npos);
     EXPECT_EQ(log[1], "03-27-2001 @ 08:15:42");
+}
+
+TEST(TakeSnapshot, AListingLostHalfwayPutsThePreviousSnapshotBack)
+{
+    RecorderFixture f;
+    for (int i = 0; i < 200; ++i)
+        f.write("DATA/file" + std::to_string(i) + ".txt", "x", kTime);
+    std::string const previous = "03-26-2001 @ 08:00:00\r\n***\r\n*****\r\n";
+    f.machine.write("ORNEX/Snapshot.dat", previous);
+    recorder::FolderListings listings(f.state.path_of(recorder::kListingWorkFile));
+    survey::WalkObservers observers;
+    observers.files_seen = [&](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+        listings.keep(folder, files);
+    };
+    auto folders = survey::list_monitored_folders("C", "C:\\ORNEX\\", observers);
+    listings.finish_keeping();
+    // The walk's work file loses its second half before the snapshot reads it back.
+    auto work = f.machine.host("ORNEX/Listing.tmp");
+    std::filesystem::resize_file(work, std::filesystem::file_size(work) / 2);
+    recorder::take_snapshot(f.state, folders, listings);
+    EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), previous);
+    auto log = f.lines("ORNEX/Error.log");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("C:\\ORNEX\\Listing.tmp"), std::string::npos) << log[0];
 }

@@ -4,8 +4,8 @@
 // it by the default action. Each trial signals the recorder's own process a
 // few milliseconds after its start; KORVANE_ATTACK_TIMES multiplies the
 // trials (bench/concurrent_writers.sh runs ten times the usual).
+#include "tests/setup/machine_tool_session.h"
 #include "tests/support/attack_trials.h"
-#include "tests/support/child_process.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/settings_lines.h"
 
@@ -23,6 +23,8 @@
 #include <thread>
 #include <unistd.h>
 
+using setup_tests::host_env;
+using setup_tests::start_tool_in_own_session;
 using testing_support::attack_trials;
 using testing_support::MachineFixture;
 namespace fs = std::filesystem;
@@ -37,30 +39,6 @@ constexpr bool kWindowLibrariesAtStart = true;
 #else
 constexpr bool kWindowLibrariesAtStart = false;
 #endif
-
-std::map<std::string, std::string> host_env(MachineFixture const& machine)
-{
-    return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
-}
-
-pid_t start_tool(MachineFixture const& machine, std::vector<std::string> arguments)
-{
-    testing_support::ArgumentVector const argv(testing_support::program_path("korvane-machine").string(), arguments);
-    auto env = host_env(machine);
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        for (auto const& [key, value] : env)
-            setenv(key.c_str(), value.c_str(), 1);
-        testing_support::use_machine_headless(machine.prefix().c_str());
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(126);
-        execv(argv.program(), argv.get());
-        _exit(127);
-    }
-    return pid;
-}
 
 // The recorder's process id, from the record the tool keeps of it.
 pid_t started_recorder(MachineFixture const& machine)
@@ -95,7 +73,7 @@ TEST_P(EarlySignals, AreHeldUntilTheGuardStands)
         SCOPED_TRACE("trial " + std::to_string(k) + " signal " + std::to_string(signal));
         std::error_code ignored;
         fs::remove_all(machine.prefix() / "run", ignored);
-        pid_t tool = start_tool(machine, { "run", "C:\\ORNEX\\ORNREC.exe" });
+        pid_t tool = start_tool_in_own_session(machine, { "run", "C:\\ORNEX\\ORNREC.exe" });
         pid_t recorder = started_recorder(machine);
         ASSERT_GT(recorder, 0);
         std::this_thread::sleep_for(delay);

@@ -1,3 +1,4 @@
+#include "tests/setup/machine_tool_session.h"
 #include "tests/support/eventually.h"
 #include "tests/support/machine_fixture.h"
 
@@ -15,15 +16,11 @@
 #include <thread>
 #include <unistd.h>
 
+using setup_tests::host_env;
+using setup_tests::start_tool_in_own_session;
 using testing_support::MachineFixture;
 
 namespace {
-
-std::map<std::string, std::string> host_env(MachineFixture const& machine)
-{
-    return { { "XDG_CONFIG_HOME", (machine.prefix() / "host-config").string() },
-        { "XDG_DATA_HOME", (machine.prefix() / "host-data").string() } };
-}
 
 TEST(Setup, InstallsIntoAnEmptyPrefix)
 {
@@ -138,33 +135,10 @@ TEST(MachineTool, SaysWhatHappenedWithAStatusThatTells)
     EXPECT_EQ(machine.run_command("korvane-machine", { "shutdown" }, host_env(machine)).status, 0);
 }
 
-// The machine tool started as the first program of a host session of its
-// own (a terminal or a desktop log-in); returns its process id, which is the
-// session's id.
-pid_t start_tool_in_own_session(MachineFixture const& machine, std::vector<std::string> arguments)
+// Where the tools started in a session of their own write.
+std::string tool_output(MachineFixture const& machine)
 {
-    auto tool = testing_support::program_path("korvane-machine").string();
-    auto env = host_env(machine);
-    env["KORVANE_PREFIX"] = machine.prefix().string();
-    env["KORVANE_UI"] = "headless";
-    auto out = (machine.prefix() / "tool-out.txt").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        for (auto const& [key, value] : env)
-            setenv(key.c_str(), value.c_str(), 1);
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(out.c_str(), "a", stderr))
-            _exit(126);
-        std::vector<char*> argv { tool.data() };
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(tool.c_str(), argv.data());
-        _exit(127);
-    }
-    return pid;
+    return (machine.prefix() / "tool-out.txt").string();
 }
 
 // Waits until `done` holds, at most ten seconds.
@@ -224,7 +198,7 @@ TEST(MachineTool, ShutdownReachesARecorderStartedByRun)
 {
     MachineFixture machine;
     ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
-    pid_t tool = start_tool_in_own_session(machine, { "run", "C:\\ORNEX\\ORNREC.exe" });
+    pid_t tool = start_tool_in_own_session(machine, { "run", "C:\\ORNEX\\ORNREC.exe" }, tool_output(machine));
     ASSERT_TRUE(eventually([&] { return recorder_resident(machine); }));
     auto shutdown = machine.run_command("korvane-machine", { "shutdown" }, host_env(machine));
     EXPECT_EQ(shutdown.status, 0) << shutdown.output;
@@ -246,7 +220,7 @@ TEST(MachineTool, TheEndOfTheHostSessionRecordsATurnOff)
         SCOPED_TRACE(signal_number);
         MachineFixture machine;
         ASSERT_EQ(machine.run("ORNSETUP", {}, host_env(machine)).status, 0);
-        pid_t session = start_tool_in_own_session(machine, { "logon" });
+        pid_t session = start_tool_in_own_session(machine, { "logon" }, tool_output(machine));
         int status = 0;
         ASSERT_EQ(waitpid(session, &status, 0), session);
         ASSERT_TRUE(eventually([&] { return recorder_resident(machine); }));
