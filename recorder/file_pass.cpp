@@ -180,8 +180,11 @@ PassEnd FilePass::compare_section(std::string const& folder, survey::SnapshotIte
     auto listing = listing_of_old_folder(folder);
     if (!listing && !wants_changes)
         return PassEnd::Done;
-    if (auto end = expect(m_state.snapshot_in->seek(start)); end != PassEnd::Done)
-        return end;
+    if (auto back = m_state.snapshot_in->seek(start); !back) {
+        // The section cannot be read again: the block ends as it stands.
+        log(back.error());
+        return PassEnd::SnapshotEnded;
+    }
     if (!listing)
         return section_without_listing(folder, listing.error(), wants_changes, item);
     if (scan.in_listing_order && listing->in_listing_order())
@@ -280,6 +283,10 @@ struct FilePass::NameGroup {
     std::size_t current_count = 0;
     ListedFile next; // the next current file, not yet in a group
     bool has_next = false;
+    // The pairing of the group.
+    std::vector<std::string_view> stored_names, current_names;
+    std::vector<std::size_t> entry_of_stored;
+    survey::NamePairs pairs;
 };
 
 // A section and a listing that both come in listing order: paired group by
@@ -337,22 +344,28 @@ PassEnd FilePass::pair_group(
     if (group.named) {
         // The current files before the group's name are new; those equal to
         // it without regard to case are the group's.
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) < 0) {
-            if (wants_new) {
-                if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
-                    return end;
+        for (; group.has_next; group.has_next = listing.next(group.next)) {
+            auto order = survey::compare_ignoring_case(group.next.name, group.name);
+            if (order > 0)
+                break;
+            if (order < 0) {
+                if (wants_new) {
+                    if (auto end = new_file_in_old_folder(folder, group.next.name); end != PassEnd::Done)
+                        return end;
+                }
+                continue;
             }
-            group.has_next = listing.next(group.next);
-        }
-        while (group.has_next && survey::compare_ignoring_case(group.next.name, group.name) == 0) {
             if (group.current_count == group.current.size())
                 group.current.emplace_back();
             std::swap(group.current[group.current_count++], group.next);
-            group.has_next = listing.next(group.next);
         }
     }
-    std::vector<std::string_view> stored_names, current_names;
-    std::vector<std::size_t> entry_of_stored;
+    auto& stored_names = group.stored_names;
+    auto& entry_of_stored = group.entry_of_stored;
+    auto& pairs = group.pairs;
+    stored_names.clear();
+    entry_of_stored.clear();
+    group.current_names.clear();
     for (std::size_t i = 0; i < group.stored_count; ++i) {
         if (auto name = survey::name_in_folder(folder, group.stored[i].path)) {
             stored_names.push_back(*name);
@@ -360,8 +373,8 @@ PassEnd FilePass::pair_group(
         }
     }
     for (std::size_t i = 0; i < group.current_count; ++i)
-        current_names.push_back(group.current[i].name);
-    auto pairs = survey::pair_names(stored_names, current_names);
+        group.current_names.push_back(group.current[i].name);
+    survey::pair_names(stored_names, group.current_names, pairs);
     group.named = false;
     auto stored_count = std::exchange(group.stored_count, 0);
     auto current_count = std::exchange(group.current_count, 0);

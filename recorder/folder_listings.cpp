@@ -14,14 +14,19 @@ namespace {
 
 // One line per file in the work file: size, tab, date text, tab, name. No
 // visible name holds a tab or a line break.
-std::string work_line(platform::DirectoryEntry const& entry)
+// Into `line`, reusing its storage.
+void work_line(platform::DirectoryEntry const& entry, std::string& line)
 {
-    std::string line = std::to_string(entry.size < 0 ? -1 : entry.size);
+    char size[24];
+    auto end = std::to_chars(size, size + sizeof size, entry.size < 0 ? std::int64_t(-1) : entry.size).ptr;
+    line.assign(size, end);
     line += '\t';
-    line += entry.mtime < 0 ? std::string("-1") : platform::file_date_text(entry.mtime);
+    if (entry.mtime < 0)
+        line += "-1";
+    else
+        line += platform::file_date_text(entry.mtime);
     line += '\t';
     line += entry.name;
-    return line;
 }
 
 // Into `file`, reusing its storage.
@@ -162,8 +167,9 @@ void FolderListings::keep(std::string const& folder, std::vector<platform::Direc
     if (!m_keeping)
         return;
     Place place { m_written, static_cast<std::uint32_t>(files.size()), in_listing_order(files) };
+    std::string line;
     for (auto const& file : files) {
-        auto line = work_line(file);
+        work_line(file, line);
         if (!m_out->write_line(line)) {
             give_up_keeping();
             return;

@@ -19,7 +19,10 @@ namespace recorder {
 
 // What the shutdown guard (shutdown_guard.h) keeps between two close requests.
 struct ShutdownGuardState {
-    std::unique_ptr<ui::Form> safe_now_window; // while it is loaded
+    // The SafeNow window while it is loaded, and whether the guard showed
+    // it (the run unloads it when the work is done).
+    std::unique_ptr<ui::Form> safe_now_window;
+    bool safe_now_shown = false;
     // The recorder closes its hidden window itself at the end of the work.
     bool closing_at_end = false;
     // A ReportFile existed when the work began.
@@ -40,8 +43,7 @@ struct RecorderState {
     std::string install_folder; // ends in a backslash
     std::string windows_folder; // ends in a backslash
     common::Settings settings;
-    bool debug = false;    // "Debug.txt" exists
-    bool safe_now = false; // the SafeNow window is shown
+    bool debug = false; // "Debug.txt" exists
     ShutdownGuardState guard;
 
     // The install folder, open for the life of the program: every path in it

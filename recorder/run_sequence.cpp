@@ -251,7 +251,7 @@ int run_recorder(RecorderState& state)
     if (state.debug)
         show_timing(clock, start);
 
-    if (state.safe_now)
+    if (state.guard.safe_now_shown)
         close_safe_now_window(state);
 
     if (state.settings.record_turn_off_times) {

@@ -67,7 +67,7 @@ bool ask_about_busy_file(RecorderState& state, BusyFile const& busy, ui::CloseRe
         if (!state.guard.safe_now_window)
             state.guard.safe_now_window = std::make_unique<SafeNowForm>();
         state.guard.safe_now_window->show();
-        state.safe_now = true;
+        state.guard.safe_now_shown = true;
         return true;
     }
 
@@ -175,7 +175,7 @@ void close_direct_search_form(common::DirectSearchForm& form, RecorderState& sta
 void close_safe_now_window(RecorderState& state)
 {
     state.guard.safe_now_window.reset();
-    state.safe_now = false;
+    state.guard.safe_now_shown = false;
 }
 
 void note_report_file_before_work(RecorderState& state)

@@ -4,6 +4,7 @@
 #include "common/markers.h"
 #include "common/program_files.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/file_operations.h"
 #include "platform/host_signals.h"
 #include "platform/text.h"
@@ -162,11 +163,13 @@ private:
     [[nodiscard]] bool write_folder_section(std::string const& folder)
     {
         write(folder + "*");
-        auto files = m_listings.files_of(folder);
+        // One file at a time: a folder of any size is never held whole.
+        auto files = m_listings.read_files_of(folder);
         if (!files)
             return true; // a folder that cannot be listed has no files
+        ListedFile file;
         std::string path;
-        for (auto const& file : *files) {
+        while (files->next(file)) {
             path.assign(folder).append(file.name);
             if (survey::is_swap_or_registry_file(path, m_state.windows_folder))
                 continue;
@@ -176,7 +179,21 @@ private:
             write(file.size < 0 ? std::string("-1") : std::to_string(file.size));
             write(file.date.empty() ? std::string_view("-1") : std::string_view(file.date));
         }
+        if (files->failed()) {
+            // The walk's listing is lost halfway: a snapshot without the rest
+            // of the folder would report its files new next time.
+            give_up(platform::make_error(platform::kDeviceIoError, m_listings.work_path()));
+            return false;
+        }
         return true;
+    }
+
+    void give_up(korvane::Error const& failure)
+    {
+        m_state.snapshot_out.reset();
+        m_state.close_all_files();
+        put_backup_back();
+        append_error_log(m_state, failure);
     }
 
     [[nodiscard]] bool write_config_copy(survey::ConfigFile const& file)

@@ -9,6 +9,13 @@ namespace survey {
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current)
 {
     NamePairs pairs;
+    pair_names(stored, current, pairs);
+    return pairs;
+}
+
+void pair_names(
+    std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current, NamePairs& pairs)
+{
     pairs.current_of_stored.assign(stored.size(), std::nullopt);
     pairs.current_taken.assign(current.size(), false);
     // The common group of one name on each side: exact or not, the one
@@ -18,10 +25,10 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
             pairs.current_of_stored[0] = 0;
             pairs.current_taken[0] = true;
         }
-        return pairs;
+        return;
     }
     if (stored.empty() || current.empty())
-        return pairs;
+        return;
 
     std::unordered_map<std::string_view, std::size_t> exact;
     exact.reserve(current.size());
@@ -38,7 +45,7 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
         }
     }
     if (!any_left)
-        return pairs;
+        return;
 
     // The names not taken, by their case-folded form, each list in listing order.
     std::unordered_map<std::string, std::vector<std::size_t>> folded;
@@ -61,15 +68,27 @@ NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<st
         pairs.current_of_stored[s] = index;
         pairs.current_taken[index] = true;
     }
-    return pairs;
 }
+
+namespace {
+
+unsigned char folded(char c)
+{
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+} // namespace
 
 int compare_ignoring_case(std::string_view a, std::string_view b)
 {
+    // Called for every name of a listing: equal bytes are passed over
+    // before any folding (the fold is platform::fold_ascii's).
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(platform::fold_ascii(a[i]));
-        auto y = static_cast<unsigned char>(platform::fold_ascii(b[i]));
+        if (a[i] == b[i])
+            continue;
+        auto x = folded(a[i]);
+        auto y = folded(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -30,6 +30,9 @@ struct NamePairs {
 // without regard to case, so that such names stand together) can be paired
 // group by group as they are read, without holding either whole.
 NamePairs pair_names(std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current);
+// The same into `pairs`, reusing its storage (for many small lists in a row).
+void pair_names(
+    std::vector<std::string_view> const& stored, std::vector<std::string_view> const& current, NamePairs& pairs);
 
 // Names in the order of a listing, without regard to case: below 0 when `a`
 // comes before `b`, 0 when they are equal ignoring case (one group).

@@ -5,6 +5,7 @@
 #include "tests/recorder/recorder_fixture.h"
 #include "tests/support/file_size_limit.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using recorder_tests::RecorderFixture;
@@ -137,4 +138,28 @@ TEST(TakeSnapshot, AFullDiskPutsThePreviousSnapshotBack)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[0].find("C:\\ORNEX\\Snapshot.dat"), std::string::npos);
     EXPECT_EQ(log[1], "03-27-2001 @ 08:15:42");
+}
+
+TEST(TakeSnapshot, AListingLostHalfwayPutsThePreviousSnapshotBack)
+{
+    RecorderFixture f;
+    for (int i = 0; i < 200; ++i)
+        f.write("DATA/file" + std::to_string(i) + ".txt", "x", kTime);
+    std::string const previous = "03-26-2001 @ 08:00:00\r\n***\r\n*****\r\n";
+    f.machine.write("ORNEX/Snapshot.dat", previous);
+    recorder::FolderListings listings(f.state.path_of(recorder::kListingWorkFile));
+    survey::WalkObservers observers;
+    observers.files_seen = [&](std::string const& folder, std::vector<platform::DirectoryEntry> const& files) {
+        listings.keep(folder, files);
+    };
+    auto folders = survey::list_monitored_folders("C", "C:\\ORNEX\\", observers);
+    listings.finish_keeping();
+    // The walk's work file loses its second half before the snapshot reads it back.
+    auto work = f.machine.host("ORNEX/Listing.tmp");
+    std::filesystem::resize_file(work, std::filesystem::file_size(work) / 2);
+    recorder::take_snapshot(f.state, folders, listings);
+    EXPECT_EQ(f.machine.read("ORNEX/Snapshot.dat"), previous);
+    auto log = f.lines("ORNEX/Error.log");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("C:\\ORNEX\\Listing.tmp"), std::string::npos) << log[0];
 }

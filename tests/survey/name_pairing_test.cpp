@@ -98,8 +98,17 @@ TEST(NamePairing, CompareIgnoringCaseIsTheListingOrder)
     EXPECT_GT(survey::compare_ignoring_case("b", "A"), 0);
     EXPECT_LT(survey::compare_ignoring_case("a", "a.txt"), 0);
     EXPECT_GT(survey::compare_ignoring_case("Z", "_"), 0) << "folded to lower case, \"_\" sorts before \"z\"";
-    for (auto [a, b] : { std::pair { "B", "a" }, std::pair { "a.txt", "A" }, std::pair { "x_", "XA" } })
-        EXPECT_EQ(survey::compare_ignoring_case(a, b) < 0, platform::less_ignoring_case(a, b)) << a << " " << b;
+    // Every pair of bytes: the same order as a listing's sort, one group when
+    // equal ignoring case.
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 256; ++y) {
+            std::string a { 'n', static_cast<char>(x) }, b { 'n', static_cast<char>(y) };
+            auto order = survey::compare_ignoring_case(a, b);
+            ASSERT_EQ(order == 0, platform::equals_ignoring_case(a, b)) << x << " " << y;
+            if (order != 0)
+                ASSERT_EQ(order < 0, platform::less_ignoring_case(a, b)) << x << " " << y;
+        }
+    }
 }
 
 TEST(NamePairing, NameInFolder)
