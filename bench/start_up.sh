@@ -16,7 +16,8 @@
 # for the next, so that each has its own RunStamp. The signal attack sends
 # SIGTERM, SIGHUP or SIGINT 0-12 ms after the exec of the recorder and
 # counts the runs that ended by the default action, per delay (a machine
-# with its settings, no turn-off times).
+# with its settings, no turn-off times); before it, how long after the exec
+# the handlers stand (the kernel's SigCgt), beside a shell's trap.
 # BUILD_DIR names this build (default build/default); BASELINE may be left
 # out, and then only this build is measured.
 set -euo pipefail
@@ -83,6 +84,45 @@ for case, _, _ in cases:
     if len(builds) == 2:
         line += f"  this/baseline {statistics.median(times[(case, 'this')]) / statistics.median(times[(case, 'baseline')]):.2f}"
     print(line)
+
+# How long after the exec the close handlers stand, read from the kernel's
+# record of the signals a process catches (SigCgt); the floor is a shell
+# that sets a trap for the same signals.
+close_bits = (1 << (signal.SIGHUP - 1)) | (1 << (signal.SIGINT - 1)) | (1 << (signal.SIGTERM - 1))
+
+def handlers_stand_after(argv, env):
+    began = time.perf_counter()
+    child = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    took = None
+    while took is None:
+        try:
+            with open(f"/proc/{child.pid}/status") as status:
+                text = status.read()
+        except OSError:
+            break
+        if "State:\tZ" in text:
+            break
+        if int(text.split("SigCgt:")[1].split()[0], 16) & close_bits == close_bits:
+            took = (time.perf_counter() - began) * 1000
+    child.wait()
+    return took
+
+handler_cases = [("floor, sh with a trap", ["/bin/sh", "-c", "trap : TERM HUP INT; sleep 0.02"], {})]
+for program in ("ORNREC", "ORNEX"):
+    for build, folder in builds:
+        handler_cases.append((f"{program} {build}", [os.path.join(folder, program)],
+                              {"KORVANE_UI": "headless", "KORVANE_PREFIX": os.environ["BARE"]}))
+stand = {name: [] for name, _, _ in handler_cases}
+for run in range(runs):
+    for name, argv, env in handler_cases:
+        took = handlers_stand_after(argv, {**base_env, **env})
+        if took is not None:
+            stand[name].append(took)
+print(f"close handlers stand after the exec, median and 90th percentile of {runs} starts (ms):")
+for name, _, _ in handler_cases:
+    values = sorted(stand[name])
+    if values:
+        print(f"  {name:22s} {statistics.median(values):7.2f}  {values[int(len(values) * 0.9)]:7.2f}")
 
 signals = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT]
 ended = {build: {} for build, _ in builds}

@@ -223,10 +223,13 @@ TEST(RealWindows, TheResidentRecorderTakesTheDisplaysLossForTheSessionsEnd)
     pid_t recorder = std::stoi(records.front().stem().extension().string().substr(1));
     ASSERT_FALSE(process_ended(recorder)) << "the recorder stays resident to note the turn-off";
     ASSERT_NE(testing_support::lines_of(machine.read("ORNEX/Snapshot.dat")).back().substr(0, 1), "~");
-    // It has shown no window, so the window libraries were never loaded.
+    // It has shown no window, so the window libraries were never loaded (a
+    // sanitizer build loads them at the start, ui/CMakeLists.txt).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     auto maps = read_text("/proc/" + std::to_string(recorder) + "/maps");
     ASSERT_FALSE(maps.empty());
     EXPECT_EQ(maps.find("libQt6"), std::string::npos);
+#endif
 
     server.stop();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -21,6 +21,8 @@ deb="$work/out/korvane_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "no $deb"; ls "$work/out"; exit 1; }
 
 fail() { echo "FAIL: $*"; exit 1; }
+sanitized=
+if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then sanitized=yes; fi
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/ORNSETUP ./usr/bin/korvane-machine ./usr/bin/korvane-report \
             ./usr/lib/korvane/ORNREC ./usr/lib/korvane/ORNEX ./usr/lib/korvane/ORNUNI \
@@ -56,7 +58,7 @@ if command -v lintian >/dev/null; then
   # built for the sanitizers, not as the package ships them.
   refused='^[EW]: |hardening-no-'
   excused='^$'
-  if grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize' "$build/CMakeCache.txt"; then
+  if [ -n "$sanitized" ]; then
     refused='^[EW]: '
   else
     # "hardening-no-fortify-functions" says a program calls no checked
@@ -79,7 +81,10 @@ for program in usr/bin/ORNSETUP usr/bin/korvane-machine usr/bin/korvane-report \
   readelf -d "$work/program" | grep -q 'FLAGS.*NOW' || fail "$program is not bound at start"
   # The window libraries are loaded only when a window is needed: a program
   # that starts with them loaded cannot take a close request until they are.
-  if readelf -d "$work/program" | grep -q 'NEEDED.*libQt'; then fail "$program loads Qt at its start"; fi
+  # (A sanitizer build loads them at the start, see ui/CMakeLists.txt.)
+  if [ -z "$sanitized" ] && readelf -d "$work/program" | grep -q 'NEEDED.*libQt'; then
+    fail "$program loads Qt at its start"
+  fi
 done
 
 # The programs as installed, from an unpacked copy.
@@ -109,6 +114,8 @@ grep -q "No snapshot file has been created yet." "$work/report.txt" || fail "rep
 # The viewer as installed, on real windows: it finds the module beside itself.
 if [ -f "$usr/lib/korvane/modules/korvane-qt.so" ]; then
   printf 'dump MainForm\nclose MainForm user\n' >"$work/script.txt"
+  # Under a sanitizer build, the window libraries' own leaks are not ours.
+  LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/.." && pwd)/support/lsan-qt.supp" \
   KORVANE_UI=qt QT_QPA_PLATFORM=offscreen KORVANE_UI_SCRIPT="$work/script.txt" KORVANE_UI_LOG="$work/windows.log" \
     "$usr/lib/korvane/ORNEX" >"$work/windows.out" 2>&1 || { cat "$work/windows.out"; fail "the viewer on windows"; }
   if grep -q "cannot load the window backend" "$work/windows.out"; then cat "$work/windows.out"; fail "no window backend"; fi

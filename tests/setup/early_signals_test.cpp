@@ -33,6 +33,13 @@ namespace {
 
 constexpr int kShards = 4;
 
+// A sanitizer build loads the window libraries at the start (ui/CMakeLists.txt).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kWindowLibrariesAtStart = true;
+#else
+constexpr bool kWindowLibrariesAtStart = false;
+#endif
+
 // The recorder's process id, from the record the tool keeps of it.
 pid_t started_recorder(MachineFixture const& machine)
 {
@@ -149,7 +156,9 @@ TEST_P(EarlySignals, WithoutTheMachineToolAreHandledOnceTheHandlerStands)
         EXPECT_TRUE(!handler || *handler) << "no handler after 20 s";
         if (handler && *handler) {
             auto maps = read_all("/proc/" + std::to_string(recorder) + "/maps");
-            EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "window libraries loaded before the handler stood";
+            if (!kWindowLibrariesAtStart) {
+                EXPECT_EQ(maps.find("libQt6"), std::string::npos) << "window libraries loaded before the handler stood";
+            }
             kill(recorder, signal);
         }
         int status = 0;
