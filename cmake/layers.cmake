@@ -50,7 +50,7 @@ function(korvane_forbid_links target)
 endfunction()
 
 function(korvane_check_layers)
-  set(windows korvane_ui korvane_ui_qt korvane_common_windows)
+  set(windows korvane_ui korvane_ui_qt korvane_ui_qt_module korvane_common_windows Qt6::Widgets)
   set(viewer korvane_viewer_forms korvane_viewer)
   korvane_forbid_links(korvane_platform ${windows} korvane_common korvane_survey)
   korvane_forbid_links(korvane_common ${windows} korvane_survey)
