@@ -13,6 +13,8 @@ namespace {
 // The modules folders of the install, ':'-separated, fixed when the build is
 // configured.
 constexpr std::string_view kInstalledModuleFolders = KORVANE_MODULE_FOLDERS;
+// Which build this program is of; a module answers only to its own build's.
+constexpr char kBuildStamp[] = KORVANE_BUILD_STAMP;
 
 } // namespace
 
@@ -54,15 +56,18 @@ korvane::Result<BackendFactory> load_window_backend_module()
             return module.error();
         }
         auto entry = reinterpret_cast<WindowBackendEntry>(module->symbol(kWindowBackendEntryName));
-        BackendFactory factory = entry ? entry() : nullptr;
-        if (!factory) {
+        if (!entry) {
             korvane::Error error;
             error.number = platform::kPathFileAccessError;
             error.description = "not a window backend";
             error.path = place.string();
             return error;
         }
-        return factory;
+        // A module of another build (an installed package beside a build
+        // tree) is passed over for the next place.
+        if (BackendFactory factory = entry(kBuildStamp))
+            return factory;
+        tried += (tried.empty() ? "" : ", ") + place.string() + " (of another build)";
     }
     korvane::Error error;
     error.number = platform::kFileNotFound;

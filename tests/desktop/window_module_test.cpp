@@ -55,43 +55,59 @@ int run(fs::path const& program, std::map<std::string, std::string> const& env, 
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+struct ModuleRun {
+    int status = 0;
+    std::string output; // the program's standard output and error
+    std::string log;    // what its script dumped
+};
+
+// Runs a copy of ORNEX made in a folder of the machine's own, as the setup
+// copies the programs into a machine, on real windows driven by a script;
+// `module_text`, when given, is put beside the copy as its module.
+ModuleRun run_copied_viewer(char const* module_text)
+{
+    MachineFixture machine;
+    machine.write_default_settings();
+    auto folder = machine.prefix() / "elsewhere";
+    fs::create_directories(folder);
+    fs::copy_file(testing_support::program_path("ORNEX"), folder / "ORNEX");
+    if (module_text) {
+        fs::create_directories(folder / ui::kModulesFolderName);
+        std::ofstream(folder / ui::kModulesFolderName / ui::kWindowBackendModuleName) << module_text;
+    }
+    std::ofstream(machine.prefix() / "script.txt") << "dump MainForm\nclose MainForm user\n";
+    auto log = machine.prefix() / "log.txt";
+    ModuleRun result;
+    result.status = run(folder / "ORNEX",
+        { { "KORVANE_PREFIX", machine.prefix().string() }, { "KORVANE_UI", "qt" },
+            { "KORVANE_UI_SCRIPT", (machine.prefix() / "script.txt").string() }, { "KORVANE_UI_LOG", log.string() },
+            { "QT_QPA_PLATFORM", "offscreen" } },
+        machine.prefix() / "out.txt");
+    result.output = read_text(machine.prefix() / "out.txt");
+    result.log = read_text(log);
+    return result;
+}
+
+// A machine set up from a build tree holds copies of its programs; they find
+// the module that the same build made and show real windows.
+TEST(WindowModule, ACopyOfAProgramFindsTheModuleOfItsBuild)
+{
+    auto viewer = run_copied_viewer(nullptr);
+    EXPECT_EQ(viewer.status, 0) << viewer.output;
+    EXPECT_EQ(viewer.output.find("cannot load the window backend"), std::string::npos) << viewer.output;
+    EXPECT_NE(viewer.log.find("MainForm kind=form"), std::string::npos) << viewer.log;
+}
+
 TEST(WindowModule, AProgramThatCannotLoadItSaysWhyAndGoesOnWithoutWindows)
 {
-    for (auto const& installed : ui::window_backend_module_places(""))
-        if (fs::exists(installed))
-            GTEST_SKIP() << "a window backend is installed on this host: " << installed;
-    struct Case {
-        char const* what;
-        char const* module_text; // nullptr: no module beside the program
-        char const* said;
-    };
-    Case const cases[] = { { "no module", nullptr, "no window backend module" },
-        { "a file that is no module", "not a module\n", "korvane-qt.so" } };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.what);
-        MachineFixture machine;
-        machine.write_default_settings();
-        auto folder = machine.prefix() / "elsewhere";
-        fs::create_directories(folder);
-        fs::copy_file(testing_support::program_path("ORNEX"), folder / "ORNEX");
-        if (c.module_text) {
-            fs::create_directories(folder / ui::kModulesFolderName);
-            std::ofstream(folder / ui::kModulesFolderName / ui::kWindowBackendModuleName) << c.module_text;
-        }
-        std::ofstream(machine.prefix() / "script.txt") << "dump MainForm\nclose MainForm user\n";
-        auto log = machine.prefix() / "log.txt";
-        int status = run(folder / "ORNEX",
-            { { "KORVANE_PREFIX", machine.prefix().string() }, { "KORVANE_UI", "qt" },
-                { "KORVANE_UI_SCRIPT", (machine.prefix() / "script.txt").string() }, { "KORVANE_UI_LOG", log.string() },
-                { "QT_QPA_PLATFORM", "offscreen" } },
-            machine.prefix() / "out.txt");
-        auto output = read_text(machine.prefix() / "out.txt");
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_NE(output.find("korvane: cannot load the window backend"), std::string::npos) << output;
-        EXPECT_NE(output.find(c.said), std::string::npos) << output;
-        // The script still drove the viewer, on its plain forms.
-        EXPECT_NE(read_text(log).find("MainForm kind=form"), std::string::npos) << read_text(log);
-    }
+    // A module beside the program is tried first; one that cannot be loaded
+    // is reported, not passed over for another.
+    auto viewer = run_copied_viewer("not a module\n");
+    EXPECT_EQ(viewer.status, 0) << viewer.output;
+    EXPECT_NE(viewer.output.find("korvane: cannot load the window backend"), std::string::npos) << viewer.output;
+    EXPECT_NE(viewer.output.find(ui::kWindowBackendModuleName), std::string::npos) << viewer.output;
+    // The script still drove the viewer, on its plain forms.
+    EXPECT_NE(viewer.log.find("MainForm kind=form"), std::string::npos) << viewer.log;
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST(DeferredWindows, AnIdleProgramWithoutADisplayWaitsForTheHostsRequests)
     EXPECT_EQ(windows.starts, 0);
 }
 
-TEST(WindowBackendModule, IsLookedForBesideTheProgramThenWhereTheBuildInstalls)
+TEST(WindowBackendModule, IsLookedForBesideTheProgramThenInItsBuildThenWhereTheBuildInstalls)
 {
     auto places = ui::window_backend_module_places("/opt/k/bin/ORNEX");
     ASSERT_GE(places.size(), 2u);
