@@ -336,6 +336,9 @@ int run_recorder_limited(MachineFixture const& machine, int resource, rlim_t val
             _exit(126);
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
+        // The open-file budget is the recorder's alone: what the test runner
+        // left open in this process (its pipes) would take numbers of it.
+        close_range(3, ~0U, 0);
         rlimit limit { value, value };
         if (setrlimit(resource, &limit) != 0)
             _exit(124);
