@@ -81,7 +81,7 @@ ModuleRun run_copied_viewer(char const* module_text)
     result.status = run(folder / "ORNEX",
         { { "KORVANE_PREFIX", machine.prefix().string() }, { "KORVANE_UI", "qt" },
             { "KORVANE_UI_SCRIPT", (machine.prefix() / "script.txt").string() }, { "KORVANE_UI_LOG", log.string() },
-            { "QT_QPA_PLATFORM", "offscreen" } },
+            { "QT_QPA_PLATFORM", "offscreen" }, { "LSAN_OPTIONS", testing_support::qt_leak_options() } },
         machine.prefix() / "out.txt");
     result.output = read_text(machine.prefix() / "out.txt");
     result.log = read_text(log);

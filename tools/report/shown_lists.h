@@ -19,11 +19,7 @@
 
 namespace tools {
 
-struct ListCounts {
-    std::size_t deleted_folders = 0, new_folders = 0, deleted_files = 0, changed_files = 0, new_files = 0,
-                internet_files = 0;
-    std::array<bool, 4> config_changed {}; // by ChangeLists::config_changes index
-};
+using viewer::ListCounts;
 
 using TextSink = std::function<void(std::string_view)>;
 using ChangedFileSink = std::function<void(std::string_view path, std::string_view details, int changes)>;
@@ -43,10 +39,13 @@ public:
     virtual std::optional<korvane::Error> read_again_failure() const { return std::nullopt; }
 };
 
-// The summary rows of the report window for lists of these counts.
-std::array<viewer::SummaryRow, viewer::kReportCategories.size()> summary_of(ListCounts const&);
-// Whether any row reports a change.
-bool reports_a_change(ListCounts const&);
+// The summary rows of the report window for lists of these counts, and
+// whether any row reports a change, as the report window has them.
+inline std::array<viewer::SummaryRow, viewer::kReportCategories.size()> summary_of(ListCounts const& counts)
+{
+    return viewer::report_summary(counts);
+}
+using viewer::reports_a_change;
 
 // Lists held in memory, with, for a net effect, how many changes make up
 // each changed file.

@@ -25,31 +25,50 @@ void each(std::vector<std::string> const& lines, std::function<void(std::string 
 
 } // namespace
 
-std::array<SummaryRow, kReportCategories.size()> report_summary(ChangeLists const& lists)
+ListCounts counts_of(ChangeLists const& lists)
 {
-    auto config = [&lists](ReportCategory category) {
-        return yes_no_row(category, lists.config_changes[config_file_index(category)].changed());
+    ListCounts counts { lists.deleted_folders.size(), lists.new_folders.size(), lists.deleted_files.size(),
+        lists.changed_files.size(), lists.new_files.size(), lists.internet_files.size(), {} };
+    for (std::size_t i = 0; i < counts.config_changed.size(); ++i)
+        counts.config_changed[i] = lists.config_changes[i].changed();
+    return counts;
+}
+
+std::array<SummaryRow, kReportCategories.size()> report_summary(ListCounts const& counts)
+{
+    auto config = [&counts](ReportCategory category) {
+        return yes_no_row(category, counts.config_changed[config_file_index(category)]);
     };
     return {
-        count_row(ReportCategory::RemovedFolders, lists.deleted_folders.size()),
-        count_row(ReportCategory::NewFolders, lists.new_folders.size()),
-        count_row(ReportCategory::RemovedFiles, lists.deleted_files.size()),
-        count_row(ReportCategory::ChangedFiles, lists.changed_files.size()),
-        count_row(ReportCategory::NewFiles, lists.new_files.size()),
+        count_row(ReportCategory::RemovedFolders, counts.deleted_folders),
+        count_row(ReportCategory::NewFolders, counts.new_folders),
+        count_row(ReportCategory::RemovedFiles, counts.deleted_files),
+        count_row(ReportCategory::ChangedFiles, counts.changed_files),
+        count_row(ReportCategory::NewFiles, counts.new_files),
         config(ReportCategory::AutoexecBat),
         config(ReportCategory::ConfigSys),
         config(ReportCategory::WinIni),
         config(ReportCategory::SystemIni),
-        yes_no_row(ReportCategory::InternetFiles, !lists.internet_files.empty()),
+        yes_no_row(ReportCategory::InternetFiles, counts.internet_files != 0),
     };
+}
+
+std::array<SummaryRow, kReportCategories.size()> report_summary(ChangeLists const& lists)
+{
+    return report_summary(counts_of(lists));
+}
+
+bool reports_a_change(ListCounts const& counts)
+{
+    for (auto const& row : report_summary(counts))
+        if (row.changed)
+            return true;
+    return false;
 }
 
 bool reports_a_change(ChangeLists const& lists)
 {
-    for (auto const& row : report_summary(lists))
-        if (row.changed)
-            return true;
-    return false;
+    return reports_a_change(counts_of(lists));
 }
 
 void for_each_category_line(ChangeLists const& lists, ReportCategory category, SizeOnly size_only,

@@ -8,6 +8,7 @@
 #include "viewer/reports/report_categories.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -19,10 +20,22 @@ struct SummaryRow {
     bool changed = false; // shown in red, with its Details button
 };
 
+// How many entries each list holds, and which configuration files changed:
+// all the summary needs, so that lists not held in memory have a summary too.
+struct ListCounts {
+    std::size_t deleted_folders = 0, new_folders = 0, deleted_files = 0, changed_files = 0, new_files = 0,
+                internet_files = 0;
+    std::array<bool, 4> config_changed {}; // by ChangeLists::config_changes index
+};
+
+ListCounts counts_of(ChangeLists const&);
+
 // One row per category, in the order of kReportCategories.
+std::array<SummaryRow, kReportCategories.size()> report_summary(ListCounts const&);
 std::array<SummaryRow, kReportCategories.size()> report_summary(ChangeLists const&);
 
 // Whether any row reports a change.
+bool reports_a_change(ListCounts const&);
 bool reports_a_change(ChangeLists const&);
 
 enum class SizeOnly { No, Yes };
