@@ -1,18 +1,16 @@
 // The window backend is a module that the programs load when they first need
 // a window. A program that cannot load it says why and goes on without
 // windows, as on a display it cannot reach; it never ends by a crash.
+#include "tests/support/child_process.h"
 #include "tests/support/machine_fixture.h"
 #include "ui/window_backend_module.h"
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -27,13 +25,13 @@ std::string read_text(fs::path const& path)
 }
 
 // Runs `program` with `env` (no display of the host), its output into
-// `output`; its status, 128 + the signal when one ended it, -1 when it hung.
+// `output`; its status, 128 + the signal when one ended it (killed after a
+// minute).
 int run(fs::path const& program, std::map<std::string, std::string> const& env, fs::path const& output)
 {
     pid_t pid = fork();
     if (pid == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
+        testing_support::leave_the_display();
         for (auto const& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -42,17 +40,7 @@ int run(fs::path const& program, std::map<std::string, std::string> const& env, 
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing_support::wait_for_child(pid, std::chrono::steady_clock::now() + std::chrono::seconds(60));
 }
 
 struct ModuleRun {
